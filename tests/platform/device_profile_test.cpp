@@ -1,0 +1,49 @@
+#include "platform/device/device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/voxtrel-profile-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST(DeviceProfile, ReadsKeysIgnoringCommentsAndBlanks) {
+    TempDir dir;
+    auto file = dir.path / "profile.ini";
+    std::ofstream(file) << "# comment\nplatform = Smartphone\n\nscreen_width=176 # narrow\nbroken line\n";
+    auto p = ce::DeviceProfile::load(file);
+    EXPECT_EQ(p.get("platform"), "Smartphone");
+    EXPECT_EQ(p.get_int("screen_width", 0), 176);
+    EXPECT_EQ(p.get_int("screen_height", 0), 320) << "defaults fill what the file leaves out";
+    EXPECT_EQ(p.get("missing", "x"), "x");
+}
+
+TEST(DeviceProfile, EnvironmentOverridesBackends) {
+    TempDir dir;
+    auto file = dir.path / "profile.ini";
+    std::ofstream(file) << "audio = sdl\n";
+    ::setenv("VOXTREL_AUDIO", "null", 1);
+    EXPECT_EQ(ce::DeviceProfile::load(file).get("audio"), "null");
+    ::unsetenv("VOXTREL_AUDIO");
+    EXPECT_EQ(ce::DeviceProfile::load(file).get("audio"), "sdl");
+}
+
+TEST(DeviceProfile, SaveRoundTrips) {
+    TempDir dir;
+    auto file = dir.path / "sub" / "profile.ini";
+    auto p = ce::default_device_profile();
+    p.set("platform", "Smartphone");
+    ASSERT_TRUE(p.save(file));
+    EXPECT_EQ(ce::DeviceProfile::load(file).get("platform"), "Smartphone");
+}
+
+}  // namespace
