@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
     for (const auto& e : diag.errors) std::cerr << e << "\n";
     if (diag.failed()) return 1;
 
-    std::string error;
+    skinc::WriteError error;
     const std::vector<uint8_t> bytes = skinc::write_skin(skin, error);
     if (bytes.empty()) {
-        std::cerr << source << ": error: " << error << "\n";
+        diag.error(error.line, error.message);
+        std::cerr << diag.errors.back() << "\n";
         return 1;
     }
     // What the program will see: a file the reader rejects is our own fault.

@@ -13,7 +13,7 @@ class Writer {
 public:
     explicit Writer(const SkinSource& skin) : skin_(skin) {}
 
-    std::vector<uint8_t> run(std::string& error) {
+    std::vector<uint8_t> run(WriteError& error) {
         out_.assign(kHeaderSize, 0);
         for (std::size_t i = 0; i < 4; ++i) put16(kMagicOffset + 2 * i, static_cast<uint16_t>(kMagic[i]));
         put_header_text(kVersionTagOffset, skin_.version);
@@ -30,17 +30,27 @@ public:
         for (const Node* f : forms) {
             short_texts(*f);
             for (const Node& c : f->controls) {
-                add_text(c.name);
-                add_text(c.kind);
+                add_text(c.name, c.line);
+                add_text(c.kind, c.line);
             }
             for (const Node* c : sorted(f->controls)) short_texts(*c);
         }
         for (const Node* k : kinds) short_texts(*k);
-        for (const auto& [text, offset] : texts_) {
-            if (offset >= kShortAddressLimit) {
-                error = "the property names, string values and control names need " +
-                        std::to_string(out_.size() - kHeaderSize) + " bytes of texts; only " +
-                        std::to_string(kShortAddressLimit - kHeaderSize) + " fit in the first 64 KiB";
+        if (out_.size() > kShortAddressLimit) {
+            int line = 0;
+            std::size_t first = out_.size();
+            for (const auto& [text, offset] : texts_) {
+                if (offset >= kShortAddressLimit && offset < first) {
+                    first = offset;
+                    line = lines_.at(text);
+                }
+            }
+            if (line != 0) {
+                error.line = line;
+                error.message = "the property names, string values and control names need " +
+                                std::to_string(out_.size() - kHeaderSize) + " bytes of texts; only " +
+                                std::to_string(kShortAddressLimit - kHeaderSize) +
+                                " fit in the first 64 KiB (this line's text is the first that does not)";
                 return {};
             }
         }
@@ -97,16 +107,19 @@ private:
         return at;
     }
 
-    uint32_t add_text(const std::u16string& text) {
+    uint32_t add_text(const std::u16string& text, int line = 0) {
         auto [it, added] = texts_.try_emplace(text, 0);
-        if (added) it->second = append_text(text);
+        if (added) {
+            it->second = append_text(text);
+            lines_[text] = line;
+        }
         return static_cast<uint32_t>(it->second);
     }
 
     void short_texts(const Node& node) {
         for (const Property* p : sorted_properties(node)) {
-            add_text(p->name);
-            if (p->table == Table::String) add_text(p->text);
+            add_text(p->name, p->line);
+            if (p->table == Table::String) add_text(p->text, p->line);
         }
     }
 
@@ -203,11 +216,12 @@ private:
     const SkinSource& skin_;
     std::vector<uint8_t> out_;
     std::map<std::u16string, std::size_t> texts_;
+    std::map<std::u16string, int> lines_;  // where each text was first used
 };
 
 }  // namespace
 
-std::vector<uint8_t> write_skin(const SkinSource& skin, std::string& error) {
+std::vector<uint8_t> write_skin(const SkinSource& skin, WriteError& error) {
     Writer writer(skin);
     return writer.run(error);
 }

@@ -9,8 +9,13 @@
 
 namespace skinc {
 
-// The file's bytes; an empty result with a message in error when the skin
-// does not fit the format (too many texts for the 16-bit offsets).
-std::vector<uint8_t> write_skin(const SkinSource& skin, std::string& error);
+struct WriteError {
+    int line = 0;  // the source line of the first text that does not fit
+    std::string message;
+};
+
+// The file's bytes; an empty result and the error when the skin does not fit
+// the format (too many texts for the 16-bit offsets).
+std::vector<uint8_t> write_skin(const SkinSource& skin, WriteError& error);
 
 }  // namespace skinc
