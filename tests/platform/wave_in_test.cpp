@@ -119,15 +119,17 @@ TEST(WaveIn, MicrophoneConvertsAFileOfAnotherFormat) {
 }
 
 TEST(WaveIn, GeneratedSources) {
+    // 0.2 s at 8000 Hz: a tone of F Hz crosses zero 0.4 F times.
     struct Case {
         const char* mic;
         int bits;
         int min_peak, max_peak;  // distance from silence, in 16-bit units
+        int crossings;
     } cases[] = {
-        {"tone", 16, 16000, 16383},
-        {"tone:1000", 8, 15000, 16384},
-        {"silence", 16, 0, 0},
-        {"silence", 8, 0, 0},
+        {"tone", 16, 16000, 16383, 176},
+        {"tone:1000", 8, 15000, 16384, 400},
+        {"silence", 16, 0, 0, 0},
+        {"silence", 8, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mic) + " " + std::to_string(c.bits));
@@ -136,13 +138,16 @@ TEST(WaveIn, GeneratedSources) {
         Recording rec(f, 1, 1600 * f.frame_bytes());
         ASSERT_TRUE(rec.run());
         Bytes got = rec.buffers.recorded();
-        int peak = 0;
+        int peak = 0, crossings = 0, previous = 0;
         for (std::size_t i = 0; i < got.size(); i += f.frame_bytes()) {
             int v = c.bits == 8 ? (int(got[i]) - 128) * 256 : std::int16_t(got[i] | (got[i + 1] << 8));
             peak = std::max(peak, std::abs(v));
+            if ((v > 0 && previous < 0) || (v < 0 && previous > 0)) ++crossings;
+            if (v != 0) previous = v;
         }
         EXPECT_GE(peak, c.min_peak);
         EXPECT_LE(peak, c.max_peak);
+        EXPECT_NEAR(crossings, c.crossings, 2);
     }
 }
 
