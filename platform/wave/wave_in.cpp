@@ -56,7 +56,13 @@ struct WaveInDevice {
         if (!running) return;
         const std::uint64_t due = clock.due(now);
         const std::size_t fb = std::size_t(format.frame_bytes());
-        while (frames < due) {
+        for (;;) {
+            // A buffer without room for a frame is done at once.
+            if (!queue.empty() && (queue.front()->dwBufferLength - queue.front()->dwBytesRecorded) / fb == 0) {
+                complete_head();
+                continue;
+            }
+            if (frames >= due) break;
             const std::uint64_t want = due - frames;
             if (queue.empty()) {
                 std::size_t n = std::size_t(std::min<std::uint64_t>(want, scratch.size() / fb));
@@ -66,10 +72,6 @@ struct WaveInDevice {
             }
             WAVEHDR* h = queue.front();
             const std::size_t room = (h->dwBufferLength - h->dwBytesRecorded) / fb;
-            if (room == 0) {
-                complete_head();
-                continue;
-            }
             std::size_t n = std::size_t(std::min<std::uint64_t>(want, room));
             mic->capture(reinterpret_cast<std::uint8_t*>(h->lpData) + h->dwBytesRecorded, n);
             h->dwBytesRecorded += DWORD(n * fb);

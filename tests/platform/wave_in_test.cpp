@@ -301,3 +301,29 @@ TEST(WaveIn, SlowMicrophoneFallsBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wave_testing;
+using testing_support::TempDevice;
+
+TEST(WaveIn, BuffersWithoutRoomForAFrameComeBackDone) {
+    TempDevice device(wave_profile({{"mic", "tone"}}));
+    const auto wf = Format {2, 16, 8000}.wave();
+    ce::HWAVEIN h = nullptr;
+    ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
+    Buffers buffers({Bytes {}, Bytes(3), Bytes(400)});
+    for (auto& x : buffers.headers) {
+        ASSERT_EQ(ce::waveInPrepareHeader(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
+        ASSERT_EQ(ce::waveInAddBuffer(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(ce::waveInStart(h), ce::MMSYSERR_NOERROR);
+    ASSERT_TRUE(eventually([&] { return buffers.all_done(); }));
+    EXPECT_EQ(buffers.headers[0].dwBytesRecorded, 0u);
+    EXPECT_EQ(buffers.headers[1].dwBytesRecorded, 0u);
+    EXPECT_EQ(buffers.headers[2].dwBytesRecorded, 400u);
+    ASSERT_EQ(ce::waveInReset(h), ce::MMSYSERR_NOERROR);
+    EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
+}
+
+}  // namespace
