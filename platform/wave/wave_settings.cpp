@@ -63,8 +63,9 @@ std::filesystem::path device_file(const std::string& path) {
 WaveSettings read_wave_settings() {
     DeviceProfile p = device_profile();
     WaveSettings s;
-    s.backend = p.get("audio", s.backend);
-    s.mic = p.get("mic", s.mic);
+    // A key left empty means its default, like a missing one.
+    if (std::string v = p.get("audio"); !v.empty()) s.backend = v;
+    if (std::string v = p.get("mic"); !v.empty()) s.mic = v;
     s.mic_loop = p.get_bool("mic_loop", false);
     std::string speaker = p.get("speaker");
     s.speaker = speaker.empty() ? device_state_dir() / "speaker.wav"

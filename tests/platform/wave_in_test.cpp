@@ -272,6 +272,8 @@ TEST(WaveIn, ProfileFaultsAndBackends) {
         {"mic", "\\missing.wav", ce::MMSYSERR_NODRIVER, 0},
         {"mic", "\\..\\..\\etc\\passwd", ce::MMSYSERR_NODRIVER, 0},
         {"audio", "null", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},
+        {"audio", "", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},  // empty: the default
+        {"mic", "", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
