@@ -24,6 +24,7 @@ struct WaveInDevice {
     DWORD_PTR callback = 0;
     std::uintptr_t handle = 0;
     bool start_fails = false;
+    long start_failures_left = 0;
 
     std::deque<WAVEHDR*> queue;
     bool running = false;
@@ -165,6 +166,7 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT device_id, const WAVEFORMATEX* format,
     device->flags = flags;
     device->callback = callback;
     device->start_fails = settings.wave_in_start_fails;
+    device->start_failures_left = settings.wave_in_start_failures;
     device->clock.set_rate(pcm.rate * settings.speed / settings.wave_in_slow);
     device->scratch.resize(std::size_t(4096) * pcm.frame_bytes());
     std::lock_guard<std::mutex> lock(device->mutex);
@@ -213,6 +215,10 @@ MMRESULT waveInStart(HWAVEIN handle) {
     auto d = lock_device(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     if (d.device->start_fails) return MMSYSERR_ERROR;
+    if (d.device->start_failures_left > 0) {
+        --d.device->start_failures_left;
+        return MMSYSERR_ERROR;
+    }
     if (!d.device->running) {
         d.device->running = true;
         d.device->clock.start(d.device->frames, Clock::now());

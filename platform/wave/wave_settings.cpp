@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 #include <system_error>
@@ -75,6 +76,7 @@ WaveSettings read_wave_settings() {
     s.wave_in_open_fails = p.get_bool("wave_in_open_fails", false);
     s.wave_in_open_silent = p.get_bool("wave_in_open_silent", false);
     s.wave_in_start_fails = p.get_bool("wave_in_start_fails", false);
+    s.wave_in_start_failures = std::max(0L, p.get_int("wave_in_start_failures", 0));
     s.wave_in_slow = read_factor(p, "wave_in_slow", 1.0);
     s.wave_out_open_fails = p.get_bool("wave_out_open_fails", false);
     s.wave_out_open_silent = p.get_bool("wave_out_open_silent", false);

@@ -286,6 +286,17 @@ TEST(WaveIn, ProfileFaultsAndBackends) {
     }
 }
 
+TEST(WaveIn, StartFailsTheGivenNumberOfTimes) {
+    TempDevice device(wave_profile({{"wave_in_start_failures", "2"}}));
+    const auto wf = Format {1, 16, 8000}.wave();
+    ce::HWAVEIN h = nullptr;
+    ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
+    for (ce::MMRESULT expected : {ce::MMSYSERR_ERROR, ce::MMSYSERR_ERROR, ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR})
+        EXPECT_EQ(ce::waveInStart(h), expected);
+    ASSERT_EQ(ce::waveInReset(h), ce::MMSYSERR_NOERROR);
+    EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
+}
+
 // A slow microphone delivers at a fraction of its rate: at real speed and
 // 1000 times slow, 8000 Hz gives 8 frames a second.
 TEST(WaveIn, SlowMicrophoneFallsBehind) {
