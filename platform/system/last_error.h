@@ -1,6 +1,7 @@
 // The calling thread's last-error code, as the handheld keeps it.
 #pragma once
 
+// Defined with the error codes in platform/kernel/errors.cpp: one per thread for the whole platform.
 #include <cstdint>
 
 namespace ce {
