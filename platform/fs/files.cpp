@@ -429,6 +429,11 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
             std::u16string name = from_host_text(n);
             if (at_root && names_equal_ignoring_case(name, u".device")) continue;
             if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
+            // A host name the device could not open again is not shown: bytes
+            // that are not UTF-8, or a character the handheld forbids.
+            if (to_host_text(name) != n ||
+                name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos)
+                continue;
             struct stat es;
             if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
             if (::fstatat(dfd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(es.st_mode)) {

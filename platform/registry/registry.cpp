@@ -4,7 +4,11 @@
 #include "platform/device/device_path.h"
 #include "platform/kernel/handles.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,31 +341,99 @@ struct OpenKey : KernelObject {
 std::mutex registry_mutex;
 Database* database = nullptr;
 pid_t database_pid = 0;
-std::filesystem::path database_root;
+std::string database_root;
+
+// The pid, kept current by a fork handler so the hot path makes no system call.
+pid_t current_pid() {
+    static pid_t pid = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { pid = ::getpid(); });
+        return ::getpid();
+    }();
+    return pid;
+}
+
+// A change counter shared by the device's processes through a small mapped
+// file, so that a read can trust what this process remembers without asking
+// SQLite (which costs system calls). A writer, while it holds SQLite's write
+// lock, marks "writing", commits, bumps the generation and clears the mark; a
+// reader uses its memory only when no write is marked and the generation is
+// the one it filled its memory at. A writer that dies with the mark set only
+// sends readers the slow way until the next write clears it.
+class ChangeCounter {
+public:
+    explicit ChangeCounter(const std::filesystem::path& file) {
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_size < 16 && ::ftruncate(fd, 16) != 0) {
+            ::close(fd);
+            return;
+        }
+        void* p = ::mmap(nullptr, 16, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p != MAP_FAILED) words_ = static_cast<std::uint64_t*>(p);
+    }
+    ~ChangeCounter() {
+        if (words_) ::munmap(words_, 16);
+    }
+    ChangeCounter(const ChangeCounter&) = delete;
+    ChangeCounter& operator=(const ChangeCounter&) = delete;
+
+    static constexpr std::uint64_t unknown = ~std::uint64_t{0};
+
+    // The generation when no write is under way, else unknown.
+    std::uint64_t quiet_generation() const {
+        if (!words_ || __atomic_load_n(&words_[1], __ATOMIC_SEQ_CST) != 0) return unknown;
+        return __atomic_load_n(&words_[0], __ATOMIC_SEQ_CST);
+    }
+    void begin_write() {
+        if (words_) __atomic_store_n(&words_[1], 1, __ATOMIC_SEQ_CST);
+    }
+    void end_write() {
+        if (!words_) return;
+        __atomic_add_fetch(&words_[0], 1, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&words_[1], 0, __ATOMIC_SEQ_CST);
+    }
+
+private:
+    std::uint64_t* words_ = nullptr;
+};
+
+ChangeCounter* changes = nullptr;
 
 std::mutex observer_mutex;
 std::shared_ptr<RegistryWriteObserver> observer;
+std::uint64_t remembered_generation = ChangeCounter::unknown;
 
 // The process's connection to the current device's registry, opened on first
 // use and again after a fork or a change of device. Call with the lock held.
 Database* connection(LONG* error) {
-    const auto& root = device_root();
-    if (database && database_pid == ::getpid() && database_root == root) {
+    const std::string& root = device_root().native();
+    if (database && database_pid == current_pid() && database_root == root) {
+        std::uint64_t generation = changes->quiet_generation();
+        if (generation != ChangeCounter::unknown && generation == remembered_generation) return database;
         database->refresh();
+        remembered_generation = generation;
         return database;
     }
-    if (database && database_pid == ::getpid()) delete database;
+    if (database && database_pid == current_pid()) {
+        delete database;
+        delete changes;
+    }
     // After a fork the parent's connection is left alone: SQLite connections
     // must not cross into a child, not even to be closed.
     database = nullptr;
+    changes = nullptr;
     auto db = std::make_unique<Database>();
     if (!db->open(registry_database_path())) {
         *error = static_cast<LONG>(ERROR_REGISTRY_IO_FAILED);
         return nullptr;
     }
     database = db.release();
-    database_pid = ::getpid();
+    changes = new ChangeCounter(device_state_dir() / "registry.changes");
+    database_pid = current_pid();
     database_root = root;
+    remembered_generation = changes->quiet_generation();
     database->refresh();
     return database;
 }
@@ -400,6 +472,10 @@ LONG in_write_transaction(Database& db, Body body) {
         Run b(db.begin);
         if (b.step() != SQLITE_DONE) return code(db.error());
     }
+    changes->begin_write();
+    struct EndWrite {
+        ~EndWrite() { changes->end_write(); }
+    } end_write;
     LONG result = body();
     if (result != code(ERROR_SUCCESS)) {
         Run r(db.rollback);

@@ -171,12 +171,13 @@ TEST(Files, MoveByCopyAcrossFileSystems) {
 TEST(Files, FindFirstNextInNameOrder) {
     testing_support::TempDevice device;
     fs::create_directories(device.host("Lang/sub"));
-    for (const char* n : {"b.lng", "A.lng", "c.txt"}) std::ofstream(device.host(std::string("Lang/") + n)) << n;
+    for (const char* n : {"b.lng", "A.lng", "c.txt", "bad:name.lng", "latin1-\xE9.lng"})
+        std::ofstream(device.host(std::string("Lang/") + n)) << n;
     ce::WIN32_FIND_DATAW data;
     ce::HANDLE h = ce::FindFirstFileW(u"\\lang\\*.LNG", &data);
     ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
     EXPECT_EQ(std::u16string(data.cFileName), u"A.lng");
-    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_EQ(data.nFileSizeLow, 5u) << "names the device cannot open again are not listed";
     ASSERT_TRUE(ce::FindNextFileW(h, &data));
     EXPECT_EQ(std::u16string(data.cFileName), u"b.lng");
     EXPECT_FALSE(ce::FindNextFileW(h, &data));

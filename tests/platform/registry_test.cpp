@@ -253,3 +253,39 @@ TEST(RegistryProcesses, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <sqlite3.h>
+
+namespace {
+
+// A writer that died after its commit, before it could bump the shared change
+// counter, leaves its "writing" mark behind: readers must not trust what they
+// remember then.
+TEST(RegistryProcesses, WriterThatDiedMidWriteIsStillSeen) {
+    testing_support::TempDevice device;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\QUARN", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    DWORD v = 0, size = 4;
+    ASSERT_EQ(RegSetValueEx(key, u"Log", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), 0);
+    ASSERT_EQ(RegQueryValueEx(key, u"Log", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), 0);
+
+    // The dead writer's work: the value changed under SQLite, the mark set.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE reg_values SET data = x'01000000' WHERE folded = 'log'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    int fd = ::open((ce::device_state_dir() / "registry.changes").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t mark = 1;
+    ASSERT_EQ(::pwrite(fd, &mark, 8, 8), 8);
+    ::close(fd);
+
+    size = 4;
+    ASSERT_EQ(RegQueryValueEx(key, u"Log", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), 0);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(key);
+}
+
+}  // namespace
