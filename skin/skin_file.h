@@ -114,6 +114,8 @@ public:
     SkinFile() = default;
     // Checks the bytes; the view holds a skin only when every check passes.
     explicit SkinFile(std::span<const uint8_t> bytes);
+    // A view of a temporary buffer would dangle at once.
+    explicit SkinFile(std::vector<uint8_t>&&) = delete;
 
     bool has_skin() const { return !bytes_.empty(); }
 

@@ -107,7 +107,8 @@ TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     std::ofstream(skinc.dir() / "sub" / "back.bmp") << "BM";
     result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
     EXPECT_EQ(result.status, 0) << result.messages;
-    const skin::SkinFile file(skin_testing::read_bytes(out));
+    const std::vector<uint8_t> bytes = skin_testing::read_bytes(out);
+    const skin::SkinFile file(bytes);
     ASSERT_TRUE(file.has_skin());
     EXPECT_EQ(file.picture_name(0), u"sub\\back");
 }
