@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -94,6 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return s + "}\n";
                   }(), 535, "only 64996 fit in the first 64 KiB"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
+
+TEST(Skinc, BadBlockOpenerGivesOneErrorAndTheBodyIsStillChecked) {
+    skin_testing::SkincRunner skinc;
+    const auto result = skinc.compile("form F G {\n  int X = 1\n  control C : {\n    int Y = 2\n  }\n  int Z = q\n}\nkind K {\n}\n");
+    EXPECT_EQ(result.status, 1);
+    const std::string& m = result.messages;
+    EXPECT_NE(m.find("test.skinsrc:1: error: expected {"), std::string::npos) << m;
+    EXPECT_NE(m.find("test.skinsrc:3: error: expected kind name"), std::string::npos) << m;
+    EXPECT_NE(m.find("test.skinsrc:6: error: expected integer"), std::string::npos) << m;
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
+}
 
 TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     skin_testing::SkincRunner skinc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -344,18 +345,28 @@ private:
         } else if (keyword == "form" || keyword == "kind") {
             const bool form = keyword == "form";
             auto name = name_at(1, form ? "form name" : "kind name");
-            if (!name || !expect_punct(2, "{") || !expect_end(3)) return;
+            if (!name || !expect_punct(2, "{") || !expect_end(3)) return open_scratch(form, false);
             auto& list = form ? skin_.forms : skin_.kinds;
             for (const auto& other : list) {
-                if (other.name == *name)
-                    return diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
-                                                  std::to_string(other.line));
+                if (other.name == *name) {
+                    diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
+                                           std::to_string(other.line));
+                    return open_scratch(form, false);
+                }
             }
             list.push_back(Node{*name, {}, line_, {}, {}});
             stack_.push_back({line_, &list.back(), form, false});
         } else {
             diag_.error(line_, "unknown keyword \"" + keyword + "\" (expected version, platforms, layout, picture, font, form or kind)");
         }
+    }
+
+    // After a bad block opener, its body is still read (and checked) into a
+    // node that is thrown away, so that its closing brace matches.
+    void open_scratch(bool form, bool control) {
+        if (!punct_at(tokens_.size() - 1, "{")) return;
+        scratch_.emplace_back();
+        stack_.push_back({line_, &scratch_.back(), form, control});
     }
 
     void list_entry(bool picture) {
@@ -384,21 +395,26 @@ private:
     void in_block(const std::string& keyword) {
         Open& open = stack_.back();
         if (keyword == "control") {
-            if (!open.form) return diag_.error(line_, "controls belong directly in a form");
+            if (!open.form) {
+                diag_.error(line_, "controls belong directly in a form");
+                return open_scratch(false, true);
+            }
             auto name = name_at(1, "control name");
-            if (!name) return;
+            if (!name) return open_scratch(false, true);
             std::u16string kind;
             std::size_t i = 2;
             if (punct_at(i, ":")) {
                 auto k = name_at(i + 1, "kind name");
-                if (!k) return;
+                if (!k) return open_scratch(false, true);
                 kind = *k;
                 i += 2;
             }
-            if (!expect_punct(i, "{") || !expect_end(i + 1)) return;
+            if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false, true);
             for (const auto& c : open.node->controls) {
-                if (c.name == *name)
-                    return diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
+                if (c.name == *name) {
+                    diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
+                    return open_scratch(false, true);
+                }
             }
             open.node->controls.push_back(Node{*name, kind, line_, {}, {}});
             Node* control = &open.node->controls.back();
@@ -561,6 +577,7 @@ private:
     Diagnostics& diag_;
     SkinSource skin_;
     std::vector<Open> stack_;
+    std::deque<Node> scratch_;
     std::vector<Token> tokens_;
     int line_ = 0;
     bool version_seen_ = false;
