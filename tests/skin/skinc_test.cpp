@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"FontSizeZero", "font f = \"0 0 0 0 Arial\"\n", 1, "font size"},
         BadSource{"FontFaceTooLong", "font f = \"9 0 0 0 " + std::string(32, 'F') + "\"\n", 1, "longer than 31"},
         BadSource{"MalformedUtf8", "kind \"\xC3\x28\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"ControlCharacter", "kind K {\n  string S = \"a\x01" "0041\"\n}\n", 2, "control character"},
         BadSource{"EmptyName", "form \"\" {\n}\n", 1, "must not be empty"},
         BadSource{"TrailingWords", "kind K {\n  int X = 1 2\n}\n", 2, "unexpected \"2\""},
         // Each property adds 10 bytes of name ("S000") and 112 of value from

@@ -99,6 +99,12 @@ bool is_punct(char c) { return c == '{' || c == '}' || c == '=' || c == ':'; }
 // Splits one line into tokens; "//" outside quotes starts a comment.
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& problem) {
     std::size_t i = 0;
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
+            problem = "control character in the source (write it as \\uXXXX)";
+            return false;
+        }
+    }
     while (i < line.size()) {
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -141,7 +147,8 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                         problem = "\\u needs four hexadecimal digits (not 0000)";
                         return false;
                     }
-                    // Kept as a marker, turned into one UTF-16 unit after decoding.
+                    // Kept as a marker (control characters cannot occur in
+                    // the source), turned into one UTF-16 unit after decoding.
                     text += "\x01" + line.substr(i, 4);
                     i += 4;
                 } else {
