@@ -235,8 +235,7 @@ private:
     struct Open {
         int line;
         Node* node;
-        bool form;
-        bool control;
+        bool form;  // controls may be opened inside
     };
 
     void line(const std::string& text, int n) {
@@ -352,17 +351,17 @@ private:
         } else if (keyword == "form" || keyword == "kind") {
             const bool form = keyword == "form";
             auto name = name_at(1, form ? "form name" : "kind name");
-            if (!name || !expect_punct(2, "{") || !expect_end(3)) return open_scratch(form, false);
+            if (!name || !expect_punct(2, "{") || !expect_end(3)) return open_scratch(form);
             auto& list = form ? skin_.forms : skin_.kinds;
             for (const auto& other : list) {
                 if (other.name == *name) {
                     diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
                                            std::to_string(other.line));
-                    return open_scratch(form, false);
+                    return open_scratch(form);
                 }
             }
             list.push_back(Node{*name, {}, line_, {}, {}});
-            stack_.push_back({line_, &list.back(), form, false});
+            stack_.push_back({line_, &list.back(), form});
         } else {
             diag_.error(line_, "unknown keyword \"" + keyword + "\" (expected version, platforms, layout, picture, font, form or kind)");
         }
@@ -370,10 +369,10 @@ private:
 
     // After a bad block opener, its body is still read (and checked) into a
     // node that is thrown away, so that its closing brace matches.
-    void open_scratch(bool form, bool control) {
+    void open_scratch(bool form) {
         if (!punct_at(tokens_.size() - 1, "{")) return;
         scratch_.emplace_back();
-        stack_.push_back({line_, &scratch_.back(), form, control});
+        stack_.push_back({line_, &scratch_.back(), form});
     }
 
     void list_entry(bool picture) {
@@ -404,28 +403,28 @@ private:
         if (keyword == "control") {
             if (!open.form) {
                 diag_.error(line_, "controls belong directly in a form");
-                return open_scratch(false, true);
+                return open_scratch(false);
             }
             auto name = name_at(1, "control name");
-            if (!name) return open_scratch(false, true);
+            if (!name) return open_scratch(false);
             std::u16string kind;
             std::size_t i = 2;
             if (punct_at(i, ":")) {
                 auto k = name_at(i + 1, "kind name");
-                if (!k) return open_scratch(false, true);
+                if (!k) return open_scratch(false);
                 kind = *k;
                 i += 2;
             }
-            if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false, true);
+            if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false);
             for (const auto& c : open.node->controls) {
                 if (c.name == *name) {
                     diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
-                    return open_scratch(false, true);
+                    return open_scratch(false);
                 }
             }
             open.node->controls.push_back(Node{*name, kind, line_, {}, {}});
             Node* control = &open.node->controls.back();
-            stack_.push_back({line_, control, false, true});
+            stack_.push_back({line_, control, false});
             return;
         }
         static const std::map<std::string, Table> kTables = {
