@@ -40,6 +40,23 @@ bool header_text_ok(std::span<const uint8_t> b, std::size_t field) {
     return true;
 }
 
+std::u16string read_text(std::span<const uint8_t> b, std::size_t offset) {
+    std::u16string text;
+    for (uint16_t unit; (unit = read_u16(b, offset)) != 0; offset += 2) text.push_back(static_cast<char16_t>(unit));
+    return text;
+}
+
+// Name order of the text at offset against name.
+int compare_text(std::span<const uint8_t> b, std::size_t offset, std::u16string_view name) {
+    for (std::size_t i = 0;; ++i, offset += 2) {
+        const uint16_t unit = read_u16(b, offset);
+        if (i == name.size()) return unit == 0 ? 0 : 1;
+        if (unit == 0) return -1;
+        const auto wanted = static_cast<uint16_t>(name[i]);
+        if (unit != wanted) return unit < wanted ? -1 : 1;
+    }
+}
+
 }  // namespace
 
 // Checks everything a lookup will follow, so that the lookups themselves can
@@ -203,21 +220,9 @@ SkinFile::SkinFile(std::span<const uint8_t> bytes) {
 
 uint16_t SkinFile::u16_at(std::size_t offset) const { return read_u16(bytes_, offset); }
 int32_t SkinFile::i32_at(std::size_t offset) const { return read_i32(bytes_, offset); }
-
-std::u16string SkinFile::text_at(std::size_t offset) const {
-    std::u16string text;
-    for (uint16_t unit; (unit = read_u16(bytes_, offset)) != 0; offset += 2) text.push_back(static_cast<char16_t>(unit));
-    return text;
-}
-
+std::u16string SkinFile::text_at(std::size_t offset) const { return read_text(bytes_, offset); }
 int SkinFile::compare_text(std::size_t offset, std::u16string_view name) const {
-    for (std::size_t i = 0;; ++i, offset += 2) {
-        const uint16_t unit = read_u16(bytes_, offset);
-        if (i == name.size()) return unit == 0 ? 0 : 1;
-        if (unit == 0) return -1;
-        const auto wanted = static_cast<uint16_t>(name[i]);
-        if (unit != wanted) return unit < wanted ? -1 : 1;
-    }
+    return skin::compare_text(bytes_, offset, name);
 }
 
 std::u16string SkinFile::version_tag() const {
@@ -242,13 +247,15 @@ std::u16string SkinFile::font_description(std::size_t i) const {
     return i < font_count() ? text_at(names_[picture_names_ + i]) : std::u16string();
 }
 
-SkinNode SkinFile::node_at(int32_t offset, bool form) const {
-    if (!has_skin() || offset == 0) return {};
-    return SkinNode(this, static_cast<uint32_t>(offset), form);
+SkinNode SkinFile::form_root() const {
+    if (!has_skin() || i32_at(kFormRootOffset) == 0) return {};
+    return SkinNode(bytes_, static_cast<uint32_t>(i32_at(kFormRootOffset)), true);
 }
 
-SkinNode SkinFile::form_root() const { return has_skin() ? node_at(i32_at(kFormRootOffset), true) : SkinNode(); }
-SkinNode SkinFile::kind_root() const { return has_skin() ? node_at(i32_at(kKindRootOffset), false) : SkinNode(); }
+SkinNode SkinFile::kind_root() const {
+    if (!has_skin() || i32_at(kKindRootOffset) == 0) return {};
+    return SkinNode(bytes_, static_cast<uint32_t>(i32_at(kKindRootOffset)), false);
+}
 
 SkinNode SkinFile::find_kind(std::u16string_view name) const { return kind_root().search(name); }
 
@@ -265,36 +272,52 @@ void SkinFile::visit_forms(const std::function<void(const SkinNode&)>& visit) co
 }
 
 std::u16string SkinNode::name() const {
-    return file_ ? file_->text_at(static_cast<std::size_t>(file_->i32_at(offset_ + kNodeName))) : std::u16string();
+    if (!is_node()) return {};
+    return read_text(bytes_, static_cast<std::size_t>(read_i32(bytes_, offset_ + kNodeName)));
 }
 
-SkinNode SkinNode::left() const { return file_ ? file_->node_at(file_->i32_at(offset_ + kNodeLeft), form_) : SkinNode(); }
-SkinNode SkinNode::right() const {
-    return file_ ? file_->node_at(file_->i32_at(offset_ + kNodeRight), form_) : SkinNode();
+SkinNode SkinNode::child(std::size_t field) const {
+    if (!is_node()) return {};
+    const int32_t offset = read_i32(bytes_, offset_ + field);
+    return offset == 0 ? SkinNode() : SkinNode(bytes_, static_cast<uint32_t>(offset), form_);
+}
+
+SkinNode SkinNode::left() const { return child(kNodeLeft); }
+SkinNode SkinNode::right() const { return child(kNodeRight); }
+
+SkinNode SkinNode::search(std::u16string_view name) const {
+    SkinNode node = *this;
+    while (node) {
+        const int c = compare_text(bytes_, static_cast<std::size_t>(read_i32(bytes_, node.offset_ + kNodeName)), name);
+        if (c == 0) return node;
+        node = c > 0 ? node.left() : node.right();
+    }
+    return {};
 }
 
 std::size_t SkinNode::table_size(Table table) const {
-    if (!file_) return 0;
-    const int32_t start = file_->i32_at(offset_ + table_start_field(table));
-    const int32_t end = file_->i32_at(offset_ + table_end_field(table));
+    if (!is_node()) return 0;
+    const int32_t start = read_i32(bytes_, offset_ + table_start_field(table));
+    const int32_t end = read_i32(bytes_, offset_ + table_end_field(table));
     return static_cast<std::size_t>(end - start) / record_size(table);
 }
 
 std::u16string SkinNode::record_name(Table table, std::size_t i) const {
     if (i >= table_size(table)) return {};
-    const auto start = static_cast<std::size_t>(file_->i32_at(offset_ + table_start_field(table)));
-    return file_->text_at(file_->u16_at(start + i * record_size(table)));
+    const auto start = static_cast<std::size_t>(read_i32(bytes_, offset_ + table_start_field(table)));
+    return read_text(bytes_, read_u16(bytes_, start + i * record_size(table)));
 }
 
 std::optional<std::size_t> SkinNode::find_record(Table table, std::u16string_view name) const {
-    if (!file_) return std::nullopt;
-    const auto start = static_cast<std::size_t>(file_->i32_at(offset_ + table_start_field(table)));
+    if (!is_node()) return std::nullopt;
+    const auto start = static_cast<std::size_t>(read_i32(bytes_, offset_ + table_start_field(table)));
     const std::size_t size = record_size(table);
     std::size_t lo = 0, hi = table_size(table);
     while (lo != hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         const std::size_t record = start + mid * size;
-        const int c = -file_->compare_text(file_->u16_at(record), name);
+        // Wanted name against the record's: the record's against wanted, negated.
+        const int c = -compare_text(bytes_, read_u16(bytes_, record), name);
         if (c == 0) return record;
         if (c > 0)
             lo = mid + 1;
@@ -307,74 +330,67 @@ std::optional<std::size_t> SkinNode::find_record(Table table, std::u16string_vie
 std::optional<int32_t> SkinNode::find_int(std::u16string_view name) const {
     const auto r = find_record(Table::Integer, name);
     if (!r) return std::nullopt;
-    return file_->i32_at(*r + kIntegerValue);
+    return read_i32(bytes_, *r + kIntegerValue);
 }
 
 std::optional<SkinPoint> SkinNode::find_point(std::u16string_view name) const {
     const auto r = find_record(Table::Point, name);
     if (!r) return std::nullopt;
-    return SkinPoint{static_cast<int16_t>(file_->u16_at(*r + kPointX)), static_cast<int16_t>(file_->u16_at(*r + kPointY))};
+    return SkinPoint{static_cast<int16_t>(read_u16(bytes_, *r + kPointX)), static_cast<int16_t>(read_u16(bytes_, *r + kPointY))};
 }
 
 std::optional<std::u16string> SkinNode::find_string(std::u16string_view name) const {
     const auto r = find_record(Table::String, name);
     if (!r) return std::nullopt;
-    return file_->text_at(file_->u16_at(*r + kStringValue));
+    return read_text(bytes_, read_u16(bytes_, *r + kStringValue));
 }
 
 std::optional<SkinPicture> SkinNode::find_picture(std::u16string_view name) const {
     const auto r = find_record(Table::Picture, name);
     if (!r) return std::nullopt;
-    auto point = [&](std::size_t field) { return SkinPoint{file_->u16_at(*r + field), file_->u16_at(*r + field + 2)}; };
+    auto point = [&](std::size_t field) {
+        return SkinPoint{read_u16(bytes_, *r + field), read_u16(bytes_, *r + field + 2)};
+    };
     SkinPicture picture;
     picture.outer_min = point(kPictureOuterMin);
     picture.inner_min = point(kPictureInnerMin);
     picture.inner_max = point(kPictureInnerMax);
     picture.outer_max = point(kPictureOuterMax);
-    picture.picture_index = file_->bytes_[*r + kPictureIndex];
-    picture.stretch = file_->bytes_[*r + kPictureStretch] != 0;
+    picture.picture_index = bytes_[*r + kPictureIndex];
+    picture.stretch = bytes_[*r + kPictureStretch] != 0;
     return picture;
 }
 
 std::optional<SkinColor> SkinNode::find_color(std::u16string_view name) const {
     const auto r = find_record(Table::Color, name);
     if (!r) return std::nullopt;
-    const auto& b = file_->bytes_;
-    return SkinColor{b[*r + kColorRed], b[*r + kColorRed + 1], b[*r + kColorRed + 2], b[*r + kColorRed + 3]};
+    const std::size_t c = *r + kColorRed;
+    return SkinColor{bytes_[c], bytes_[c + 1], bytes_[c + 2], bytes_[c + 3]};
 }
 
 std::optional<int> SkinNode::find_font(std::u16string_view name) const {
     const auto r = find_record(Table::Font, name);
     if (!r) return std::nullopt;
-    return file_->i32_at(*r + kFontIndex);
+    return read_i32(bytes_, *r + kFontIndex);
 }
 
 SkinNode SkinNode::control_root() const {
-    if (!file_ || !form_) return {};
-    return file_->node_at(file_->i32_at(offset_ + kFormControlRoot), false);
+    if (!is_node() || !form_) return {};
+    const int32_t offset = read_i32(bytes_, offset_ + kFormControlRoot);
+    return offset == 0 ? SkinNode() : SkinNode(bytes_, static_cast<uint32_t>(offset), false);
 }
 
 SkinNode SkinNode::find_control(std::u16string_view name) const { return control_root().search(name); }
 
-SkinNode SkinNode::search(std::u16string_view name) const {
-    SkinNode node = *this;
-    while (node) {
-        const int c = node.file_->compare_text(static_cast<std::size_t>(node.file_->i32_at(node.offset_ + kNodeName)), name);
-        if (c == 0) return node;
-        node = c > 0 ? node.left() : node.right();
-    }
-    return {};
-}
-
 std::size_t SkinNode::control_count() const {
-    if (!file_ || !form_) return 0;
-    return static_cast<std::size_t>(file_->i32_at(offset_ + kFormControlCount));
+    if (!is_node() || !form_) return 0;
+    return static_cast<std::size_t>(read_i32(bytes_, offset_ + kFormControlCount));
 }
 
 ControlEntry SkinNode::control_entry(std::size_t i) const {
     if (i >= control_count()) return {};
     const std::size_t pair = offset_ + kFormControls + kControlPairSize * i;
-    return {file_->text_at(file_->u16_at(pair)), file_->text_at(file_->u16_at(pair + 2))};
+    return {read_text(bytes_, read_u16(bytes_, pair)), read_text(bytes_, read_u16(bytes_, pair + 2))};
 }
 
 }  // namespace skin

@@ -59,12 +59,14 @@ int compare_names(std::u16string_view a, std::u16string_view b);
 class SkinFile;
 
 // One ObjectNode: a form variant, a control of a form, or a control kind.
-// A default node is no node; every lookup on it finds nothing.
+// A default node is no node; every lookup on it finds nothing. A node reads
+// the file's bytes directly: it stays usable as long as the bytes do, even
+// when the SkinFile that gave it is moved or gone.
 class SkinNode {
 public:
     SkinNode() = default;
 
-    bool is_node() const { return file_ != nullptr; }
+    bool is_node() const { return !bytes_.empty(); }
     explicit operator bool() const { return is_node(); }
     uint32_t offset() const { return offset_; }
 
@@ -94,16 +96,17 @@ public:
     ControlEntry control_entry(std::size_t i) const;  // 0 <= i < control_count()
 
     bool operator==(const SkinNode& other) const {
-        return file_ == other.file_ && offset_ == other.offset_;
+        return bytes_.data() == other.bytes_.data() && offset_ == other.offset_;
     }
 
 private:
     friend class SkinFile;
-    SkinNode(const SkinFile* file, uint32_t offset, bool form)
-        : file_(file), offset_(offset), form_(form) {}
+    SkinNode(std::span<const uint8_t> bytes, uint32_t offset, bool form)
+        : bytes_(bytes), offset_(offset), form_(form) {}
+    SkinNode child(std::size_t field) const;
     std::optional<std::size_t> find_record(format::Table table, std::u16string_view name) const;
 
-    const SkinFile* file_ = nullptr;
+    std::span<const uint8_t> bytes_;
     uint32_t offset_ = 0;
     bool form_ = false;
 };
@@ -114,6 +117,8 @@ public:
     SkinFile() = default;
     // Checks the bytes; the view holds a skin only when every check passes.
     explicit SkinFile(std::span<const uint8_t> bytes);
+    // A view of a temporary buffer would dangle at once.
+    explicit SkinFile(std::vector<uint8_t>&&) = delete;
 
     bool has_skin() const { return !bytes_.empty(); }
 
@@ -132,17 +137,14 @@ public:
     // Every form variant, the node before its left then its right subtree.
     void visit_forms(const std::function<void(const SkinNode&)>& visit) const;
 
-    // Raw access for the nodes; the offsets have been checked by the constructor.
+    // Raw reads of a file that holds a skin (offsets not checked here).
     uint16_t u16_at(std::size_t offset) const;
     int32_t i32_at(std::size_t offset) const;
     std::u16string text_at(std::size_t offset) const;
     int compare_text(std::size_t offset, std::u16string_view name) const;
 
 private:
-    friend class SkinNode;
     class Checker;
-
-    SkinNode node_at(int32_t offset, bool form) const;
 
     std::span<const uint8_t> bytes_;
     std::vector<uint32_t> names_;  // offsets of the name list's texts

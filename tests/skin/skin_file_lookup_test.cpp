@@ -258,3 +258,19 @@ TEST_F(SkinLookup, LongNodeNamesMayLieBeyondTheFirst64KiB) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinLookup, NodesStayValidWhileTheBytesLive) {
+    skin::SkinNode title;
+    {
+        skin::SkinFile file = open(kSkin);
+        const skin::SkinFile moved = std::move(file);
+        title = find_form(moved, u"FormMain").find_control(u"Title");
+    }
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title.find_string(u"Text"), u"Hello");
+    EXPECT_EQ(title.find_int(u"Size"), -7);
+}
+
+}  // namespace

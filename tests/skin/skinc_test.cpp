@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"FontSizeZero", "font f = \"0 0 0 0 Arial\"\n", 1, "font size"},
         BadSource{"FontFaceTooLong", "font f = \"9 0 0 0 " + std::string(32, 'F') + "\"\n", 1, "longer than 31"},
         BadSource{"MalformedUtf8", "kind \"\xC3\x28\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"ControlCharacter", "kind K {\n  string S = \"a\x01" "0041\"\n}\n", 2, "control character"},
         BadSource{"EmptyName", "form \"\" {\n}\n", 1, "must not be empty"},
         BadSource{"TrailingWords", "kind K {\n  int X = 1 2\n}\n", 2, "unexpected \"2\""},
         // Each property adds 10 bytes of name ("S000") and 112 of value from
@@ -95,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
                   }(), 535, "only 64996 fit in the first 64 KiB"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
 
+TEST(Skinc, BadBlockOpenerGivesOneErrorAndTheBodyIsStillChecked) {
+    skin_testing::SkincRunner skinc;
+    const auto result = skinc.compile("form F G {\n  int X = 1\n  control C : {\n    int Y = 2\n  }\n  int Z = q\n}\nkind K {\n}\n");
+    EXPECT_EQ(result.status, 1);
+    const std::string& m = result.messages;
+    EXPECT_NE(m.find("test.skinsrc:1: error: expected {"), std::string::npos) << m;
+    EXPECT_NE(m.find("test.skinsrc:3: error: expected kind name"), std::string::npos) << m;
+    EXPECT_NE(m.find("test.skinsrc:6: error: expected integer"), std::string::npos) << m;
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
+}
+
 TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     skin_testing::SkincRunner skinc;
     const auto src = skinc.dir() / "s.skinsrc";
@@ -107,7 +120,8 @@ TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     std::ofstream(skinc.dir() / "sub" / "back.bmp") << "BM";
     result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
     EXPECT_EQ(result.status, 0) << result.messages;
-    const skin::SkinFile file(skin_testing::read_bytes(out));
+    const std::vector<uint8_t> bytes = skin_testing::read_bytes(out);
+    const skin::SkinFile file(bytes);
     ASSERT_TRUE(file.has_skin());
     EXPECT_EQ(file.picture_name(0), u"sub\\back");
 }

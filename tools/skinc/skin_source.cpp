@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -98,6 +99,12 @@ bool is_punct(char c) { return c == '{' || c == '}' || c == '=' || c == ':'; }
 // Splits one line into tokens; "//" outside quotes starts a comment.
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& problem) {
     std::size_t i = 0;
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') {
+            problem = "control character in the source (write it as \\uXXXX)";
+            return false;
+        }
+    }
     while (i < line.size()) {
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -140,7 +147,8 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                         problem = "\\u needs four hexadecimal digits (not 0000)";
                         return false;
                     }
-                    // Kept as a marker, turned into one UTF-16 unit after decoding.
+                    // Kept as a marker (control characters cannot occur in
+                    // the source), turned into one UTF-16 unit after decoding.
                     text += "\x01" + line.substr(i, 4);
                     i += 4;
                 } else {
@@ -227,8 +235,7 @@ private:
     struct Open {
         int line;
         Node* node;
-        bool form;
-        bool control;
+        bool form;  // controls may be opened inside
     };
 
     void line(const std::string& text, int n) {
@@ -344,18 +351,28 @@ private:
         } else if (keyword == "form" || keyword == "kind") {
             const bool form = keyword == "form";
             auto name = name_at(1, form ? "form name" : "kind name");
-            if (!name || !expect_punct(2, "{") || !expect_end(3)) return;
+            if (!name || !expect_punct(2, "{") || !expect_end(3)) return open_scratch(form);
             auto& list = form ? skin_.forms : skin_.kinds;
             for (const auto& other : list) {
-                if (other.name == *name)
-                    return diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
-                                                  std::to_string(other.line));
+                if (other.name == *name) {
+                    diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
+                                           std::to_string(other.line));
+                    return open_scratch(form);
+                }
             }
             list.push_back(Node{*name, {}, line_, {}, {}});
-            stack_.push_back({line_, &list.back(), form, false});
+            stack_.push_back({line_, &list.back(), form});
         } else {
             diag_.error(line_, "unknown keyword \"" + keyword + "\" (expected version, platforms, layout, picture, font, form or kind)");
         }
+    }
+
+    // After a bad block opener, its body is still read (and checked) into a
+    // node that is thrown away, so that its closing brace matches.
+    void open_scratch(bool form) {
+        if (!punct_at(tokens_.size() - 1, "{")) return;
+        scratch_.emplace_back();
+        stack_.push_back({line_, &scratch_.back(), form});
     }
 
     void list_entry(bool picture) {
@@ -384,25 +401,30 @@ private:
     void in_block(const std::string& keyword) {
         Open& open = stack_.back();
         if (keyword == "control") {
-            if (!open.form) return diag_.error(line_, "controls belong directly in a form");
+            if (!open.form) {
+                diag_.error(line_, "controls belong directly in a form");
+                return open_scratch(false);
+            }
             auto name = name_at(1, "control name");
-            if (!name) return;
+            if (!name) return open_scratch(false);
             std::u16string kind;
             std::size_t i = 2;
             if (punct_at(i, ":")) {
                 auto k = name_at(i + 1, "kind name");
-                if (!k) return;
+                if (!k) return open_scratch(false);
                 kind = *k;
                 i += 2;
             }
-            if (!expect_punct(i, "{") || !expect_end(i + 1)) return;
+            if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false);
             for (const auto& c : open.node->controls) {
-                if (c.name == *name)
-                    return diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
+                if (c.name == *name) {
+                    diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
+                    return open_scratch(false);
+                }
             }
             open.node->controls.push_back(Node{*name, kind, line_, {}, {}});
             Node* control = &open.node->controls.back();
-            stack_.push_back({line_, control, false, true});
+            stack_.push_back({line_, control, false});
             return;
         }
         static const std::map<std::string, Table> kTables = {
@@ -561,6 +583,7 @@ private:
     Diagnostics& diag_;
     SkinSource skin_;
     std::vector<Open> stack_;
+    std::deque<Node> scratch_;
     std::vector<Token> tokens_;
     int line_ = 0;
     bool version_seen_ = false;
