@@ -115,11 +115,12 @@ TEST(Mp3EncSilence, EveryFrameIsUnsearchedAndSharesScalefactors) {
     previous_begin = si.main_data_begin;
   }
   EXPECT_EQ(w.side[0].main_data_begin, 0);
-  // The stream ends at the end of its last frame, with the fill text.
+  // The stream ends at the end of its last frame; what the reservoir cannot
+  // keep is filled with the ancillary text, written where the main data stands
+  // (up to 511 bytes before the frame that pays for it).
   EXPECT_EQ(w.frames.back().offset + w.frames.back().length, s.size());
-  const std::string text(s.begin() + static_cast<long>(w.frames.back().offset), s.end());
-  EXPECT_NE(text.find("VXTR"), std::string::npos);
-  EXPECT_NE(text.find("1.01.0"), std::string::npos);
+  const std::string text(s.end() - 700, s.end());
+  EXPECT_NE(text.find("VXTR1.01.0"), std::string::npos);
 }
 
 TEST(Mp3EncSilence, MatchesTheGoldenStream) {
