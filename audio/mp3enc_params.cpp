@@ -350,9 +350,11 @@ int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
 
 int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* right, int n,
                          uint8_t* out, int capacity) {
-  if (n <= 0) return 0;
+  if (n == 0) return 0;
   Mp3EncState* s = p->state;
-  n = std::min(n, 1152);
+  // The input buffers hold one frame of the largest size.
+  if (n < 0 || n > 1152) return -1;
+  s->last_produced = 0;
   int written = mp3enc_copy_output(s, out, capacity);
   if (written < 0) return -1;
 
@@ -367,6 +369,7 @@ int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* ri
     pos += consumed;
     s->samples_held += produced;
     s->samples_to_encode += produced;
+    s->last_produced += produced;
     if (s->samples_held >= trigger) {
       // A checked capacity that is used up stays checked (0 means unchecked).
       const int room = capacity == 0 ? 0 : std::max(capacity - written, 1);
@@ -453,7 +456,10 @@ int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {
   while (s->samples_to_encode > 0) {
     const int bytes = mp3enc_encode_buffer(p, kSilence, kSilence, p->frame_size, out + written,
                                            capacity == 0 ? 0 : capacity - written);
-    s->samples_to_encode -= p->frame_size;
+    // The silence just passed in needs no coding of its own. With
+    // resampling it made fewer samples than a frame size, and taking a whole
+    // frame size off would end the stream before the last input sample.
+    s->samples_to_encode -= s->last_produced;
     if (bytes < 0) return -1;
     written += bytes;
   }

@@ -61,6 +61,7 @@ struct Mp3EncState {
   int16_t frame_buf[2][kMp3FrameBufferLength];
   int samples_held;
   int samples_to_encode;
+  int last_produced;  // samples the last mp3enc_encode_buffer call added
   int16_t input_buf[2][1152];
   int16_t priming_buf[2][2014];
   int frac_slots;

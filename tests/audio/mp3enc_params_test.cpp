@@ -2,6 +2,7 @@
 // encoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "audio/mp3enc_state.h"
@@ -210,13 +211,24 @@ TEST(Mp3EncFrameLoop, SixCallsAndFlushGiveEightFrames) {
   EXPECT_EQ(frames.back().offset + frames.back().length, s.size());
 }
 
-TEST(Mp3EncFrameLoop, ResampledFlushGivesFourFrames) {
-  const auto pcm = mp3test::sine(44100, 1, 6 * 576 / 44100.0 + 1e-9, 1000, 0.3);
+// With resampling each flush call adds fewer samples than a frame size; the
+// flush still codes the whole input: 6 x 576 input samples are 1728 at the
+// stream's rate, heard up to output sample 1728 + 1105.
+TEST(Mp3EncFrameLoop, ResampledFlushKeepsTheEndOfTheInput) {
+  const auto pcm = mp3test::sine(44100, 1, 6 * 576 / 44100.0 + 1e-9, 1000, 0.5);
   ASSERT_EQ(pcm.size(), 6u * 576);
   const auto s = mp3test::encode(pcm, 44100, 1, 32);
   const auto frames = mp3test::frames_of(s);
-  EXPECT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames.size(), 6u);
   EXPECT_EQ(frames.back().offset + frames.back().length, s.size());
+  const auto d = mp3test::decode_with_libmad(s);
+  ASSERT_EQ(d.errors, 0);
+  const size_t end = 1728 + 1105;
+  ASSERT_GE(d.left.size(), end);
+  double energy = 0;
+  for (size_t i = end - 200; i < end - 40; ++i) energy += double(d.left[i]) * d.left[i];
+  const double rms = std::sqrt(energy / 160) / 32768;
+  EXPECT_GT(rms, 0.8 * 0.5 / std::sqrt(2.0));
 }
 
 TEST(Mp3EncFrameLoop, ZeroSamplesWriteNothingAndSmallCapacityKeepsTheBytes) {
@@ -229,8 +241,10 @@ TEST(Mp3EncFrameLoop, ZeroSamplesWriteNothingAndSmallCapacityKeepsTheBytes) {
   EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1152, out.data(), kMp3EncBufferCapacity), 0);
   // The second call makes a frame that does not fit in 10 bytes.
   EXPECT_EQ(mp3enc_encode_buffer(p, x + 1152, nullptr, 1152, out.data(), 10), -1);
-  // n = 0 returns at once, without the waiting bytes.
+  // n = 0 returns at once, without the waiting bytes; more than the input
+  // buffers hold is refused.
   EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 0, out.data(), kMp3EncBufferCapacity), 0);
+  EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1153, out.data(), kMp3EncBufferCapacity), -1);
   for (int call = 2; call < 30; ++call) {
     const int n = mp3enc_encode_buffer(p, x + 1152 * call, nullptr, 1152, out.data(),
                                        kMp3EncBufferCapacity);
