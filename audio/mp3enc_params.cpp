@@ -152,6 +152,8 @@ int mp3enc_init_params(Mp3EncParams* p) {
   // A channel count the setter refused would leave 0 channels and divide by
   // zero in the allocation: such an encoder is not created.
   if (p->channels < 1 || p->channels > 2) return -1;
+  // Without an input rate there is nothing to resample from.
+  if (p->input_rate == 0) return -1;
   s->channels = s->out_channels = p->channels;
   p->mode = p->channels == 2 ? 1 : 3;
   const int ch = s->out_channels;
@@ -300,7 +302,7 @@ int mp3enc_resample(Mp3EncParams* p, int ch, const int16_t* in, int count, int16
     row = std::clamp(row, 0, 2 * bpc);
     float value = 0.0f;
     for (int i = 0; i <= length; ++i) {
-      const int m = i + j - half;
+      const int m = std::max(i + j - half, -(length + 1));
       const float x = m < 0 ? history[length + 1 + m] : static_cast<float>(in[m]);
       value += x * s->rs_rows[row][i];
     }

@@ -97,6 +97,7 @@ const RefusedCase kRefused[] = {
     {"NoChannels", 44100, 0, 64},
     {"ThreeChannels", 44100, 3, 64},
     {"Mpeg2RateNotInTable", 22050, 1, 12},
+    {"NoInputRate", 0, 1, 64},
 };
 
 TEST(Mp3EncCreate, RefusesParametersWithoutHeader) {
@@ -305,6 +306,36 @@ TEST(Mp3EncFlush, ReturnsTheWholeTailAtEveryBitRate) {
     const auto d = mp3test::decode_with_libmad(stream);
     EXPECT_EQ(d.errors, 0) << r.rate << " " << r.kbps;
     EXPECT_EQ(static_cast<size_t>(d.frames), frames.size()) << r.kbps;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Input rates that are no stream rate go through the resampler; the streams
+// stay whole and decode at the derived rate.
+TEST(Mp3EncResampler, UnusualInputRatesDecodeCleanly) {
+  struct Row {
+    uint32_t rate;
+    int channels;
+    int kbps;
+    int stream_rate;
+  };
+  const Row rows[] = {{7000, 1, 16, 8000},   {11000, 2, 32, 11025}, {37800, 1, 64, 44100},
+                      {96000, 2, 128, 48000}, {192000, 1, 64, 48000}, {44100, 1, 32, 22050},
+                      {48000, 2, 64, 22050}};
+  for (const Row& r : rows) {
+    const auto pcm = mp3test::noise(static_cast<int>(r.rate), r.channels, 0.7, 0.5);
+    const auto s = mp3test::encode(pcm, r.rate, r.channels, r.kbps);
+    const auto frames = mp3test::frames_of(s);
+    ASSERT_FALSE(frames.empty()) << r.rate;
+    EXPECT_EQ(frames.back().offset + frames.back().length, s.size()) << r.rate;
+    const auto d = mp3test::decode_with_libmad(s);
+    EXPECT_EQ(d.errors, 0) << r.rate;
+    EXPECT_EQ(d.rate, r.stream_rate) << r.rate;
+    // The whole input is coded: its length at the stream's rate plus the delay.
+    EXPECT_GE(d.left.size(), pcm.size() / r.channels * r.stream_rate / r.rate + 1105) << r.rate;
   }
 }
 
