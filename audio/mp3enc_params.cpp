@@ -152,8 +152,9 @@ int mp3enc_init_params(Mp3EncParams* p) {
   // A channel count the setter refused would leave 0 channels and divide by
   // zero in the allocation: such an encoder is not created.
   if (p->channels < 1 || p->channels > 2) return -1;
-  // Without an input rate there is nothing to resample from.
-  if (p->input_rate == 0) return -1;
+  // Without an input rate there is nothing to resample from; a rate beyond
+  // any audio rate would overflow the rate arithmetic below.
+  if (p->input_rate == 0 || p->input_rate > 2000000000u) return -1;
   s->channels = s->out_channels = p->channels;
   p->mode = p->channels == 2 ? 1 : 3;
   const int ch = s->out_channels;
@@ -186,6 +187,7 @@ int mp3enc_init_params(Mp3EncParams* p) {
     p->frame_size = 1152;
   }
   s->resample_ratio = static_cast<float>(p->input_rate) / static_cast<float>(p->output_rate);
+  s->resampling = !(s->resample_ratio >= 0.9999f && s->resample_ratio <= 1.0001f);
   p->compression_ratio = static_cast<float>(p->output_rate * ch * 16 / (p->bit_rate * 1000.0));
   const float stereo_factor = p->mode == 1 ? 2.0f : 1.0f;
   const auto bps = static_cast<unsigned>(static_cast<float>(p->output_rate * ch * 16) /
@@ -330,8 +332,7 @@ namespace {
 int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
   Mp3EncState* s = p->state;
   const int remaining = count - pos;
-  const float r = s->resample_ratio;
-  if (r >= 0.9999f && r <= 1.0001f) {
+  if (!s->resampling) {
     const int n = std::min(p->frame_size, remaining);
     for (int ch = 0; ch < s->channels; ++ch) {
       std::memcpy(s->frame_buf[ch] + s->samples_held, s->input_buf[ch] + pos,

@@ -53,6 +53,7 @@ struct Mp3EncState {
   int primed;
   int mode_extension;
   float resample_ratio;
+  int resampling;  // the ratio is not within 0.9999 to 1.0001
   int bitrate_index;
   int samplerate_index;
   int side_info_len;

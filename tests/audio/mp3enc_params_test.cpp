@@ -98,6 +98,7 @@ const RefusedCase kRefused[] = {
     {"ThreeChannels", 44100, 3, 64},
     {"Mpeg2RateNotInTable", 22050, 1, 12},
     {"NoInputRate", 0, 1, 64},
+    {"InputRateBeyondAudio", 4000000000u, 1, 64},
 };
 
 TEST(Mp3EncCreate, RefusesParametersWithoutHeader) {
@@ -336,6 +337,38 @@ TEST(Mp3EncResampler, UnusualInputRatesDecodeCleanly) {
     EXPECT_EQ(d.rate, r.stream_rate) << r.rate;
     // The whole input is coded: its length at the stream's rate plus the delay.
     EXPECT_GE(d.left.size(), pcm.size() / r.channels * r.stream_rate / r.rate + 1105) << r.rate;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mp3EncResampler, FilterLengthAndRows) {
+  struct Row {
+    uint32_t rate;
+    int kbps;
+    float ratio;
+    int length;  // 32 for an integral ratio, else 31 (each output takes length + 1 inputs)
+    int bpc;     // 2 bpc + 1 filter rows
+  };
+  const Row rows[] = {{44100, 32, 2.0f, 32, 1}, {48000, 40, 1.5f, 31, 2}};
+  for (const Row& r : rows) {
+    Mp3EncParams* p = create_mp3_encoder(r.rate, 1, r.kbps);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->state->resample_ratio, r.ratio);
+    const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 0.1, 0.3);
+    std::vector<uint8_t> out(kMp3EncBufferCapacity);
+    mp3enc_encode_buffer(p, pcm.data(), nullptr, mp3enc_get_framesize(p), out.data(), 0);
+    EXPECT_EQ(p->state->rs_filter_length, r.length) << r.rate;
+    EXPECT_EQ(p->state->rs_bpc, r.bpc) << r.rate;
+    // Every filter row sums to 1.
+    for (int j = 0; j <= 2 * r.bpc; ++j) {
+      float sum = 0;
+      for (int i = 0; i <= r.length; ++i) sum += p->state->rs_rows[j][i];
+      EXPECT_NEAR(sum, 1.0f, 1e-5f) << r.rate << " row " << j;
+    }
+    mp3enc_close(p);
   }
 }
 
