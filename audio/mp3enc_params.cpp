@@ -445,10 +445,14 @@ int mp3enc_flush_bound(const Mp3EncParams* p) {
   int rate = mp3tables::kLayer3BitRates[p->version][s->bitrate_index];
   if (s->bitrate_index == 0) rate = p->bit_rate;
   const int frame_bytes = (p->version + 1) * 72000 * rate / p->output_rate + 1;
-  const int frames = std::max(s->samples_to_encode, 0) / p->frame_size + 2;
-  // Waiting bytes, the reservoir's bytes and a side information not yet
-  // inserted, then every frame still to come.
-  return (s->byte_index + 1) + 512 + 40 + frames * frame_bytes;
+  // Every flush call makes one frame; with resampling one more may follow.
+  const int to_encode = std::max(s->samples_to_encode, 0);
+  const int frames = (to_encode + p->frame_size - 1) / p->frame_size + (s->resampling ? 1 : 0);
+  // Bytes still waiting, the main data lent to the last frames with the side
+  // information not yet placed, then every frame still to come.
+  const int pending = ((s->build_index - s->insert_index) % 256 + 256) % 256;
+  return (s->byte_index + 1) + s->main_data_begin + pending * s->side_info_len +
+         frames * frame_bytes;
 }
 
 int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {

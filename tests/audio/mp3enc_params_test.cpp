@@ -299,6 +299,8 @@ TEST(Mp3EncFlush, ReturnsTheWholeTailAtEveryBitRate) {
     EXPECT_EQ(mp3enc_encode_flush(p, tail.data(), bound - 1), -1);
     const int b = mp3enc_encode_flush(p, tail.data(), bound);
     ASSERT_GT(b, 0) << r.kbps;
+    // The bound is close: at most a frame above the tail.
+    EXPECT_LE(bound - b, 1441) << r.kbps;
     stream.insert(stream.end(), tail.begin(), tail.begin() + b);
     mp3enc_close(p);
     const auto frames = mp3test::frames_of(stream);
@@ -369,6 +371,49 @@ TEST(Mp3EncResampler, FilterLengthAndRows) {
       EXPECT_NEAR(sum, 1.0f, 1e-5f) << r.rate << " row " << j;
     }
     mp3enc_close(p);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// However much was encoded before, a flush into mp3enc_flush_bound bytes
+// succeeds and completes a stream that decodes.
+TEST(Mp3EncFlush, BoundHoldsAfterAnyNumberOfCalls) {
+  struct Row {
+    uint32_t rate;
+    int channels;
+    int kbps;
+  };
+  const Row rows[] = {{44100, 1, 64}, {22050, 1, 32}, {44100, 2, 320}, {44100, 1, 32},
+                      {16000, 1, 160}, {48000, 2, 256}};
+  for (const Row& r : rows) {
+    for (int calls : {0, 1, 2, 3, 7}) {
+      Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+      ASSERT_NE(p, nullptr);
+      const int n = mp3enc_get_framesize(p);
+      const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 8.0 * n / r.rate, 0.8);
+      std::vector<uint8_t> stream;
+      std::vector<uint8_t> out(kMp3EncBufferCapacity);
+      for (int c = 0; c < calls; ++c) {
+        const int count = c == calls - 1 ? n / 3 : n;  // the last call is short
+        const int b = mp3enc_encode_buffer(p, &pcm[c * n], &pcm[c * n], count, out.data(),
+                                           kMp3EncBufferCapacity);
+        ASSERT_GE(b, 0);
+        stream.insert(stream.end(), out.begin(), out.begin() + b);
+      }
+      std::vector<uint8_t> tail(mp3enc_flush_bound(p));
+      const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+      ASSERT_GT(b, 0) << r.rate << "/" << r.kbps << " after " << calls;
+      stream.insert(stream.end(), tail.begin(), tail.begin() + b);
+      mp3enc_close(p);
+      const auto frames = mp3test::frames_of(stream);
+      ASSERT_FALSE(frames.empty());
+      EXPECT_EQ(frames.back().offset + frames.back().length, stream.size());
+      const auto d = mp3test::decode_with_libmad(stream);
+      EXPECT_EQ(d.errors, 0) << r.rate << "/" << r.kbps << " after " << calls;
+    }
   }
 }
 
