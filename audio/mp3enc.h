@@ -41,9 +41,9 @@ int mp3enc_init_params(Mp3EncParams* params);
 int mp3enc_get_framesize(const Mp3EncParams* params);
 
 // Encodes n (at most 1152) samples per channel; right is read only for two
-// channels. Returns the bytes written to out, or -1 when capacity (0: not
-// checked) is too small; the bytes of a frame that did not fit are kept and
-// come first in the next call's output.
+// channels. Returns the bytes written to out, or -1 when n is above 1152 or
+// capacity (0: not checked) is too small; the bytes of a frame that did not
+// fit are kept and come first in the next call's output.
 int mp3enc_encode_buffer(Mp3EncParams* params, const int16_t* left, const int16_t* right,
                          int n, uint8_t* out, int capacity);
 

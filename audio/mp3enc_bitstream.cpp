@@ -85,6 +85,9 @@ void mp3enc_init_bitstream(Mp3EncState* s) {
 void mp3enc_put_bits(Mp3EncState* s, uint32_t value, int n) {
   while (n > 0) {
     if (s->bit_index == 0) {
+      // The reservoir limits keep a frame's bits far below the buffer; a
+      // broken invariant loses bits rather than memory.
+      if (s->byte_index + 1 + s->side_info_len >= kMp3BitBufferBytes) return;
       ++s->byte_index;
       s->bit_index = 8;
       Mp3SideInfoEntry& next = s->queue[s->insert_index];

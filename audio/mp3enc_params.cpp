@@ -152,6 +152,9 @@ int mp3enc_init_params(Mp3EncParams* p) {
   // A channel count the setter refused would leave 0 channels and divide by
   // zero in the allocation: such an encoder is not created.
   if (p->channels < 1 || p->channels > 2) return -1;
+  // Without an input rate there is nothing to resample from; a rate beyond
+  // any audio rate would overflow the rate arithmetic below.
+  if (p->input_rate == 0 || p->input_rate > 2000000000u) return -1;
   s->channels = s->out_channels = p->channels;
   p->mode = p->channels == 2 ? 1 : 3;
   const int ch = s->out_channels;
@@ -184,6 +187,7 @@ int mp3enc_init_params(Mp3EncParams* p) {
     p->frame_size = 1152;
   }
   s->resample_ratio = static_cast<float>(p->input_rate) / static_cast<float>(p->output_rate);
+  s->resampling = !(s->resample_ratio >= 0.9999f && s->resample_ratio <= 1.0001f);
   p->compression_ratio = static_cast<float>(p->output_rate * ch * 16 / (p->bit_rate * 1000.0));
   const float stereo_factor = p->mode == 1 ? 2.0f : 1.0f;
   const auto bps = static_cast<unsigned>(static_cast<float>(p->output_rate * ch * 16) /
@@ -300,7 +304,7 @@ int mp3enc_resample(Mp3EncParams* p, int ch, const int16_t* in, int count, int16
     row = std::clamp(row, 0, 2 * bpc);
     float value = 0.0f;
     for (int i = 0; i <= length; ++i) {
-      const int m = i + j - half;
+      const int m = std::max(i + j - half, -(length + 1));
       const float x = m < 0 ? history[length + 1 + m] : static_cast<float>(in[m]);
       value += x * s->rs_rows[row][i];
     }
@@ -328,8 +332,7 @@ namespace {
 int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
   Mp3EncState* s = p->state;
   const int remaining = count - pos;
-  const float r = s->resample_ratio;
-  if (r >= 0.9999f && r <= 1.0001f) {
+  if (!s->resampling) {
     const int n = std::min(p->frame_size, remaining);
     for (int ch = 0; ch < s->channels; ++ch) {
       std::memcpy(s->frame_buf[ch] + s->samples_held, s->input_buf[ch] + pos,
@@ -350,9 +353,11 @@ int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
 
 int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* right, int n,
                          uint8_t* out, int capacity) {
-  if (n <= 0) return 0;
+  if (n == 0) return 0;
   Mp3EncState* s = p->state;
-  n = std::min(n, 1152);
+  // The input buffers hold one frame of the largest size.
+  if (n < 0 || n > 1152) return -1;
+  s->last_produced = 0;
   int written = mp3enc_copy_output(s, out, capacity);
   if (written < 0) return -1;
 
@@ -367,6 +372,7 @@ int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* ri
     pos += consumed;
     s->samples_held += produced;
     s->samples_to_encode += produced;
+    s->last_produced += produced;
     if (s->samples_held >= trigger) {
       // A checked capacity that is used up stays checked (0 means unchecked).
       const int room = capacity == 0 ? 0 : std::max(capacity - written, 1);
@@ -439,10 +445,14 @@ int mp3enc_flush_bound(const Mp3EncParams* p) {
   int rate = mp3tables::kLayer3BitRates[p->version][s->bitrate_index];
   if (s->bitrate_index == 0) rate = p->bit_rate;
   const int frame_bytes = (p->version + 1) * 72000 * rate / p->output_rate + 1;
-  const int frames = std::max(s->samples_to_encode, 0) / p->frame_size + 2;
-  // Waiting bytes, the reservoir's bytes and a side information not yet
-  // inserted, then every frame still to come.
-  return (s->byte_index + 1) + 512 + 40 + frames * frame_bytes;
+  // Every flush call makes one frame; with resampling one more may follow.
+  const int to_encode = std::max(s->samples_to_encode, 0);
+  const int frames = (to_encode + p->frame_size - 1) / p->frame_size + (s->resampling ? 1 : 0);
+  // Bytes still waiting, the main data lent to the last frames with the side
+  // information not yet placed, then every frame still to come.
+  const int pending = ((s->build_index - s->insert_index) % 256 + 256) % 256;
+  return (s->byte_index + 1) + s->main_data_begin + pending * s->side_info_len +
+         frames * frame_bytes;
 }
 
 int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {
@@ -453,7 +463,10 @@ int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {
   while (s->samples_to_encode > 0) {
     const int bytes = mp3enc_encode_buffer(p, kSilence, kSilence, p->frame_size, out + written,
                                            capacity == 0 ? 0 : capacity - written);
-    s->samples_to_encode -= p->frame_size;
+    // The silence just passed in needs no coding of its own. With
+    // resampling it made fewer samples than a frame size, and taking a whole
+    // frame size off would end the stream before the last input sample.
+    s->samples_to_encode -= s->last_produced;
     if (bytes < 0) return -1;
     written += bytes;
   }

@@ -53,6 +53,7 @@ struct Mp3EncState {
   int primed;
   int mode_extension;
   float resample_ratio;
+  int resampling;  // the ratio is not within 0.9999 to 1.0001
   int bitrate_index;
   int samplerate_index;
   int side_info_len;
@@ -61,6 +62,7 @@ struct Mp3EncState {
   int16_t frame_buf[2][kMp3FrameBufferLength];
   int samples_held;
   int samples_to_encode;
+  int last_produced;  // samples the last mp3enc_encode_buffer call added
   int16_t input_buf[2][1152];
   int16_t priming_buf[2][2014];
   int frac_slots;

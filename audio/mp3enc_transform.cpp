@@ -12,12 +12,17 @@
 
 namespace {
 
+// Matrixing: after folding the 64 windowed sums onto 32 with the cosine's
+// symmetries, S[k] = sum_j cos((2k+1) j pi / 64) T[j], a 32-point type-III
+// cosine transform. Each size N splits into its even inputs (the same
+// transform of size N/2, symmetric in k) and its odd inputs (a type-IV
+// transform of size N/2, antisymmetric in k), which butterflies combine.
 struct TransformConstants {
-  // Matrixing after folding the 64 windowed sums onto 32 with the cosine's
-  // symmetries: S[k] = sum_j cos((2k+1) j pi / 64) T[j]; the even and odd j
-  // give S[k] and S[31-k] together.
-  int64_t even[16][16];
-  int64_t odd[16][16];
+  int64_t odd32[16][16];  // cos((2k+1)(2m+1) pi / 64)
+  int64_t odd16[8][8];
+  int64_t odd8[4][4];
+  int64_t odd4[2][2];
+  int64_t odd2;           // cos(pi / 4)
   int64_t window[36];     // sin(pi / 36 (i + 1/2))
   int64_t dct4[18][18];   // cos(pi / 18 (n + 1/2)(k + 1/2))
 };
@@ -37,18 +42,46 @@ const TransformConstants& constants() {
   static std::once_flag once;
   std::call_once(once, [] {
     const double pi = 3.14159265358979323846;
-    for (int k = 0; k < 16; ++k) {
-      for (int m = 0; m < 16; ++m) {
-        c.even[k][m] = q14(std::cos((2 * k + 1) * (2 * m) * pi / 64));
-        c.odd[k][m] = q14(std::cos((2 * k + 1) * (2 * m + 1) * pi / 64));
+    auto odd = [&](int64_t* table, int n) {
+      for (int k = 0; k < n / 2; ++k) {
+        for (int m = 0; m < n / 2; ++m) {
+          table[k * (n / 2) + m] = q14(std::cos((2 * k + 1) * (2 * m + 1) * pi / (2 * n)));
+        }
       }
-    }
+    };
+    odd(&c.odd32[0][0], 32);
+    odd(&c.odd16[0][0], 16);
+    odd(&c.odd8[0][0], 8);
+    odd(&c.odd4[0][0], 4);
+    odd(&c.odd2, 2);
     for (int i = 0; i < 36; ++i) c.window[i] = q14(std::sin(pi / 36 * (i + 0.5)));
     for (int k = 0; k < 18; ++k) {
       for (int n = 0; n < 18; ++n) c.dct4[k][n] = q14(std::cos(pi / 18 * (n + 0.5) * (k + 0.5)));
     }
   });
   return c;
+}
+
+// Type-III cosine transform of size N: out[k] = sum_j cos((2k+1) j pi / 2N) in[j].
+template <int N>
+void dct3(const int64_t* in, int64_t* out, const int64_t* const* odd_tables) {
+  constexpr int H = N / 2;
+  int64_t even_in[H];
+  int64_t even_out[H];
+  for (int m = 0; m < H; ++m) even_in[m] = in[2 * m];
+  if constexpr (H == 1) {
+    even_out[0] = even_in[0];
+  } else {
+    dct3<H>(even_in, even_out, odd_tables + 1);
+  }
+  const int64_t* odd = odd_tables[0];
+  for (int k = 0; k < H; ++k) {
+    int64_t acc = 0;
+    for (int m = 0; m < H; ++m) acc += odd[k * H + m] * in[2 * m + 1];
+    const int64_t o = acc >> 14;
+    out[k] = even_out[k] + o;
+    out[N - 1 - k] = even_out[k] - o;
+  }
 }
 
 }  // namespace
@@ -71,16 +104,9 @@ void mp3enc_analysis_window(const int16_t* samples, int64_t out[32]) {
   t[0] = y[16];
   for (int j = 1; j <= 16; ++j) t[j] = y[16 + j] + y[16 - j];
   for (int j = 17; j < 32; ++j) t[j] = y[16 + j] - y[80 - j];
-  for (int k = 0; k < 16; ++k) {
-    int64_t e = 0;
-    int64_t o = 0;
-    for (int m = 0; m < 16; ++m) {
-      e += c.even[k][m] * t[2 * m];
-      o += c.odd[k][m] * t[2 * m + 1];
-    }
-    out[k] = (e + o) >> 14;
-    out[31 - k] = (e - o) >> 14;
-  }
+  const int64_t* const odd_tables[5] = {&c.odd32[0][0], &c.odd16[0][0], &c.odd8[0][0],
+                                        &c.odd4[0][0], &c.odd2};
+  dct3<32>(t, out, odd_tables);
 }
 
 void mp3enc_mdct18(const int64_t in[36], int64_t out[18]) {

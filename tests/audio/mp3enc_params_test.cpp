@@ -2,6 +2,7 @@
 // encoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "audio/mp3enc_state.h"
@@ -96,6 +97,8 @@ const RefusedCase kRefused[] = {
     {"NoChannels", 44100, 0, 64},
     {"ThreeChannels", 44100, 3, 64},
     {"Mpeg2RateNotInTable", 22050, 1, 12},
+    {"NoInputRate", 0, 1, 64},
+    {"InputRateBeyondAudio", 4000000000u, 1, 64},
 };
 
 TEST(Mp3EncCreate, RefusesParametersWithoutHeader) {
@@ -210,13 +213,24 @@ TEST(Mp3EncFrameLoop, SixCallsAndFlushGiveEightFrames) {
   EXPECT_EQ(frames.back().offset + frames.back().length, s.size());
 }
 
-TEST(Mp3EncFrameLoop, ResampledFlushGivesFourFrames) {
-  const auto pcm = mp3test::sine(44100, 1, 6 * 576 / 44100.0 + 1e-9, 1000, 0.3);
+// With resampling each flush call adds fewer samples than a frame size; the
+// flush still codes the whole input: 6 x 576 input samples are 1728 at the
+// stream's rate, heard up to output sample 1728 + 1105.
+TEST(Mp3EncFrameLoop, ResampledFlushKeepsTheEndOfTheInput) {
+  const auto pcm = mp3test::sine(44100, 1, 6 * 576 / 44100.0 + 1e-9, 1000, 0.5);
   ASSERT_EQ(pcm.size(), 6u * 576);
   const auto s = mp3test::encode(pcm, 44100, 1, 32);
   const auto frames = mp3test::frames_of(s);
-  EXPECT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames.size(), 6u);
   EXPECT_EQ(frames.back().offset + frames.back().length, s.size());
+  const auto d = mp3test::decode_with_libmad(s);
+  ASSERT_EQ(d.errors, 0);
+  const size_t end = 1728 + 1105;
+  ASSERT_GE(d.left.size(), end);
+  double energy = 0;
+  for (size_t i = end - 200; i < end - 40; ++i) energy += double(d.left[i]) * d.left[i];
+  const double rms = std::sqrt(energy / 160) / 32768;
+  EXPECT_GT(rms, 0.8 * 0.5 / std::sqrt(2.0));
 }
 
 TEST(Mp3EncFrameLoop, ZeroSamplesWriteNothingAndSmallCapacityKeepsTheBytes) {
@@ -229,8 +243,10 @@ TEST(Mp3EncFrameLoop, ZeroSamplesWriteNothingAndSmallCapacityKeepsTheBytes) {
   EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1152, out.data(), kMp3EncBufferCapacity), 0);
   // The second call makes a frame that does not fit in 10 bytes.
   EXPECT_EQ(mp3enc_encode_buffer(p, x + 1152, nullptr, 1152, out.data(), 10), -1);
-  // n = 0 returns at once, without the waiting bytes.
+  // n = 0 returns at once, without the waiting bytes; more than the input
+  // buffers hold is refused.
   EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 0, out.data(), kMp3EncBufferCapacity), 0);
+  EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1153, out.data(), kMp3EncBufferCapacity), -1);
   for (int call = 2; call < 30; ++call) {
     const int n = mp3enc_encode_buffer(p, x + 1152 * call, nullptr, 1152, out.data(),
                                        kMp3EncBufferCapacity);
@@ -283,6 +299,8 @@ TEST(Mp3EncFlush, ReturnsTheWholeTailAtEveryBitRate) {
     EXPECT_EQ(mp3enc_encode_flush(p, tail.data(), bound - 1), -1);
     const int b = mp3enc_encode_flush(p, tail.data(), bound);
     ASSERT_GT(b, 0) << r.kbps;
+    // The bound is close: at most a frame above the tail.
+    EXPECT_LE(bound - b, 1441) << r.kbps;
     stream.insert(stream.end(), tail.begin(), tail.begin() + b);
     mp3enc_close(p);
     const auto frames = mp3test::frames_of(stream);
@@ -291,6 +309,111 @@ TEST(Mp3EncFlush, ReturnsTheWholeTailAtEveryBitRate) {
     const auto d = mp3test::decode_with_libmad(stream);
     EXPECT_EQ(d.errors, 0) << r.rate << " " << r.kbps;
     EXPECT_EQ(static_cast<size_t>(d.frames), frames.size()) << r.kbps;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Input rates that are no stream rate go through the resampler; the streams
+// stay whole and decode at the derived rate.
+TEST(Mp3EncResampler, UnusualInputRatesDecodeCleanly) {
+  struct Row {
+    uint32_t rate;
+    int channels;
+    int kbps;
+    int stream_rate;
+  };
+  const Row rows[] = {{7000, 1, 16, 8000},   {11000, 2, 32, 11025}, {37800, 1, 64, 44100},
+                      {96000, 2, 128, 48000}, {192000, 1, 64, 48000}, {44100, 1, 32, 22050},
+                      {48000, 2, 64, 22050}};
+  for (const Row& r : rows) {
+    const auto pcm = mp3test::noise(static_cast<int>(r.rate), r.channels, 0.7, 0.5);
+    const auto s = mp3test::encode(pcm, r.rate, r.channels, r.kbps);
+    const auto frames = mp3test::frames_of(s);
+    ASSERT_FALSE(frames.empty()) << r.rate;
+    EXPECT_EQ(frames.back().offset + frames.back().length, s.size()) << r.rate;
+    const auto d = mp3test::decode_with_libmad(s);
+    EXPECT_EQ(d.errors, 0) << r.rate;
+    EXPECT_EQ(d.rate, r.stream_rate) << r.rate;
+    // The whole input is coded: its length at the stream's rate plus the delay.
+    EXPECT_GE(d.left.size(), pcm.size() / r.channels * r.stream_rate / r.rate + 1105) << r.rate;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mp3EncResampler, FilterLengthAndRows) {
+  struct Row {
+    uint32_t rate;
+    int kbps;
+    float ratio;
+    int length;  // 32 for an integral ratio, else 31 (each output takes length + 1 inputs)
+    int bpc;     // 2 bpc + 1 filter rows
+  };
+  const Row rows[] = {{44100, 32, 2.0f, 32, 1}, {48000, 40, 1.5f, 31, 2}};
+  for (const Row& r : rows) {
+    Mp3EncParams* p = create_mp3_encoder(r.rate, 1, r.kbps);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->state->resample_ratio, r.ratio);
+    const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 0.1, 0.3);
+    std::vector<uint8_t> out(kMp3EncBufferCapacity);
+    mp3enc_encode_buffer(p, pcm.data(), nullptr, mp3enc_get_framesize(p), out.data(), 0);
+    EXPECT_EQ(p->state->rs_filter_length, r.length) << r.rate;
+    EXPECT_EQ(p->state->rs_bpc, r.bpc) << r.rate;
+    // Every filter row sums to 1.
+    for (int j = 0; j <= 2 * r.bpc; ++j) {
+      float sum = 0;
+      for (int i = 0; i <= r.length; ++i) sum += p->state->rs_rows[j][i];
+      EXPECT_NEAR(sum, 1.0f, 1e-5f) << r.rate << " row " << j;
+    }
+    mp3enc_close(p);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// However much was encoded before, a flush into mp3enc_flush_bound bytes
+// succeeds and completes a stream that decodes.
+TEST(Mp3EncFlush, BoundHoldsAfterAnyNumberOfCalls) {
+  struct Row {
+    uint32_t rate;
+    int channels;
+    int kbps;
+  };
+  const Row rows[] = {{44100, 1, 64}, {22050, 1, 32}, {44100, 2, 320}, {44100, 1, 32},
+                      {16000, 1, 160}, {48000, 2, 256}};
+  for (const Row& r : rows) {
+    for (int calls : {0, 1, 2, 3, 7}) {
+      Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+      ASSERT_NE(p, nullptr);
+      const int n = mp3enc_get_framesize(p);
+      const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 8.0 * n / r.rate, 0.8);
+      std::vector<uint8_t> stream;
+      std::vector<uint8_t> out(kMp3EncBufferCapacity);
+      for (int c = 0; c < calls; ++c) {
+        const int count = c == calls - 1 ? n / 3 : n;  // the last call is short
+        const int b = mp3enc_encode_buffer(p, &pcm[c * n], &pcm[c * n], count, out.data(),
+                                           kMp3EncBufferCapacity);
+        ASSERT_GE(b, 0);
+        stream.insert(stream.end(), out.begin(), out.begin() + b);
+      }
+      std::vector<uint8_t> tail(mp3enc_flush_bound(p));
+      const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+      ASSERT_GT(b, 0) << r.rate << "/" << r.kbps << " after " << calls;
+      stream.insert(stream.end(), tail.begin(), tail.begin() + b);
+      mp3enc_close(p);
+      const auto frames = mp3test::frames_of(stream);
+      ASSERT_FALSE(frames.empty());
+      EXPECT_EQ(frames.back().offset + frames.back().length, stream.size());
+      const auto d = mp3test::decode_with_libmad(stream);
+      EXPECT_EQ(d.errors, 0) << r.rate << "/" << r.kbps << " after " << calls;
+    }
   }
 }
 
