@@ -112,9 +112,51 @@ std::u16string last_component(std::u16string_view path) {
     return parts.empty() ? std::u16string() : std::u16string(parts.back());
 }
 
+// Share modes across every process of the device: each open file holds read
+// locks (open file description locks, released with the last descriptor or
+// the process) on marker bytes far beyond any real data, one for "reads",
+// "writes", "refuses readers", "refuses writers". An open is refused when it
+// meets a marker that excludes it.
+constexpr off_t share_marker_base = off_t{0x7FFFFFFF} << 31;
+enum ShareMarker { marker_reads, marker_writes, marker_refuses_readers, marker_refuses_writers };
+
+bool marker_held(int fd, ShareMarker marker) {
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = share_marker_base + marker;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+    return probe.l_type != F_UNLCK;
+}
+
+bool hold_marker(int fd, ShareMarker marker) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = share_marker_base + marker;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool take_share_locks(int fd, bool reads, bool writes, DWORD share_mode) {
+    const bool shares_read = share_mode & FILE_SHARE_READ;
+    const bool shares_write = share_mode & FILE_SHARE_WRITE;
+    if ((reads && marker_held(fd, marker_refuses_readers)) || (writes && marker_held(fd, marker_refuses_writers)) ||
+        (!shares_read && marker_held(fd, marker_reads)) || (!shares_write && marker_held(fd, marker_writes)))
+        return false;
+    // A file system without locks leaves share modes unenforced.
+    if (reads) hold_marker(fd, marker_reads);
+    if (writes) hold_marker(fd, marker_writes);
+    if (!shares_read) hold_marker(fd, marker_refuses_readers);
+    if (!shares_write) hold_marker(fd, marker_refuses_writers);
+    return true;
+}
+
 }  // namespace
 
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation, DWORD flags_and_attributes) {
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
+                   DWORD flags_and_attributes) {
     auto host = resolve_device_path(path);
     if (!host) return INVALID_HANDLE_VALUE;
     if (!host->parent_exists) {
@@ -130,7 +172,8 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
     const bool want_read = access & GENERIC_READ;
     const bool want_write = access & GENERIC_WRITE;
     int flags = O_CLOEXEC;
-    flags |= want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY;
+    // Writers open for reading too: the share-mode locks below are read locks.
+    flags |= want_write ? O_RDWR : O_RDONLY;
     if (flags_and_attributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
     bool truncates = false;
     switch (creation) {
@@ -141,7 +184,7 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
             }
             flags |= O_CREAT | O_EXCL;
             break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; truncates = exists; break;
+        case CREATE_ALWAYS: flags |= O_CREAT; truncates = exists; break;
         case OPEN_EXISTING:
         case TRUNCATE_EXISTING:
             if (!exists) {
@@ -153,7 +196,6 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
                     SetLastError(ERROR_INVALID_PARAMETER);
                     return INVALID_HANDLE_VALUE;
                 }
-                flags |= O_TRUNC;
                 truncates = true;
             }
             break;
@@ -166,8 +208,24 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
     }
     mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     int fd = ::open(host->path.c_str(), flags, mode);
+    bool lockable = true;
+    if (fd < 0 && errno == EACCES && want_write && !want_read) {  // a write-only host file
+        fd = ::open(host->path.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
+        lockable = false;
+    }
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    // Truncation waits for the share check, so a refused open changes nothing.
+    if (lockable && (want_read || want_write) && !take_share_locks(fd, want_read, want_write, share_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncates && ::ftruncate(fd, 0) != 0) {
+        SetLastError(error_from_errno(errno));
+        ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_shared<OpenFile>();

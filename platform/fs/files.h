@@ -2,7 +2,9 @@
 // (see device_path.h); every call sets the thread's last error on failure.
 //
 // Emulation notes:
-// - Share modes are accepted and not enforced (Linux lets others open a file).
+// - Share modes hold across the device's processes (an open that the share
+//   mode of an earlier one excludes fails with ERROR_SHARING_VIOLATION,
+//   changing nothing); deleting or moving an open file is not refused.
 // - FILE_ATTRIBUTE_READONLY is a file without the owner's write bit; the
 //   calls refuse to write, truncate or delete such a file themselves, so the
 //   rule holds when tests run as root.

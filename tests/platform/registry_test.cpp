@@ -289,3 +289,62 @@ TEST(RegistryProcesses, WriterThatDiedMidWriteIsStillSeen) {
 }
 
 }  // namespace
+
+#include <signal.h>
+
+namespace {
+
+std::u16string numbered(const char16_t* prefix, int i) {
+    std::u16string s = prefix;
+    for (char c : std::to_string(i)) s += char16_t(c);
+    return s;
+}
+
+// A writer killed at any moment leaves a sound database with every write it
+// finished, and the registry goes on working for everyone else.
+TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
+    testing_support::TempDevice device;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Crash", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int i = 0;; ++i) {
+            DWORD v = static_cast<DWORD>(i);
+            RegSetValueEx(key, numbered(u"v", i).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+            v = static_cast<DWORD>(i + 1);
+            RegSetValueEx(key, u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+        }
+    }
+    ::usleep(150000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    DWORD count = 0, size = 4;
+    ASSERT_EQ(RegQueryValueEx(key, u"count", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size), 0);
+    ASSERT_GT(count, 0u);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD v = 0;
+        size = 4;
+        ASSERT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(i)).c_str(), nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&v), &size), 0) << i;
+        EXPECT_EQ(v, i);
+    }
+    size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(count) + 1).c_str(), nullptr, nullptr, nullptr,
+                              &size), 2);
+    DWORD after = 99;
+    EXPECT_EQ(RegSetValueEx(key, u"after", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&after), 4), 0);
+    RegCloseKey(key);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
+    std::string verdict;
+    sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+        return 0;
+    }, &verdict, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(verdict, "ok");
+}
+
+}  // namespace
