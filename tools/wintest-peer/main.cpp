@@ -7,7 +7,7 @@
 //                          did not wait would notice); WM_CLOSE ends it
 //   echo CLASS BACKCLASS   like serve, but before answering it sends the
 //                          text back to the window of class BACKCLASS
-//   mutex NAME HOLD_MS     waits for <state>/go, tries the named mutex once;
+//   mutex NAME HOLD_MS     writes <state>/ready-PID, waits for <state>/go, tries the named mutex once;
 //                          prints "owner" (and holds it HOLD_MS) or "busy"
 //   hold NAME              takes the named mutex, prints "held", sleeps
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
@@ -73,6 +73,7 @@ int serve(const std::string& cls, const std::string& title, int argc) {
 }
 
 int try_mutex(const std::string& name, int hold_ms) {
+    std::ofstream(ce::device_state_dir() / ("ready-" + std::to_string(::getpid()))).put('\n');
     const auto go = ce::device_state_dir() / "go";
     while (!std::filesystem::exists(go)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::u16string wide = ce::utf16_from_utf8(name);
