@@ -26,6 +26,9 @@ struct OpenFile : KernelObject {
     int fd = -1;
     bool readable = false;
     bool writable = false;
+    // On a storage card of a given size: the end this file may grow to, so
+    // that the card fills up as a real one does. -1 elsewhere.
+    std::int64_t end_limit = -1;
     ~OpenFile() override {
         if (fd >= 0) ::close(fd);
     }
@@ -48,6 +51,20 @@ FILETIME to_filetime(const struct timespec& t) {
     std::uint64_t v = static_cast<std::uint64_t>(t.tv_sec + epoch_difference) * 10000000ULL +
                       static_cast<std::uint64_t>(t.tv_nsec / 100);
     return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+std::uint64_t bytes_below(const std::filesystem::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code size_ec;
+        if (it->is_regular_file(size_ec)) {
+            auto n = it->file_size(size_ec);
+            if (!size_ec) total += n;
+        }
+    }
+    return total;
 }
 
 bool read_only(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
@@ -232,6 +249,16 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWO
     file->fd = fd;
     file->readable = want_read;
     file->writable = want_write;
+    if (want_write) {
+        if (auto card = storage_card_of(path); card && card->size_bytes > 0) {
+            auto card_root = resolve_device_path(u"\\" + card->name);
+            struct stat own;
+            std::uint64_t own_size = ::fstat(fd, &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
+            std::uint64_t used = card_root ? bytes_below(card_root->path) : 0;
+            std::uint64_t others = used > own_size ? used - own_size : 0;
+            file->end_limit = others >= card->size_bytes ? 0 : static_cast<std::int64_t>(card->size_bytes - others);
+        }
+    }
     HANDLE h = register_handle(std::move(file));
     SetLastError(exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                    : ERROR_SUCCESS);
@@ -267,6 +294,15 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) 
     if (!file->writable) return fail(ERROR_ACCESS_DENIED);
     DWORD done = 0;
     const auto* in = static_cast<const char*>(data);
+    bool card_full = false;
+    if (file->end_limit >= 0) {
+        off_t at = ::lseek(file->fd, 0, SEEK_CUR);
+        std::int64_t room = at < 0 ? 0 : std::max<std::int64_t>(0, file->end_limit - at);
+        if (room < static_cast<std::int64_t>(to_write)) {
+            to_write = static_cast<DWORD>(room);
+            card_full = true;
+        }
+    }
     while (done < to_write) {
         ssize_t n = ::write(file->fd, in + done, to_write - done);
         if (n < 0 && errno == EINTR) continue;
@@ -277,6 +313,7 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) 
         done += static_cast<DWORD>(n);
     }
     if (written) *written = done;
+    if (card_full) return fail(ERROR_DISK_FULL);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -542,23 +579,6 @@ BOOL FindClose(HANDLE handle) {
     return CloseHandle(handle);
 }
 
-namespace {
-
-std::uint64_t bytes_below(const std::filesystem::path& folder) {
-    std::uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code size_ec;
-        if (it->is_regular_file(size_ec)) {
-            auto n = it->file_size(size_ec);
-            if (!size_ec) total += n;
-        }
-    }
-    return total;
-}
-
-}  // namespace
 
 BOOL GetDiskFreeSpaceExW(std::u16string_view path, std::uint64_t* free_to_caller, std::uint64_t* total,
                          std::uint64_t* total_free) {

@@ -22,6 +22,11 @@ const fs::path& root() {
         fs::create_directories(p / ".device");
         fs::create_symlink("/etc", p / "out");
         fs::create_symlink(p / "My Documents", p / "in");
+        static fs::path to_remove = p;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(to_remove, ec);
+        });
         return fs::path(p);
     }();
     return r;

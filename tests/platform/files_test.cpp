@@ -231,6 +231,28 @@ TEST(StorageCards, ListedInsertedCardsWithTheirSize) {
     EXPECT_FALSE(ce::GetDiskFreeSpaceExW(u"\\Gone", &free, &total, nullptr));
 }
 
+TEST(StorageCards, FullCardStoresWhatFits) {
+    auto profile = ce::default_device_profile();
+    profile.set("storage_cards", "Storage Card:1");
+    testing_support::TempDevice device(profile);
+    fs::create_directories(device.host("Storage Card"));
+    std::ofstream(device.host("Storage Card/old.mp3")) << std::string(1048576 - 1000, 'o');
+    ce::HANDLE h = ce::CreateFileW(u"\\Storage Card\\new.wav", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0);
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+    std::string chunk(600, 'n');
+    ce::DWORD n = 0;
+    EXPECT_TRUE(ce::WriteFile(h, chunk.data(), 600, &n));
+    EXPECT_FALSE(ce::WriteFile(h, chunk.data(), 600, &n));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_DISK_FULL);
+    EXPECT_EQ(n, 400u) << "what fits is stored";
+    EXPECT_EQ(ce::SetFilePointer(h, 0, nullptr, ce::FILE_BEGIN), 0u);
+    EXPECT_TRUE(ce::WriteFile(h, chunk.data(), 600, &n)) << "overwriting needs no room";
+    ce::CloseHandle(h);
+    std::uint64_t free = 1;
+    ASSERT_TRUE(ce::GetDiskFreeSpaceExW(u"\\Storage Card", &free, nullptr, nullptr));
+    EXPECT_EQ(free, 0u);
+}
+
 TEST(StorageCards, ProfileText) {
     auto cards = ce::parse_storage_cards(" Storage Card : 0.5 | bad/name | SD | x:-1 ");
     ASSERT_EQ(cards.size(), 2u);
