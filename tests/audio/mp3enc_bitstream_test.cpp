@@ -155,6 +155,8 @@ TEST(Mp3EncStereo, IdenticalChannelsLeaveTheSideEmpty) {
     for (size_t i = 0; i < w.frames.size(); ++i) {
       EXPECT_EQ(w.frames[i].mode, 1) << r.name;
       EXPECT_EQ(w.frames[i].mode_extension, 2) << r.name;
+      for (int ch = 0; ch < 2; ++ch)
+        for (int g = 0; g < 4; ++g) EXPECT_EQ(w.side[i].scfsi[ch][g], 1) << r.name << i;
       for (int gr = 0; gr < 2; ++gr) {
         EXPECT_EQ(w.side[i].gr[gr][r.silent_channel].part2_3_length, 0) << r.name << i;
         coded += w.side[i].gr[gr][1 - r.silent_channel].part2_3_length;

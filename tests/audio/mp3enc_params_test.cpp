@@ -418,3 +418,46 @@ TEST(Mp3EncFlush, BoundHoldsAfterAnyNumberOfCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls of any size up to 1152 samples, also larger than the frame size of a
+// 576-sample stream, make the same kind of whole, clean stream.
+TEST(Mp3EncFrameLoop, CallsOfAnySizeMakeAWholeStream) {
+  struct Row {
+    uint32_t rate;
+    int channels;
+    int kbps;
+  };
+  const Row rows[] = {{44100, 1, 64}, {22050, 2, 64}, {16000, 1, 160}, {44100, 1, 32}};
+  std::mt19937 gen(21);
+  for (const Row& r : rows) {
+    Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+    ASSERT_NE(p, nullptr);
+    const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 3.0, 0.5);
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> out(kMp3EncBufferCapacity);
+    size_t pos = 0;
+    while (pos + 1152 <= pcm.size()) {
+      const int n = 1 + static_cast<int>(gen() % 1152);
+      const int b = mp3enc_encode_buffer(p, &pcm[pos], &pcm[pos], n, out.data(),
+                                         kMp3EncBufferCapacity);
+      ASSERT_GE(b, 0);
+      stream.insert(stream.end(), out.begin(), out.begin() + b);
+      pos += n;
+    }
+    std::vector<uint8_t> tail(mp3enc_flush_bound(p));
+    const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+    ASSERT_GT(b, 0);
+    stream.insert(stream.end(), tail.begin(), tail.begin() + b);
+    mp3enc_close(p);
+    const auto frames = mp3test::frames_of(stream);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().offset + frames.back().length, stream.size()) << r.rate;
+    const auto d = mp3test::decode_with_libmad(stream);
+    EXPECT_EQ(d.errors, 0) << r.rate;
+    EXPECT_GE(d.left.size() * r.rate / d.rate, pos) << r.rate;
+  }
+}
+
+}  // namespace
