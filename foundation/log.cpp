@@ -78,6 +78,13 @@ LogStream& get_log() {
     read_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", value);
     const bool on = value != 0;
     auto& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.current && on == s.is_file) return *s.current;
+    }
+    // The file name is worked out without the lock: expanding it can end in a
+    // fatal report, which logs, and so comes back here.
+    const std::u16string path = on ? log_file_path() : std::u16string();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.current && on == s.is_file) return *s.current;
     if (s.current) {
@@ -85,7 +92,7 @@ LogStream& get_log() {
         s.retired.push_back(s.current);
     }
     s.is_file = on;
-    s.current = on ? new FileLogStream(log_file_path()) : new LogStream;
+    s.current = on ? new FileLogStream(path) : new LogStream;
     return *s.current;
 }
 
