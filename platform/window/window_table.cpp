@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 fs::path table_dir() {
     fs::path dir = device_run_dir() / "windows";
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (fs::create_directories(dir, ec))
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     return dir;
 }
 
@@ -138,6 +139,7 @@ std::optional<StoredEntry> read_live(const fs::path& file) {
     if (!process_is_alive(e->entry.pid, e->start_time)) {
         std::error_code ec;
         fs::remove(file, ec);
+        fs::remove(device_run_dir() / (std::to_string(e->entry.pid) + ".sock"), ec);
         return std::nullopt;
     }
     return e;
