@@ -163,6 +163,7 @@ void accept_loop(int listen_fd) {
 
 std::mutex listener_mutex;
 pid_t listener_pid = 0;
+std::string listener_dir;  // a test may move the process to a new device
 
 LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
     if (ok) *ok = false;
@@ -220,7 +221,8 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
 
 void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);
-    if (listener_pid == ::getpid()) return;
+    const std::string dir = device_run_dir().string();
+    if (listener_pid == ::getpid() && listener_dir == dir) return;
     SocketAddress address;
     if (!socket_address(std::uint32_t(::getpid()), address)) return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -234,6 +236,7 @@ void ensure_message_listener() {
         return;
     }
     listener_pid = ::getpid();
+    listener_dir = dir;
     std::thread(accept_loop, fd).detach();
 }
 
