@@ -189,10 +189,13 @@ TEST_F(Windows, ClassNamesAreCutToTheBufferAndRegisteredOnce) {
     EXPECT_EQ(RegisterClass(&wc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
     HWND h = CreateWindowEx(0, long_name.c_str(), u"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    made_.push_back(h);
     char16_t buffer[39];
     EXPECT_EQ(GetClassName(h, buffer, 39), 38);
     EXPECT_EQ(std::u16string(buffer), long_name.substr(0, 38));
+    EXPECT_FALSE(UnregisterClass(long_name.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClass(long_name.c_str(), nullptr));
     EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 }
