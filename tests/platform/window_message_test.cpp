@@ -259,4 +259,47 @@ TEST_F(Windows, FocusAndCaptureTellTheWindowsInvolved) {
                                               "capture lost b"}));
 }
 
+BOOL collect(HWND hwnd, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return 1;
+}
+
+TEST_F(Windows, ForegroundMovesAWindowToTheTopAndActivatesIt) {
+    static std::vector<std::string> activations;
+    activations.clear();
+    WNDCLASS wc{};
+    wc.lpszClassName = u"ForegroundTest";
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        if (message == WM_ACTIVATE) activations.push_back((wparam ? "active " : "inactive ") + name_of(hwnd));
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    };
+    RegisterClass(&wc);
+    HWND a = CreateWindowEx(0, u"ForegroundTest", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, u"ForegroundTest", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, u"ForegroundTest", u"", WS_CHILD, 0, 0, 1, 1, b, nullptr, nullptr, nullptr);
+    made_ = {a, b};
+    names[a] = "a";
+    names[b] = "b";
+    std::vector<HWND> order;
+    EnumWindows(collect, LPARAM(&order));
+    EXPECT_EQ(order, (std::vector<HWND>{b, a})) << "newest first, children not listed";
+
+    ASSERT_TRUE(SetForegroundWindow(a));
+    EXPECT_EQ(GetForegroundWindow(), a);
+    order.clear();
+    EnumWindows(collect, LPARAM(&order));
+    EXPECT_EQ(order, (std::vector<HWND>{a, b}));
+    EXPECT_FALSE(SetForegroundWindow(child));
+
+    // From another thread the activation happens on the window's own thread.
+    std::thread([&] { SetForegroundWindow(b); }).join();
+    EXPECT_EQ(GetForegroundWindow(), b);
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // handles what was sent
+    EXPECT_EQ(activations, (std::vector<std::string>{"active a", "inactive a", "active b"}));
+    EXPECT_EQ(GetActiveWindow(), b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
 }  // namespace
