@@ -393,8 +393,17 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
+        // Only a procedure this thread's timer really has is called: a
+        // posted WM_TIMER with a made-up lParam calls nothing.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        bool known = false;
+        {
+            auto me = current_queue();
+            std::lock_guard lock(me->m);
+            for (const auto& t : me->timers)
+                known = known || (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc);
+        }
+        if (known) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (!msg->hwnd) return 0;

@@ -1,4 +1,5 @@
-// Shell shortcut files as the hardware keys and the setup hooks use them.
+// Shell shortcut files and file information, as the hardware keys and the
+// setup hooks use them.
 #include "platform/shell/shortcut.h"
 #include "platform/system/last_error.h"
 #include "tests/support/temp_device.h"
@@ -55,5 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"no_number", "#abc", std::nullopt},
                       ReadCase{"not_a_number", "1x#abc", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+#include "platform/shell/file_info.h"
+
+namespace {
+
+TEST(FileInfo, ProgramsKeepTheirIconAndOtherFilesGetTheGenericOne) {
+    using namespace ce;
+    testing_support::TempDevice device;
+    std::filesystem::create_directories(device.host("Program Files/Voxtrel"));
+    std::ofstream(device.host("Program Files/Voxtrel/Voxtrel.exe")) << "";
+    std::ofstream(device.host("Program Files/Voxtrel/VoxtrelCommands.exe")) << "";
+    std::ofstream(device.host("Program Files/Voxtrel/readme.txt")) << "";
+    constexpr UINT flags = SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON;
+    auto index = [&](const char16_t* path) {
+        SHFILEINFO info{};
+        return SHGetFileInfo(path, 0, &info, sizeof info, flags) ? info.iIcon : -1;
+    };
+    const int main_icon = index(u"\\Program Files\\Voxtrel\\Voxtrel.exe");
+    EXPECT_GT(main_icon, shell_document_icon_index);
+    EXPECT_EQ(index(u"\\PROGRAM FILES\\voxtrel\\voxtrel.EXE"), main_icon);
+    EXPECT_EQ(index(u"\\Program Files\\Voxtrel\\readme.txt"), shell_document_icon_index);
+    EXPECT_EQ(index(u"\\Program Files\\Voxtrel"), shell_folder_icon_index);
+    EXPECT_EQ(index(u"\\Program Files\\Voxtrel\\Voxtrel.exe,0"), -1) << "an icon source is not a file";
+    SHFILEINFO info{};
+    ASSERT_NE(SHGetFileInfo(u"\\Program Files\\Voxtrel\\VoxtrelCommands.exe", 0, &info, sizeof info, flags), 0u);
+    EXPECT_EQ(shell::icon_index_of(info.hIcon), info.iIcon);
+}
 
 }  // namespace
