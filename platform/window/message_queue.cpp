@@ -77,6 +77,7 @@ std::shared_ptr<ThreadQueue> current_queue() {
         slot = std::make_shared<ThreadQueue>();
         slot->thread_id = tid;
     }
+    slot->adopted = true;
     owner.queue = slot;
     return slot;
 }
@@ -85,7 +86,11 @@ std::shared_ptr<ThreadQueue> queue_of_thread(DWORD tid) {
     if (tid == GetCurrentThreadId()) return current_queue();
     std::lock_guard lock(queues_mutex);
     auto it = queues().find(tid);
-    if (it != queues().end() && it->second->alive) return it->second;
+    if (it != queues().end() && it->second->alive) {
+        if (it->second->adopted || thread_is_alive(tid)) return it->second;
+        queues().erase(it);  // made for a thread that ended without using it
+        return nullptr;
+    }
     if (tid == 0 || !thread_is_alive(tid)) return nullptr;
     // The thread has not touched its queue yet; it adopts this one.
     auto q = std::make_shared<ThreadQueue>();

@@ -43,6 +43,7 @@ struct ThreadQueue {
     std::condition_variable cv;
     std::uint64_t generation = 0;  // bumped on every change; waiters compare it
     bool alive = true;
+    bool adopted = false;  // its thread has used it (made before, by a poster)
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::deque<MSG> posted;
     std::deque<MSG> input;
