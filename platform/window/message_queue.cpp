@@ -301,6 +301,10 @@ BOOL post_to_window(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool 
             return 0;
         }
         tid = w->thread_id;
+        // A disabled window (or one inside a disabled window) takes no input.
+        if (input)
+            for (Window* p = w; p; p = p->parent ? find_window_locked(p->parent) : nullptr)
+                if (p->style & WS_DISABLED) return 0;
     }
     auto q = queue_of_thread(tid);
     if (!q) return 0;

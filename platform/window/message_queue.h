@@ -106,7 +106,8 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Input from the display backend (keys, stylus): queued behind posted
-// messages and ahead of paint and timers.
+// messages and ahead of paint and timers. A disabled window, or one inside a
+// disabled window, takes none (false); posted and sent messages still reach it.
 BOOL post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace ce
