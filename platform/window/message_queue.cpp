@@ -317,6 +317,10 @@ BOOL post_to_window(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool 
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (hwnd == HWND_BROADCAST()) {
+        for (const auto& e : read_window_table()) post_to_window(e.hwnd, message, wparam, lparam, false);
+        return 1;
+    }
     return post_to_window(hwnd, message, wparam, lparam, false);
 }
 
@@ -423,6 +427,10 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!hwnd) return 0;
+    if (hwnd == HWND_BROADCAST()) {
+        for (const auto& e : read_window_table()) SendMessage(e.hwnd, message, wparam, lparam);
+        return 0;
+    }
     if (!is_local_handle(hwnd)) return send_remote(hwnd, message, wparam, lparam, nullptr);
     DWORD tid = 0;
     {

@@ -77,6 +77,9 @@ inline HWND thread_messages_only() { return reinterpret_cast<HWND>(std::intptr_t
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 
+// Every top-level window of the device (PostMessage and SendMessage).
+inline HWND HWND_BROADCAST() { return reinterpret_cast<HWND>(std::intptr_t(0xFFFF)); }
+
 // Any thread may post. PostMessage with a null window posts to the calling
 // thread, like PostThreadMessage to itself. A window of another process of
 // the device gets the message over that process's socket.
