@@ -100,6 +100,25 @@ TEST_F(WindowQueue, DisabledWindowsTakeNoInputButStillGetPosts) {
     EXPECT_EQ(got, (std::vector<UINT>{WM_USER, WM_LBUTTONDOWN}));
 }
 
+TEST_F(WindowQueue, FilteredWaitServesSendsAndLeavesEverythingElse) {
+    // The scheduler's cancel waits like this for one message of its window.
+    PostMessage(hwnd_, WM_USER + 1, 0, 0);
+    PostQuitMessage(0);
+    std::thread other([&] {
+        SendMessage(hwnd_, WM_USER + 9, 9, 0);  // handled inside the wait below
+        PostMessage(hwnd_, 0x405, 5, 0);
+    });
+    MSG m;
+    ASSERT_GT(GetMessage(&m, hwnd_, 0x405, 0x405), 0);
+    other.join();
+    EXPECT_EQ(m.message, 0x405u);
+    EXPECT_EQ(log_, (std::vector<std::string>{"1033:9"}));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+}
+
 TEST_F(WindowQueue, PeekWithoutRemoveLeavesTheMessage) {
     PostMessage(hwnd_, WM_USER, 5, 0);
     MSG m;
