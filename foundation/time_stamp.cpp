@@ -1,5 +1,7 @@
 #include "foundation/time_stamp.h"
 
+#include "platform/system/clock.h"
+
 #include "foundation/text.h"
 
 #include <atomic>
@@ -48,14 +50,6 @@ void append_two_digits(std::u16string& text, int value) {
     text.push_back(static_cast<char16_t>(u'0' + value % 10));
 }
 
-std::uint32_t system_tick() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
-}
-
-std::atomic<std::uint32_t (*)()> tick_source{&system_tick};
 
 const char16_t* const weekday_names[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                          u"Thursday", u"Friday", u"Saturday"};
@@ -171,9 +165,8 @@ std::u16string time_stamp_text(const TimeStamp& stamp) {
     return text;
 }
 
-std::uint32_t current_tick() { return tick_source.load()(); }
+std::uint32_t current_tick() { return ce::GetTickCount(); }
 
-void set_tick_source_for_testing(std::uint32_t (*source)()) { tick_source.store(source ? source : &system_tick); }
 
 void Stopwatch::start() { start_tick_ = current_tick(); }
 

@@ -73,7 +73,6 @@ private:
 // Seconds since the program's static data was initialised.
 double seconds_since_start();
 
-// The millisecond tick the stopwatches read. Tests put in a clock they step
-// by hand; nullptr restores the system's.
+// The millisecond tick the stopwatches read: the platform clock, which tests
+// replace with one they step by hand (ce::set_clock).
 std::uint32_t current_tick();
-void set_tick_source_for_testing(std::uint32_t (*source)());

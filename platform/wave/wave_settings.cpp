@@ -1,6 +1,8 @@
 #include "platform/wave/wave_settings.h"
 
 #include "platform/device/device.h"
+#include "platform/device/device_path.h"
+#include "platform/kernel/host_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,45 +22,11 @@ double read_factor(const DeviceProfile& p, const std::string& key, double fallba
     return d;
 }
 
-// The entry of `dir` named `name`, found exactly or else without regard to
-// case; empty when neither exists.
-std::filesystem::path find_entry(const std::filesystem::path& dir, const std::string& name) {
-    std::error_code ec;
-    auto exact = dir / name;
-    if (std::filesystem::exists(exact, ec)) return exact;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return it->path();
-    }
-    return {};
-}
-
 }  // namespace
 
 std::filesystem::path device_file(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path + "\\") {
-        if (c == '\\' || c == '/') {
-            if (part == "..") return {};
-            if (!part.empty() && part != ".") parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    std::filesystem::path host = device_root();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        auto found = find_entry(host, parts[i]);
-        if (found.empty()) {
-            // Missing: the rest keeps the caller's spelling, so that a new
-            // file lands where it was asked for.
-            for (; i < parts.size(); ++i) host /= parts[i];
-            return host;
-        }
-        host = found;
-    }
-    return host;
+    auto host = resolve_device_path(from_host_text(path));
+    return host ? host->path : std::filesystem::path();
 }
 
 WaveSettings read_wave_settings() {

@@ -1,4 +1,5 @@
 #include "foundation/time_stamp.h"
+#include "platform/system/clock.h"
 
 #include "platform/kernel/host_text.h"
 
@@ -121,28 +122,27 @@ TEST(TimeStamp, NowIsTheLocalClock) {
     EXPECT_LE(TimeStamp::compare(now, TimeStamp::from_value(local_stamp(after).value() + 10000000)), 0);
 }
 
-std::uint32_t hand_tick = 0;
-std::uint32_t read_hand_tick() { return hand_tick; }
-
 class StopwatchTest : public testing::Test {
 protected:
-    void SetUp() override { set_tick_source_for_testing(&read_hand_tick); }
-    void TearDown() override { set_tick_source_for_testing(nullptr); }
+    void SetUp() override { ce::set_clock(&clock_); }
+    void TearDown() override { ce::set_clock(nullptr); }
+    void set_tick(std::uint32_t ms) { clock_.set(ms); }
+    ce::StepClock clock_;
 };
 
 TEST_F(StopwatchTest, ElapsedAndLapInSeconds) {
     const std::uint32_t starts[] = {1000, 0x80000000u + 5, 0xFFFFFF00u};  // plain, past 2^31, across the wrap
     for (std::uint32_t start : starts) {
-        hand_tick = start;
+        set_tick(start);
         Stopwatch watch;
         watch.start();
         EXPECT_EQ(watch.elapsed(), 0.0);
-        hand_tick = start + 1500;
+        set_tick(start + 1500);
         EXPECT_DOUBLE_EQ(watch.elapsed(), 1.5) << start;
         EXPECT_DOUBLE_EQ(watch.lap(), 1.5);
-        hand_tick += 250;
+        set_tick(ce::GetTickCount() + 250);
         EXPECT_DOUBLE_EQ(watch.elapsed(), 0.25);
-        hand_tick = 77;
+        set_tick(77);
         EXPECT_EQ(watch.restart(), 77.0);
     }
 }

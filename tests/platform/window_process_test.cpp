@@ -68,7 +68,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(peer_binary)) << peer_binary;
         fs::create_directories(device_.host("Windows"));
-        fs::create_symlink(peer_binary, device_.host("Windows/wintest-peer.exe"));
+        // A copy, not a link: the device refuses links that lead out of it.
+        fs::copy_file(peer_binary, device_.host("Windows/wintest-peer.exe"));
     }
     // Through the shell, as the programs of the device start each other.
     HANDLE start(const std::u16string& parameters) {

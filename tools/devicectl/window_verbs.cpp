@@ -1,6 +1,6 @@
 // windows: the top-level windows of the device, as other programs see them.
 #include "platform/device/device.h"
-#include "platform/system/utf.h"
+#include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tools/devicectl/verbs.h"
@@ -14,7 +14,7 @@ namespace {
 std::string text_of(int (*get)(ce::HWND, char16_t*, int), ce::HWND hwnd) {
     char16_t buffer[512];
     const int n = get(hwnd, buffer, 512);
-    return ce::utf8_from_utf16(std::u16string(buffer, size_t(n > 0 ? n : 0)));
+    return ce::to_host_text(std::u16string(buffer, size_t(n > 0 ? n : 0)));
 }
 
 ce::BOOL print_window(ce::HWND hwnd, ce::LPARAM) {

@@ -13,7 +13,7 @@
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
 #include "platform/device/device.h"
 #include "platform/process/mutex.h"
-#include "platform/system/utf.h"
+#include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 
@@ -45,7 +45,7 @@ ce::LRESULT peer_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LP
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         std::ofstream(ce::device_state_dir() / ("peer-" + peer_class + ".txt"), std::ios::app)
-            << ce::utf8_from_utf16(text) << "\n";
+            << ce::to_host_text(text) << "\n";
         return ce::LRESULT(1000 + cds->cbData);
     }
     if (message == ce::WM_DESTROY) ce::PostQuitMessage(0);
@@ -55,7 +55,7 @@ ce::LRESULT peer_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LP
 int serve(const std::string& cls, const std::string& title, int argc) {
     peer_class = cls;
     std::ofstream(ce::device_state_dir() / ("peer-argc-" + cls)) << argc << "\n";
-    const std::u16string wide_class = ce::utf16_from_utf8(cls), wide_title = ce::utf16_from_utf8(title);
+    const std::u16string wide_class = ce::from_host_text(cls), wide_title = ce::from_host_text(title);
     ce::WNDCLASS wc{};
     wc.lpfnWndProc = peer_proc;
     wc.lpszClassName = wide_class.c_str();
@@ -76,7 +76,7 @@ int try_mutex(const std::string& name, int hold_ms) {
     std::ofstream(ce::device_state_dir() / ("ready-" + std::to_string(::getpid()))).put('\n');
     const auto go = ce::device_state_dir() / "go";
     while (!std::filesystem::exists(go)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const std::u16string wide = ce::utf16_from_utf8(name);
+    const std::u16string wide = ce::from_host_text(name);
     ce::HANDLE h = ce::CreateMutex(nullptr, 0, wide.c_str());
     if (!h) return 2;
     if (ce::WaitForSingleObject(h, 0) == ce::WAIT_OBJECT_0) {
@@ -92,7 +92,7 @@ int try_mutex(const std::string& name, int hold_ms) {
 }
 
 int hold(const std::string& name) {
-    const std::u16string wide = ce::utf16_from_utf8(name);
+    const std::u16string wide = ce::from_host_text(name);
     ce::HANDLE h = ce::CreateMutex(nullptr, 0, wide.c_str());
     if (!h || ce::WaitForSingleObject(h, ce::INFINITE) != ce::WAIT_OBJECT_0) return 2;
     std::printf("held\n");
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     }
     if (words.size() == 3 && words[0] == "serve") return serve(words[1], words[2], argc);
     if (words.size() == 3 && words[0] == "echo") {
-        back_class = ce::utf16_from_utf8(words[2]);
+        back_class = ce::from_host_text(words[2]);
         return serve(words[1], "echo", argc);
     }
     if (words.size() == 3 && words[0] == "mutex") return try_mutex(words[1], std::stoi(words[2]));
