@@ -271,6 +271,11 @@ using namespace detail;
 DWORD GetCurrentThreadId() { return DWORD(::syscall(SYS_gettid)); }
 DWORD GetCurrentProcessId() { return DWORD(::getpid()); }
 
+// A thread that never reads its queue (a recorder thread that polls its
+// device instead) must not make it grow without bound: like the handheld, a
+// queue takes at most this many posted messages and refuses more.
+constexpr std::size_t kPostedMessageQuota = 10000;
+
 BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
     auto q = queue_of_thread(thread_id);
     if (!q) {
@@ -278,6 +283,10 @@ BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpar
         return 0;
     }
     std::lock_guard lock(q->m);
+    if (q->posted.size() >= kPostedMessageQuota) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return 0;
+    }
     q->posted.push_back(make_msg(nullptr, message, wparam, lparam));
     q->changed();
     return 1;
@@ -309,7 +318,12 @@ BOOL post_to_window(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool 
     auto q = queue_of_thread(tid);
     if (!q) return 0;
     std::lock_guard lock(q->m);
-    (input ? q->input : q->posted).push_back(make_msg(hwnd, message, wparam, lparam));
+    auto& messages = input ? q->input : q->posted;
+    if (messages.size() >= kPostedMessageQuota) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return 0;
+    }
+    messages.push_back(make_msg(hwnd, message, wparam, lparam));
     q->changed();
     return 1;
 }

@@ -212,3 +212,22 @@ TEST_F(WindowQueue, TranslateMessagePostsTheCharacterBeforeOtherPosts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread that never reads its queue must not make it grow without bound:
+// posts past the quota are refused, and reading makes room again.
+TEST_F(WindowQueue, PostsBeyondTheQuotaAreRefusedUntilTheQueueIsRead) {
+    const DWORD me = GetCurrentThreadId();
+    int accepted = 0;
+    while (accepted < 20000 && PostThreadMessage(me, WM_USER, 0, 0)) ++accepted;
+    EXPECT_EQ(accepted, 10000);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_FALSE(PostMessage(hwnd_, WM_USER, 0, 0)) << "window posts share the thread's quota";
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(PostThreadMessage(me, WM_USER, 0, 0));
+    drain();
+}
+
+}  // namespace
