@@ -1,5 +1,6 @@
 // init and status: creating a device and showing what it is.
 #include "platform/device/device.h"
+#include "platform/device/special_folders.h"
 #include "tools/devicectl/verbs.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ int init(const std::vector<std::string>& args) {
     if (!std::filesystem::exists(ce::device_profile_path()) &&
         !ce::default_device_profile().save(ce::device_profile_path()))
         return fail("cannot write the profile");
+    if (!ce::create_device_folders()) return fail("cannot create the special folders");
     std::printf("%s\n", ce::device_root().c_str());
     return 0;
 }

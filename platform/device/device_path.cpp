@@ -1,0 +1,200 @@
+#include "platform/device/device_path.h"
+
+#include "platform/device/device.h"
+#include "platform/kernel/host_text.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+namespace ce {
+namespace {
+
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool is_forbidden_name_char(char16_t c) {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*';
+}
+
+// The root with its symlinks resolved, for the escape test; recomputed only
+// when the root changes.
+std::string canonical_root() {
+    static std::mutex mutex;
+    static std::filesystem::path cached_for;
+    static std::string cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto& root = device_root();
+    if (root != cached_for || cached.empty()) {
+        char buffer[PATH_MAX];
+        cached = ::realpath(root.c_str(), buffer) ? std::string(buffer) : root.string();
+        cached_for = root;
+    }
+    return cached;
+}
+
+bool lies_within(const std::string& path, const std::string& root) {
+    if (path.compare(0, root.size(), root) != 0) return false;
+    return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
+// The name of an entry of folder equal to name without regard to case.
+bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16string_view name,
+                              std::string& found) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    bool hit = false;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (names_equal_ignoring_case(from_host_text(candidate), name)) {
+            found = entry->d_name;
+            hit = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return hit;
+}
+
+}  // namespace
+
+char16_t fold_name_char(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return c + 0x20;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 0x20;
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+bool names_equal_ignoring_case(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold_name_char(a[i]) != fold_name_char(b[i])) return false;
+    return true;
+}
+
+bool wildcard_match(std::u16string_view pattern, std::u16string_view name) {
+    if (pattern == u"*.*" || pattern == u"*") return true;
+    std::size_t p = 0, n = 0, star = std::u16string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || fold_name_char(pattern[p]) == fold_name_char(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::u16string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::u16string_view> device_path_components(std::u16string_view path) {
+    std::vector<std::u16string_view> out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && is_separator(path[i])) ++i;
+        std::size_t start = i;
+        while (i < path.size() && !is_separator(path[i])) ++i;
+        auto component = path.substr(start, i - start);
+        if (!component.empty() && component != u".") out.push_back(component);
+    }
+    return out;
+}
+
+std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
+    const auto components = device_path_components(device_path);
+    const std::filesystem::path& root = device_root();
+    const std::string real_root = canonical_root();
+
+    std::vector<std::string> names;  // host names below the root
+    std::size_t found = 0;           // leading names that exist
+    for (auto component : components) {
+        if (component == u"..") {
+            if (names.empty()) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return std::nullopt;
+            }
+            names.pop_back();
+            if (found > names.size()) found = names.size();
+            continue;
+        }
+        for (char16_t c : component)
+            if (is_forbidden_name_char(c)) {
+                SetLastError(ERROR_INVALID_NAME);
+                return std::nullopt;
+            }
+        if (names.empty() && names_equal_ignoring_case(component, u".device")) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return std::nullopt;
+        }
+        std::string host_name = to_host_text(component);
+        if (found == names.size()) {
+            std::filesystem::path folder = root;
+            for (const auto& n : names) folder /= n;
+            struct stat st;
+            bool exists = ::lstat((folder / host_name).c_str(), &st) == 0;
+            if (!exists) {
+                std::string other;
+                if (find_entry_ignoring_case(folder, component, other)) {
+                    host_name = other;
+                    exists = ::lstat((folder / host_name).c_str(), &st) == 0;
+                }
+            }
+            if (exists && S_ISLNK(st.st_mode)) {
+                char buffer[PATH_MAX];
+                if (!::realpath((folder / host_name).c_str(), buffer) || !lies_within(buffer, real_root)) {
+                    SetLastError(ERROR_ACCESS_DENIED);
+                    return std::nullopt;
+                }
+            }
+            if (exists) ++found;
+        }
+        names.push_back(std::move(host_name));
+    }
+
+    HostPath result;
+    result.path = root;
+    for (const auto& n : names) result.path /= n;
+    result.exists = found == names.size();
+    result.parent_exists = names.empty() || found + 1 >= names.size();
+    return result;
+}
+
+std::optional<std::u16string> device_path_of_host(const std::filesystem::path& host) {
+    auto relative_to = [](const std::filesystem::path& p, const std::filesystem::path& base)
+        -> std::optional<std::filesystem::path> {
+        auto rel = p.lexically_normal().lexically_relative(base.lexically_normal());
+        if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+        return rel;
+    };
+    auto absolute = std::filesystem::absolute(host);
+    auto rel = relative_to(absolute, device_root());
+    if (!rel) rel = relative_to(absolute, canonical_root());
+    if (!rel) return std::nullopt;
+    std::u16string out;
+    for (const auto& part : *rel) {
+        if (part == ".") continue;
+        out += u'\\';
+        out += from_host_text(part.string());
+    }
+    return out.empty() ? u"\\" : out;
+}
+
+}  // namespace ce

@@ -1,0 +1,241 @@
+#include "platform/device/storage_cards.h"
+#include "platform/fs/files.h"
+#include "platform/fs/host_copy.h"
+#include "tests/support/temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string host_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct OpenCase {
+    const char* name;
+    bool file_exists;
+    ce::DWORD creation;
+    bool opens;
+    ce::DWORD error;          // last error after the call
+    const char* content_after;  // host file content after open (+ nothing written)
+};
+
+class CreateFileModes : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(CreateFileModes, FollowsTheCreationRule) {
+    testing_support::TempDevice device;
+    const auto& c = GetParam();
+    if (c.file_exists) std::ofstream(device.host("f.bin")) << "old";
+    ce::HANDLE h = ce::CreateFileW(u"\\F.BIN", ce::GENERIC_READ | ce::GENERIC_WRITE, ce::FILE_SHARE_READ,
+                                   c.creation, ce::FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(h != ce::INVALID_HANDLE_VALUE, c.opens);
+    EXPECT_EQ(ce::GetLastError(), c.error);
+    if (h != ce::INVALID_HANDLE_VALUE) {
+        EXPECT_TRUE(ce::CloseHandle(h));
+    }
+    if (c.content_after) {
+        bool upper = fs::exists(device.host("F.BIN"));
+        EXPECT_EQ(host_text(device.host(upper ? "F.BIN" : "f.bin")), c.content_after);
+    } else {
+        EXPECT_FALSE(fs::exists(device.host("f.bin")) || fs::exists(device.host("F.BIN")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CreateFileModes,
+    ::testing::Values(OpenCase{"new_on_missing", false, ce::CREATE_NEW, true, ce::ERROR_SUCCESS, ""},
+                      OpenCase{"new_on_existing", true, ce::CREATE_NEW, false, ce::ERROR_FILE_EXISTS, "old"},
+                      OpenCase{"always_empties", true, ce::CREATE_ALWAYS, true, ce::ERROR_ALREADY_EXISTS, ""},
+                      OpenCase{"existing_missing", false, ce::OPEN_EXISTING, false, ce::ERROR_FILE_NOT_FOUND, nullptr},
+                      OpenCase{"existing_kept", true, ce::OPEN_EXISTING, true, ce::ERROR_SUCCESS, "old"},
+                      OpenCase{"open_always_creates", false, ce::OPEN_ALWAYS, true, ce::ERROR_SUCCESS, ""},
+                      OpenCase{"open_always_keeps", true, ce::OPEN_ALWAYS, true, ce::ERROR_ALREADY_EXISTS, "old"},
+                      OpenCase{"truncate_existing", true, ce::TRUNCATE_EXISTING, true, ce::ERROR_SUCCESS, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Files, ReadWriteSeekTruncate) {
+    testing_support::TempDevice device;
+    ce::HANDLE h = ce::CreateFileW(u"/data.bin", ce::GENERIC_READ | ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0);
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+    ce::DWORD n = 0;
+    ASSERT_TRUE(ce::WriteFile(h, "abcdefgh", 8, &n));
+    EXPECT_EQ(n, 8u);
+    EXPECT_EQ(ce::GetFileSize(h, nullptr), 8u);
+    EXPECT_EQ(ce::SetFilePointer(h, -3, nullptr, ce::FILE_CURRENT), 5u);
+    char buf[8] = {};
+    ASSERT_TRUE(ce::ReadFile(h, buf, 8, &n));
+    EXPECT_EQ(std::string(buf, n), "fgh") << "a read at the end returns what is left";
+    EXPECT_EQ(ce::SetFilePointer(h, -1, nullptr, ce::FILE_BEGIN), ce::INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(ce::SetFilePointer(h, 2, nullptr, ce::FILE_BEGIN), 2u);
+    EXPECT_TRUE(ce::SetEndOfFile(h));
+    EXPECT_TRUE(ce::FlushFileBuffers(h));
+    EXPECT_EQ(ce::GetFileSize(h, nullptr), 2u);
+    EXPECT_TRUE(ce::CloseHandle(h));
+    EXPECT_FALSE(ce::CloseHandle(h)) << "a closed handle is refused";
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(ce::ReadFile(h, buf, 1, &n));
+    EXPECT_EQ(host_text(device.host("data.bin")), "ab");
+
+    ce::HANDLE r = ce::CreateFileW(u"\\data.bin", ce::GENERIC_READ, 0, ce::OPEN_EXISTING, 0);
+    EXPECT_FALSE(ce::WriteFile(r, "x", 1, &n)) << "opened for reading only";
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+    ce::CloseHandle(r);
+}
+
+TEST(Files, MissingFolderAndFolderAsFile) {
+    testing_support::TempDevice device;
+    EXPECT_EQ(ce::CreateFileW(u"\\nowhere\\x.txt", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(ce::CreateFileW(u"\\", ce::GENERIC_READ, 0, ce::OPEN_EXISTING, 0), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+}
+
+TEST(Files, ReadOnlyIsHonouredEvenForRoot) {
+    testing_support::TempDevice device;
+    std::ofstream(device.host("rom.lnk")) << "22#\"\\Windows\\x.exe\"";
+    ASSERT_TRUE(ce::SetFileAttributesW(u"\\rom.lnk", ce::FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ce::GetFileAttributesW(u"\\ROM.LNK"), ce::FILE_ATTRIBUTE_READONLY | ce::FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(ce::CreateFileW(u"\\rom.lnk", ce::GENERIC_WRITE, 0, ce::OPEN_EXISTING, 0), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(ce::DeleteFileW(u"\\rom.lnk"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(ce::SetFileAttributesW(u"\\rom.lnk", ce::FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(ce::DeleteFileW(u"\\rom.lnk"));
+}
+
+TEST(Files, DirectoriesAndDelete) {
+    testing_support::TempDevice device;
+    EXPECT_TRUE(ce::CreateDirectoryW(u"\\My Documents"));
+    EXPECT_FALSE(ce::CreateDirectoryW(u"\\my documents"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(ce::CreateDirectoryW(u"\\a\\b"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_PATH_NOT_FOUND);
+    std::ofstream(device.host("My Documents/x.wav")) << "x";
+    EXPECT_FALSE(ce::RemoveDirectoryW(u"\\My Documents"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(ce::DeleteFileW(u"\\My Documents"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(ce::DeleteFileW(u"\\MY DOCUMENTS\\X.WAV"));
+    EXPECT_FALSE(ce::DeleteFileW(u"\\My Documents\\x.wav"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(ce::RemoveDirectoryW(u"\\My Documents"));
+    EXPECT_EQ(ce::GetFileAttributesW(u"\\My Documents"), ce::INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Files, MoveNeverReplaces) {
+    testing_support::TempDevice device;
+    std::ofstream(device.host("a.mp3")) << "A";
+    std::ofstream(device.host("b.mp3")) << "B";
+    EXPECT_FALSE(ce::MoveFileW(u"\\a.mp3", u"\\B.MP3"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(host_text(device.host("b.mp3")), "B");
+    EXPECT_TRUE(ce::MoveFileW(u"\\a.mp3", u"\\A.mp3")) << "a change of case only";
+    EXPECT_TRUE(fs::exists(device.host("A.mp3")));
+    EXPECT_FALSE(fs::exists(device.host("a.mp3")));
+    fs::create_directories(device.host("Storage Card"));
+    EXPECT_TRUE(ce::MoveFileW(u"\\A.mp3", u"\\storage card\\c.mp3"));
+    EXPECT_EQ(host_text(device.host("Storage Card/c.mp3")), "A");
+    EXPECT_FALSE(ce::MoveFileW(u"\\missing.mp3", u"\\d.mp3"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(ce::MoveFileW(u"\\b.mp3", u"\\no\\d.mp3"));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Files, MoveByCopyAcrossFileSystems) {
+    // /dev/shm is a tmpfs; when /tmp is another file system this is the path
+    // MoveFileW takes for a card mounted elsewhere.
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("tree/sub"));
+    std::ofstream(device.host("tree/sub/r.wav")) << "RIFF";
+    char tmpl[] = "/dev/shm/voxtrel-move-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fs::path target = fs::path(tmpl) / "tree";
+    EXPECT_EQ(ce::move_by_copy(device.host("tree"), target), ce::ERROR_SUCCESS);
+    EXPECT_EQ(host_text(target / "sub/r.wav"), "RIFF");
+    EXPECT_FALSE(fs::exists(device.host("tree")));
+    std::ofstream(device.host("again.wav")) << "x";
+    EXPECT_EQ(ce::move_by_copy(device.host("again.wav"), target), ce::ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(fs::exists(device.host("again.wav"))) << "a refused move keeps the source";
+    fs::remove_all(tmpl);
+}
+
+TEST(Files, FindFirstNextInNameOrder) {
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("Lang/sub"));
+    for (const char* n : {"b.lng", "A.lng", "c.txt"}) std::ofstream(device.host(std::string("Lang/") + n)) << n;
+    ce::WIN32_FIND_DATAW data;
+    ce::HANDLE h = ce::FindFirstFileW(u"\\lang\\*.LNG", &data);
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(data.cFileName), u"A.lng");
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    ASSERT_TRUE(ce::FindNextFileW(h, &data));
+    EXPECT_EQ(std::u16string(data.cFileName), u"b.lng");
+    EXPECT_FALSE(ce::FindNextFileW(h, &data));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(ce::FindClose(h));
+
+    h = ce::FindFirstFileW(u"\\Lang\\*", &data);
+    std::vector<std::u16string> all{data.cFileName};
+    while (ce::FindNextFileW(h, &data)) all.push_back(data.cFileName);
+    ce::FindClose(h);
+    EXPECT_EQ(all, (std::vector<std::u16string>{u"A.lng", u"b.lng", u"c.txt", u"sub"}));
+
+    EXPECT_EQ(ce::FindFirstFileW(u"\\Lang\\*.mp3", &data), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ce::FindFirstFileW(u"\\None\\*", &data), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_PATH_NOT_FOUND);
+
+    h = ce::FindFirstFileW(u"\\*", &data);  // the state folder is not part of the device
+    std::vector<std::u16string> root{data.cFileName};
+    while (ce::FindNextFileW(h, &data)) root.push_back(data.cFileName);
+    ce::FindClose(h);
+    EXPECT_EQ(root, (std::vector<std::u16string>{u"Lang"}));
+}
+
+TEST(StorageCards, ListedInsertedCardsWithTheirSize) {
+    auto profile = ce::default_device_profile();
+    profile.set("storage_cards", "Storage Card:2|SD Card|Gone:64");
+    testing_support::TempDevice device(profile);
+    fs::create_directories(device.host("Storage Card"));
+    fs::create_directories(device.host("SD Card"));
+    std::ofstream(device.host("Storage Card/a.mp3")) << std::string(1048576, 'x');
+
+    ce::WIN32_FIND_DATAW data;
+    ce::HANDLE h = ce::FindFirstFlashCard(&data);
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names{data.cFileName};
+    EXPECT_EQ(data.dwFileAttributes, ce::FILE_ATTRIBUTE_DIRECTORY | ce::FILE_ATTRIBUTE_TEMPORARY);
+    while (ce::FindNextFlashCard(h, &data)) names.push_back(data.cFileName);
+    EXPECT_TRUE(ce::FindClose(h));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Storage Card", u"SD Card"})) << "a card without folder is out";
+
+    std::uint64_t free = 0, total = 0;
+    ASSERT_TRUE(ce::GetDiskFreeSpaceExW(u"\\Storage Card", &free, &total, nullptr));
+    EXPECT_EQ(total, 2u * 1048576);
+    EXPECT_EQ(free, 1048576u) << "what its files leave";
+    std::uint64_t host_total = 0;
+    ASSERT_TRUE(ce::GetDiskFreeSpaceExW(u"\\SD Card", nullptr, &host_total, nullptr));
+    ASSERT_TRUE(ce::GetDiskFreeSpaceExW(u"\\", nullptr, &total, nullptr));
+    EXPECT_EQ(host_total, total) << "a card without size is the host volume";
+    EXPECT_FALSE(ce::GetDiskFreeSpaceExW(u"\\Gone", &free, &total, nullptr));
+}
+
+TEST(StorageCards, ProfileText) {
+    auto cards = ce::parse_storage_cards(" Storage Card : 0.5 | bad/name | SD | x:-1 ");
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0].name, u"Storage Card");
+    EXPECT_EQ(cards[0].size_bytes, 524288u);
+    EXPECT_EQ(cards[1].size_bytes, 0u);
+    EXPECT_EQ(ce::format_storage_cards(cards), "Storage Card:0.5|SD");
+}
+
+}  // namespace
