@@ -1,0 +1,57 @@
+#include "platform/wave/wave_device.h"
+
+#include "platform/wave/device_message.h"
+
+namespace ce {
+
+DWORD wave_header_flags(const WAVEHDR* header) {
+    return std::atomic_ref<DWORD>(const_cast<WAVEHDR*>(header)->dwFlags).load(std::memory_order_acquire);
+}
+
+namespace wave {
+
+MMRESULT check_format(const WAVEFORMATEX* f, PcmFormat& pcm) {
+    if (!f) return MMSYSERR_INVALPARAM;
+    if (f->wFormatTag != WAVE_FORMAT_PCM) return WAVERR_BADFORMAT;
+    if (f->nChannels < 1 || f->nChannels > 2) return WAVERR_BADFORMAT;
+    if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return WAVERR_BADFORMAT;
+    if (f->nSamplesPerSec < 8000 || f->nSamplesPerSec > 48000) return WAVERR_BADFORMAT;
+    pcm = {f->nChannels, f->wBitsPerSample, int(f->nSamplesPerSec)};
+    if (f->nBlockAlign != pcm.frame_bytes()) return WAVERR_BADFORMAT;
+    if (f->nAvgBytesPerSec != f->nSamplesPerSec * f->nBlockAlign) return WAVERR_BADFORMAT;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT check_callback(DWORD flags) {
+    DWORD kind = flags & CALLBACK_TYPEMASK;
+    if (kind != CALLBACK_NULL && kind != CALLBACK_THREAD) return MMSYSERR_INVALFLAG;
+    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY)) return MMSYSERR_INVALFLAG;
+    return MMSYSERR_NOERROR;
+}
+
+void notify_callback(DWORD flags, DWORD_PTR callback, UINT message, WPARAM wparam, LPARAM lparam) {
+    if ((flags & CALLBACK_TYPEMASK) == CALLBACK_THREAD)
+        post_device_message(DWORD(callback), message, wparam, lparam);
+}
+
+MMRESULT fill_time(MMTIME* time, UINT time_size, std::uint64_t frames, const PcmFormat& format) {
+    if (!time || time_size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+    switch (time->wType) {
+    case TIME_SAMPLES:
+        time->u.sample = DWORD(frames);
+        break;
+    case TIME_MS:
+        time->u.ms = DWORD(frames * 1000 / std::uint64_t(format.rate));
+        break;
+    default:
+        // A kind the device does not keep: answer in bytes, as the caller
+        // sees from wType.
+        time->wType = TIME_BYTES;
+        time->u.cb = DWORD(frames * std::uint64_t(format.frame_bytes()));
+        break;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+}  // namespace wave
+}  // namespace ce

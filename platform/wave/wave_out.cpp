@@ -1,0 +1,321 @@
+// The emulated wave output device. Written buffers play one after another
+// at the device's rate; each device has a thread that hands the frames that
+// have come due to the speaker and returns a finished buffer with
+// MM_WOM_DONE. The clock runs only while there is something to play and the
+// device is not paused, so the position counts frames actually played.
+#include "platform/wave/wave_device.h"
+
+#include <condition_variable>
+#include <deque>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace ce {
+namespace wave {
+namespace {
+
+constexpr DWORD full_volume = 0xFFFFFFFF;
+
+struct WaveOutDevice {
+    std::mutex mutex;
+    std::condition_variable wake;
+    PcmFormat format;
+    std::unique_ptr<Speaker> speaker;
+    DWORD flags = 0;
+    DWORD_PTR callback = 0;
+    std::uintptr_t handle = 0;
+
+    std::deque<WAVEHDR*> queue;
+    std::size_t offset = 0;  // bytes of the first queued buffer already played
+    bool paused = false;
+    bool clock_running = false;
+    bool closed = false;
+    DWORD volume = full_volume;
+    FrameClock clock;
+    std::uint64_t played = 0;  // frames since open or the last reset
+    std::vector<std::uint8_t> scratch;
+    std::thread worker;
+
+    ~WaveOutDevice() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closed = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+
+    DWORD flags_of(WAVEHDR* h) const { return std::atomic_ref<DWORD>(h->dwFlags).load(std::memory_order_relaxed); }
+
+    std::size_t playable_bytes(const WAVEHDR* h) const {
+        const std::size_t fb = std::size_t(format.frame_bytes());
+        return h->dwBufferLength / fb * fb;
+    }
+
+    void complete_head() {
+        WAVEHDR* h = queue.front();
+        queue.pop_front();
+        offset = 0;
+        publish_flags(h, (flags_of(h) & ~WHDR_INQUEUE) | WHDR_DONE);
+        notify_callback(flags, callback, MM_WOM_DONE, handle, reinterpret_cast<LPARAM>(h));
+    }
+
+    void start_clock_if_playable(Clock::time_point now) {
+        if (!paused && !clock_running && !queue.empty()) {
+            clock_running = true;
+            clock.start(played, now);
+            wake.notify_all();
+        }
+    }
+
+    // Volume is a gain on the way to the speaker, so full volume passes the
+    // samples through untouched.
+    void output(const std::uint8_t* data, std::size_t frames) {
+        if (volume == full_volume) {
+            speaker->play(data, frames);
+            return;
+        }
+        const std::size_t bytes = frames * std::size_t(format.frame_bytes());
+        if (scratch.size() < bytes) scratch.resize(bytes);
+        const double gain[2] = {(volume & 0xFFFF) / 65535.0, (volume >> 16) / 65535.0};
+        std::size_t i = 0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < format.channels; ++c) {
+                const double g = gain[c];
+                if (format.bits == 8) {
+                    scratch[i] = std::uint8_t(128 + std::lround((int(data[i]) - 128) * g));
+                    i += 1;
+                } else {
+                    auto s = std::int16_t(data[i] | (data[i + 1] << 8));
+                    auto v = std::int16_t(std::lround(s * g));
+                    scratch[i] = std::uint8_t(v);
+                    scratch[i + 1] = std::uint8_t(std::uint16_t(v) >> 8);
+                    i += 2;
+                }
+            }
+        }
+        speaker->play(scratch.data(), frames);
+    }
+
+    // Plays every frame that has come due by `now`.
+    void play_due(Clock::time_point now) {
+        if (!clock_running) return;
+        const std::uint64_t due = clock.due(now);
+        const std::size_t fb = std::size_t(format.frame_bytes());
+        while (played < due && !queue.empty()) {
+            WAVEHDR* h = queue.front();
+            const std::size_t total = playable_bytes(h);
+            if (offset >= total) {
+                complete_head();
+                continue;
+            }
+            std::size_t n = std::size_t(std::min<std::uint64_t>(due - played, (total - offset) / fb));
+            output(reinterpret_cast<const std::uint8_t*>(h->lpData) + offset, n);
+            offset += n * fb;
+            played += n;
+            if (offset >= total) complete_head();
+        }
+        // An empty queue stops the clock: an underrun is silence, not play.
+        if (queue.empty()) clock_running = false;
+    }
+
+    Clock::time_point next_wake(Clock::time_point now) const {
+        auto next = now + std::chrono::milliseconds(100);
+        if (auto interval = speaker->max_interval(); interval.count() > 0) next = now + interval;
+        if (!queue.empty()) {
+            const std::size_t fb = std::size_t(format.frame_bytes());
+            next = std::min(next, clock.when(played + (playable_bytes(queue.front()) - offset) / fb));
+        }
+        return next;
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!closed) {
+            if (!clock_running) {
+                wake.wait(lock);
+                continue;
+            }
+            auto now = Clock::now();
+            play_due(now);
+            wake.wait_until(lock, next_wake(now));
+        }
+    }
+};
+
+HandleTable<WaveOutDevice>& devices() {
+    static HandleTable<WaveOutDevice> table(0x81000);
+    return table;
+}
+
+struct LockedDevice {
+    std::shared_ptr<WaveOutDevice> device;
+    std::unique_lock<std::mutex> lock;
+};
+
+LockedDevice lock_device(HWAVEOUT handle) {
+    LockedDevice d {devices().find(reinterpret_cast<std::uintptr_t>(handle)), {}};
+    if (d.device) {
+        d.lock = std::unique_lock<std::mutex>(d.device->mutex);
+        if (d.device->closed) {
+            d.lock.unlock();
+            d.device.reset();
+        }
+    }
+    return d;
+}
+
+bool bad_header(const WAVEHDR* h, UINT size) {
+    return !h || size < sizeof(WAVEHDR) || (!h->lpData && h->dwBufferLength > 0);
+}
+
+}  // namespace
+}  // namespace wave
+
+using namespace wave;
+
+UINT waveOutGetNumDevs() { return 1; }
+
+MMRESULT waveOutOpen(HWAVEOUT* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR /*instance*/, DWORD flags) {
+    if (device_id != WAVE_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
+    PcmFormat pcm;
+    if (MMRESULT r = check_format(format, pcm)) return r;
+    if (MMRESULT r = check_callback(flags)) return r;
+    if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
+    if (!handle) return MMSYSERR_INVALPARAM;
+
+    WaveSettings settings = read_wave_settings();
+    if (settings.wave_out_open_fails) return MMSYSERR_ALLOCATED;
+    const WaveBackend* backend = find_wave_backend(settings.backend);
+    if (!backend) {
+        std::cerr << "voxtrel: unknown audio backend \"" << settings.backend << "\"\n";
+        return MMSYSERR_NODRIVER;
+    }
+    MMRESULT error = MMSYSERR_NODRIVER;
+    auto speaker = backend->open_speaker(settings, pcm, error);
+    if (!speaker) return error;
+
+    auto device = std::make_shared<WaveOutDevice>();
+    device->format = pcm;
+    device->speaker = std::move(speaker);
+    device->flags = flags;
+    device->callback = callback;
+    device->clock.set_rate(pcm.rate * settings.speed / settings.wave_out_slow);
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->handle = devices().add(device);
+    device->worker = std::thread([d = device.get()] { d->run(); });
+    *handle = reinterpret_cast<HWAVEOUT>(device->handle);
+    if (!settings.wave_out_open_silent) notify_callback(flags, callback, MM_WOM_OPEN, device->handle, 0);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = d.device->flags_of(header);
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    publish_flags(header, f | WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = d.device->flags_of(header);
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    publish_flags(header, f & ~WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = d.device->flags_of(header);
+    if (!(f & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    publish_flags(header, (f & ~WHDR_DONE) | WHDR_INQUEUE);
+    d.device->queue.push_back(header);
+    d.device->start_clock_if_playable(Clock::now());
+    d.device->wake.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT handle) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    WaveOutDevice& dev = *d.device;
+    if (!dev.paused) {
+        dev.play_due(Clock::now());
+        dev.paused = true;
+        dev.clock_running = false;
+        dev.speaker->pause(true);
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT handle) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    WaveOutDevice& dev = *d.device;
+    if (dev.paused) {
+        dev.paused = false;
+        dev.speaker->pause(false);
+        dev.start_clock_if_playable(Clock::now());
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutReset(HWAVEOUT handle) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    WaveOutDevice& dev = *d.device;
+    dev.play_due(Clock::now());
+    while (!dev.queue.empty()) dev.complete_head();
+    dev.clock_running = false;
+    dev.played = 0;
+    dev.speaker->flush();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPosition(HWAVEOUT handle, MMTIME* time, UINT time_size) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    d.device->play_due(Clock::now());
+    return fill_time(time, time_size, d.device->played, d.device->format);
+}
+
+MMRESULT waveOutSetVolume(HWAVEOUT handle, DWORD volume) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    // Frames already due play at the volume they were due at.
+    d.device->play_due(Clock::now());
+    d.device->volume = volume;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetVolume(HWAVEOUT handle, DWORD* volume) {
+    auto d = lock_device(handle);
+    if (!d.device) return MMSYSERR_INVALHANDLE;
+    if (!volume) return MMSYSERR_INVALPARAM;
+    *volume = d.device->volume;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT handle) {
+    {
+        auto d = lock_device(handle);
+        if (!d.device) return MMSYSERR_INVALHANDLE;
+        if (!d.device->queue.empty()) return WAVERR_STILLPLAYING;
+        d.device->closed = true;
+        notify_callback(d.device->flags, d.device->callback, MM_WOM_CLOSE, d.device->handle, 0);
+    }
+    devices().remove(reinterpret_cast<std::uintptr_t>(handle));
+    return MMSYSERR_NOERROR;
+}
+
+}  // namespace ce
