@@ -1,5 +1,7 @@
 #include "foundation/thread.h"
 
+#include "foundation/log.h"
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -75,9 +77,17 @@ bool Thread::set_priority(int level) {
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread_id_.load()), nice) == 0;
 }
 
-std::uint32_t Thread::suspend() { return 0xFFFFFFFFu; }
+std::uint32_t Thread::suspend() {
+    const std::uint32_t result = 0xFFFFFFFFu;
+    get_log() << u"Thread::suspend() result=" << static_cast<int>(result) << u"\n";
+    return result;
+}
 
-std::uint32_t Thread::resume() { return 0xFFFFFFFFu; }
+std::uint32_t Thread::resume() {
+    const std::uint32_t result = 0xFFFFFFFFu;
+    get_log() << u"Thread::resume() result=" << static_cast<int>(result) << u"\n";
+    return result;
+}
 
 std::int32_t atomic_increment(std::int32_t& value) { return std::atomic_ref<std::int32_t>(value).fetch_add(1) + 1; }
 
