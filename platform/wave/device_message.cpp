@@ -1,7 +1,11 @@
 #include "platform/wave/device_message.h"
 
+#include "platform/window/message_queue.h"
+
 namespace ce::wave {
 
-bool post_device_message(DWORD, UINT, WPARAM, LPARAM) { return false; }
+bool post_device_message(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+    return PostThreadMessage(thread_id, message, wparam, lparam) != 0;
+}
 
 }  // namespace ce::wave

@@ -126,9 +126,10 @@ TEST(WaveOut, PositionCountsPlayedFramesAndStopsWhenTheQueueRunsDry) {
 }
 
 TEST(WaveOut, PauseHoldsThePositionAndLosesNothing) {
-    TempDevice device(wave_profile());
+    // 2 s at 4 times speed: half a second in which to pause.
+    TempDevice device(wave_profile({{"audio_speed", "4"}}));
     const Format f {1, 16, 8000};
-    const Bytes audio = random_bytes(16000 * 2, 4);  // 2 s, 100 ms at 20 times speed
+    const Bytes audio = random_bytes(16000 * 2, 4);
     Playback play(f, {audio});
     play.write_all();
     ASSERT_TRUE(eventually([&] { return play.position() > 0; }));

@@ -1,0 +1,250 @@
+// Messages between processes of the device. Each process with a top-level
+// window listens on device_run_dir()/<pid>.sock (the folder is the device
+// user's alone; peers of another user are also refused by their credentials).
+// One connection carries one request and, for a send, its answer, which is
+// written only after the receiving window's thread has handled the message.
+#include "platform/device/device.h"
+#include "platform/window/window_internal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace ce::detail {
+namespace {
+
+constexpr std::uint32_t request_magic = 0x56584D31;  // "VXM1"
+constexpr std::uint32_t max_payload = 4u << 20;
+
+enum class Kind : std::uint32_t { send = 1, post = 2 };
+
+struct Request {
+    std::uint32_t magic;
+    std::uint32_t kind;
+    std::uint64_t hwnd;
+    std::uint32_t message;
+    std::uint32_t payload_size;
+    std::uint64_t wparam;
+    std::int64_t lparam;
+    std::uint64_t copy_data_tag;  // dwData of WM_COPYDATA
+};
+
+struct Reply {
+    std::int64_t result;
+    std::uint32_t delivered;
+    std::uint32_t pad;
+};
+
+// Numbers only: a message whose parameters point into the sender's memory
+// cannot cross, except WM_COPYDATA, whose data is copied.
+bool may_cross(UINT message, LPARAM lparam) {
+    switch (message) {
+    case WM_NULL:
+    case WM_CLOSE:
+    case WM_COMMAND:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_HOTKEY:
+    case WM_COPYDATA:
+        return true;
+    case WM_SETTINGCHANGE:
+        return lparam == 0;
+    default:
+        return message >= WM_USER && message <= 0xFFFF;
+    }
+}
+
+// sun_path holds 107 characters; a deeper device is reached through the
+// run folder's descriptor instead.
+struct SocketAddress {
+    sockaddr_un addr{};
+    int dir_fd = -1;
+    ~SocketAddress() {
+        if (dir_fd >= 0) ::close(dir_fd);
+    }
+};
+
+bool socket_address(std::uint32_t pid, SocketAddress& out) {
+    const std::string name = std::to_string(pid) + ".sock";
+    std::string path = (device_run_dir() / name).string();
+    if (path.size() >= sizeof(out.addr.sun_path)) {
+        out.dir_fd = ::open(device_run_dir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (out.dir_fd < 0) return false;
+        path = "/proc/self/fd/" + std::to_string(out.dir_fd) + "/" + name;
+        if (path.size() >= sizeof(out.addr.sun_path)) return false;
+    }
+    out.addr.sun_family = AF_UNIX;
+    std::memcpy(out.addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool read_all(int fd, void* data, size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size) {
+        const ssize_t n = ::recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size) {
+        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void serve(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    Request req{};
+    std::string payload;
+    Reply reply{};
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
+        !read_all(fd, &req, sizeof req) || req.magic != request_magic ||
+        req.payload_size > max_payload) {
+        ::close(fd);
+        return;
+    }
+    payload.resize(req.payload_size);
+    if (!payload.empty() && !read_all(fd, payload.data(), payload.size())) {
+        ::close(fd);
+        return;
+    }
+    const HWND hwnd = reinterpret_cast<HWND>(std::uintptr_t(req.hwnd));
+    const UINT message = req.message;
+    DWORD tid = 0;
+    if (auto w = find_window(hwnd); w && may_cross(message, req.lparam)) tid = w->thread_id;
+    auto q = tid ? queue_of_thread(tid) : nullptr;
+    if (q && Kind(req.kind) == Kind::send) {
+        COPYDATASTRUCT cds{ULONG_PTR(req.copy_data_tag), DWORD(payload.size()),
+                           payload.empty() ? nullptr : payload.data()};
+        const LPARAM lparam = message == WM_COPYDATA ? LPARAM(&cds) : LPARAM(req.lparam);
+        reply.result = send_to_thread(q, hwnd, message, WPARAM(req.wparam), lparam);
+        reply.delivered = 1;
+    } else if (q && Kind(req.kind) == Kind::post && message != WM_COPYDATA) {
+        reply.delivered = PostMessage(hwnd, message, WPARAM(req.wparam), LPARAM(req.lparam)) ? 1 : 0;
+    }
+    write_all(fd, &reply, sizeof reply);
+    ::close(fd);
+}
+
+void accept_loop(int listen_fd) {
+    for (;;) {
+        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            return;
+        }
+        std::thread(serve, fd).detach();
+    }
+}
+
+std::mutex listener_mutex;
+pid_t listener_pid = 0;
+
+LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
+    if (ok) *ok = false;
+    if (!may_cross(message, lparam)) return 0;
+    const std::uint32_t pid = handle_process(hwnd);
+    if (!read_table_entry(hwnd)) return 0;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(kind);
+    req.hwnd = reinterpret_cast<std::uintptr_t>(hwnd);
+    req.message = message;
+    req.wparam = wparam;
+    const void* data = nullptr;
+    if (message == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+        if (!cds || kind != Kind::send || cds->cbData > max_payload || (cds->cbData && !cds->lpData)) return 0;
+        req.copy_data_tag = cds->dwData;
+        req.payload_size = cds->cbData;
+        data = cds->lpData;
+    } else {
+        req.lparam = lparam;
+    }
+    SocketAddress address;
+    if (!socket_address(pid, address)) return 0;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), sizeof address.addr) != 0 ||
+        !write_all(fd, &req, sizeof req) || (req.payload_size && !write_all(fd, data, req.payload_size))) {
+        ::close(fd);
+        return 0;
+    }
+    // While waiting, serve what others send to this thread: the receiver may
+    // itself be sending to us.
+    auto me = current_queue();
+    Reply reply{};
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 10);
+        if (r > 0) {
+            const bool got = read_all(fd, &reply, sizeof reply);
+            ::close(fd);
+            if (!got) return 0;
+            if (ok) *ok = reply.delivered != 0;
+            return reply.result;
+        }
+        if (r < 0 && errno != EINTR) {
+            ::close(fd);
+            return 0;
+        }
+        handle_sent_messages(me);
+    }
+}
+
+}  // namespace
+
+void ensure_message_listener() {
+    std::lock_guard lock(listener_mutex);
+    if (listener_pid == ::getpid()) return;
+    SocketAddress address;
+    if (!socket_address(std::uint32_t(::getpid()), address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    ::unlink(address.addr.sun_path);  // left by a dead process with our pid
+    // The run folder is 0700 already; the socket itself is narrowed too.
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address.addr), sizeof address.addr);
+    if (bound == 0) ::chmod(address.addr.sun_path, 0600);
+    if (bound != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return;
+    }
+    listener_pid = ::getpid();
+    std::thread(accept_loop, fd).detach();
+}
+
+LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
+    return exchange(hwnd, Kind::send, message, wparam, lparam, ok);
+}
+
+bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    bool ok = false;
+    exchange(hwnd, Kind::post, message, wparam, lparam, &ok);
+    return ok;
+}
+
+}  // namespace ce::detail

@@ -1,0 +1,155 @@
+// Shared state of the window system's own files; nothing outside
+// platform/window includes this.
+#pragma once
+
+#include "platform/window/paint.h"
+#include "platform/window/window.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ce::detail {
+
+struct ThreadQueue;
+
+// A message sent to a window of another thread, waiting to be handled there.
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> waiter;  // woken when done
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT interval;
+    DWORD due;
+    TIMERPROC proc;
+};
+
+struct ThreadQueue {
+    DWORD thread_id = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    std::uint64_t generation = 0;  // bumped on every change; waiters compare it
+    bool alive = true;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quit_code = 0;
+    std::vector<Timer> timers;
+    // Focus, capture and activation are per thread, like the queue.
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+
+    void changed() {  // call with m held
+        ++generation;
+        cv.notify_all();
+    }
+};
+
+struct WindowClass {
+    std::u16string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int window_extra = 0;
+    int windows = 0;  // live windows of the class
+};
+
+struct Window {
+    HWND handle = nullptr;
+    DWORD thread_id = 0;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    HWND parent = nullptr;  // WS_CHILD windows
+    HWND owner = nullptr;   // top-level owned windows
+    std::u16string title;
+    RECT rect{};  // screen for top-level windows, parent's client for children
+    HINSTANCE instance = nullptr;
+    HMENU menu = nullptr;
+    LONG_PTR user_data = 0;
+    std::vector<LONG_PTR> extra;
+    bool invalid = false;
+    bool erase = false;
+    RECT invalid_rect{};
+    bool destroying = false;
+    std::uint64_t z = 0;  // creation or last bring-to-front, for enumeration
+
+    bool top_level() const { return !(style & WS_CHILD); }
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> current_queue();
+// The queue of a thread of this process; made when the thread is alive but
+// has not used its queue yet; null for no such thread.
+std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id);
+void wake_all_queues();
+
+// Windows of this process. The lock guards every Window; never call a
+// window procedure while holding it.
+std::mutex& windows_mutex();
+std::shared_ptr<Window> find_window(HWND hwnd);  // locks
+Window* find_window_locked(HWND hwnd);           // windows_mutex() held
+std::vector<std::shared_ptr<Window>> all_windows();
+bool is_local_handle(HWND hwnd);
+DWORD handle_process(HWND hwnd);
+bool is_descendant_or_self(HWND hwnd, HWND ancestor);  // windows_mutex() held
+bool effectively_visible_locked(const Window& w);
+// The first visible invalid window of a thread that passes the filter.
+HWND window_needing_paint(DWORD thread_id, HWND filter);
+
+// Calls the window's procedure on this thread (the caller is its thread).
+LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Runs a sent message on another thread of this process and waits for it.
+LRESULT send_to_thread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message,
+                       WPARAM wparam, LPARAM lparam);
+// Handles messages other threads sent to the calling thread; true if any.
+bool handle_sent_messages(const std::shared_ptr<ThreadQueue>& me);
+void remove_window_messages(HWND hwnd, DWORD thread_id);
+
+// The device's window table (window_table.cpp).
+struct TableEntry {
+    HWND hwnd = nullptr;
+    std::uint32_t pid = 0;
+    HWND owner = nullptr;
+    bool visible = false;
+    std::uint64_t z = 0;
+    std::u16string class_name;
+    std::u16string title;
+};
+void publish_window(const Window& w);  // windows_mutex() not held
+void unpublish_window(HWND hwnd);
+std::optional<TableEntry> read_table_entry(HWND hwnd);
+std::vector<TableEntry> read_window_table();  // top first
+std::uint64_t next_z();
+bool process_is_alive(std::uint32_t pid, std::uint64_t start_time);
+std::uint64_t process_start_time(std::uint32_t pid);
+
+// Other processes (remote_messages.cpp).
+void ensure_message_listener();
+LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok);
+bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+std::u16string to_u16(const std::string& utf8);
+std::string to_utf8(const std::u16string& text);
+bool equal_no_case(const std::u16string& a, const std::u16string& b);
+
+}  // namespace ce::detail
