@@ -169,6 +169,28 @@ TEST_F(PlayerTest, PendingFramesRightAfterOpening) {
     connect(r.get(), nullptr);
 }
 
+TEST_F(PlayerTest, PauseHoldsThePlaceAndPlayResumes) {
+    start_device();
+    PlayerPCM player;
+    const Bytes audio = ramp16(8000 * 3);
+    auto r = reader_of("pause.wav", Layout{}, audio);
+    connect(r.get(), &player);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(wait_for([&] { return player.level(0) > 0.0; }));
+    ASSERT_TRUE(player.pause());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t pending = player.pending_frames();
+    const int32_t position = r->position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // 1.2 s of device time
+    EXPECT_EQ(player.pending_frames(), pending);
+    EXPECT_EQ(r->position(), position);
+    EXPECT_FALSE(player.is_finished());
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(wait_for([&] { return player.is_finished(); }));
+    connect(r.get(), nullptr);
+    EXPECT_EQ(wav_samples(speaker()), audio);  // nothing lost or repeated around the pause
+}
+
 TEST(PlayerPCMDeathTest, PushingEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing_support::TempDevice dev(file_audio_profile({}));
