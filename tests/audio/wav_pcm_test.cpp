@@ -58,6 +58,9 @@ TEST_F(WavFiles, NewRecordingMatchesToolsBitExactly) {
 TEST_F(WavFiles, BufferOfAnotherFormatIsSkipped) {
     {
         FileWriterWAV w(u"\\Temp\\mix.wav", false);
+        w.on_data(AudioBuffer::empty());  // carries no format: opens nothing
+        EXPECT_TRUE(w.is_valid());
+        EXPECT_FALSE(std::filesystem::exists(host("mix.wav")));
         w.on_data(buffer_of(ramp16(100), {1, 16, 8000}));
         w.on_data(buffer_of(ramp16(100), {2, 16, 8000}));
         w.on_data(buffer_of(ramp16(100), {1, 16, 16000}));
