@@ -22,7 +22,10 @@ protected:
         ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
         get_log() << "";  // the log file is made anew now
     }
-    void TearDown() override { write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0); }
+    void TearDown() override {
+        write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
+        get_log() << "";  // back to the null log before this device goes away
+    }
     std::u16string log_text() {
         FileStream f(log_file_path(), 0);
         return read_text(f);
