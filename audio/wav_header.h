@@ -1,0 +1,84 @@
+// The RIFF/WAVE header shared by every WAV kind: the RIFF container, the
+// "fmt " chunk and the "data" chunk header, with the codec-specific tail of
+// "fmt " (and the "fact" chunk) left to the kind.
+#pragma once
+
+#include "foundation/file_stream.h"
+
+#include <cstdint>
+
+namespace audio {
+
+
+class WaveHeader {
+public:
+    static constexpr uint16_t kTagPCM = 1;
+    static constexpr uint16_t kTagADPCM = 2;
+    static constexpr uint16_t kTagGSM = 49;
+
+    virtual ~WaveHeader() = default;
+
+    // Base part, then read_ext, then the data part; reads from the current
+    // position (callers open the file at 0).
+    bool read(FileStream& stream);
+    // Base part, write_ext, data part, at the current position.
+    bool write(FileStream& stream);
+
+    virtual bool read_ext(FileStream& stream) = 0;
+    virtual bool write_ext(FileStream& stream) = 0;
+    // The data offset of the layout write() produces.
+    virtual uint32_t written_data_offset() const = 0;
+
+    // True when write() at 0 reproduces this file's layout: the fmt chunk has
+    // the size this kind writes and "data" sits where write() puts it.
+    bool has_written_layout() const;
+    // Brings the RIFF and data sizes (and, for kinds that have one, the fact
+    // count) up to date where they are in the file, leaving every other byte
+    // alone. Used for files whose layout write() would not reproduce.
+    virtual bool update_sizes_in_place(FileStream& stream);
+    // Whole header at 0 for files of the written layout, sizes in place for
+    // any other.
+    bool complete(FileStream& stream);
+
+    int32_t channels = 0;
+    int32_t bits = 0;
+    uint32_t sample_rate = 0;
+    uint16_t format_tag = 0;
+    uint32_t avg_bytes_per_sec = 0;
+    uint16_t block_align = 0;
+    uint32_t riff_size = 0;
+    uint32_t fmt_size = 0;
+    uint32_t data_size = 0;
+    uint32_t data_offset = 0;  // not stored in the file
+
+protected:
+    virtual uint32_t written_fmt_size() const = 0;
+};
+
+// PCM: any extra fmt bytes are skipped; tag 1 with at least one channel and
+// eight bits a sample.
+class WaveHeaderPCM : public WaveHeader {
+public:
+    WaveHeaderPCM();
+    bool read_ext(FileStream& stream) override;
+    bool write_ext(FileStream& stream) override;
+    uint32_t written_data_offset() const override { return 44; }
+
+protected:
+    uint32_t written_fmt_size() const override { return 16; }
+};
+
+// Four-byte identifier at the current position.
+bool expect_chunk_id(FileStream& stream, const char* id);
+// Walks chunk headers from the current position until id; positioned at its
+// first body byte. A chunk that claims to reach past the end of the file ends
+// the search, so crafted sizes can neither loop nor leave the file.
+bool find_chunk(FileStream& stream, const char* id, uint32_t& size);
+
+bool read_u16(FileStream& stream, uint16_t& v);
+bool read_u32(FileStream& stream, uint32_t& v);
+bool write_u16(FileStream& stream, uint16_t v);
+bool write_u32(FileStream& stream, uint32_t v);
+bool write_id(FileStream& stream, const char* id);
+
+}  // namespace audio
