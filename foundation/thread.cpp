@@ -53,8 +53,11 @@ bool Thread::start() {
     if (has_thread_) return false;
     stop_requested_.store(false);
     id_known_.store(false);
-    if (pthread_create(&handle_, nullptr, &Thread::routine, this) != 0) return false;
     has_thread_ = true;
+    if (pthread_create(&handle_, nullptr, &Thread::routine, this) != 0) {
+        has_thread_ = false;
+        return false;
+    }
     // The identifier is known when start returns, as the system's create call
     // gives it; set_priority needs it.
     id_known_.wait(false);

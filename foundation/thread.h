@@ -92,7 +92,8 @@ private:
     static void* routine(void* self);
 
     pthread_t handle_{};
-    bool has_thread_ = false;
+    // Set before the thread exists: its run() may already ask for it.
+    std::atomic<bool> has_thread_{false};
     std::atomic<std::uint32_t> thread_id_{0};
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> id_known_{false};
