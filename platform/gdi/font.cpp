@@ -194,3 +194,9 @@ const Glyph& Font::glyph(char32_t code_point) {
 }
 
 }  // namespace ce::gdi
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes while parsing its configuration files, once
+// per process; that is not ours to fix, and it must not fail leak checks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -297,7 +297,7 @@ DWORD read_stream(char* buffer, DWORD size, LPARAM param) {
     auto* s = reinterpret_cast<MemoryStream*>(param);
     ++s->calls;
     std::size_t n = std::min<std::size_t>(size, s->data.size() - s->pos);
-    std::memcpy(buffer, s->data.data() + s->pos, n);
+    if (n) std::memcpy(buffer, s->data.data() + s->pos, n);
     s->pos += n;
     return static_cast<DWORD>(n);
 }
