@@ -3,6 +3,7 @@
 // Windows (40 to 124-byte) headers, bottom-up and top-down rows.
 #include "platform/gdi/image_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ce::gdi {
@@ -78,10 +79,8 @@ bool read_header(const Bytes& b, Header& h, std::string* error) {
             std::size_t count = h.compression == kAlphaBitfields ? 4 : 3;
             if (size >= 56) count = 4;
             // Masks sit inside a v2+ header, or right after a 40-byte one.
-            if (size == 40) {
-                if (!b.has(at, count * 4)) return fail(error, "missing bit masks");
-                size += static_cast<std::uint32_t>(count * 4);
-            }
+            if (!b.has(at, count * 4)) return fail(error, "missing bit masks");
+            size = std::max<std::uint32_t>(size, static_cast<std::uint32_t>(40 + count * 4));
             for (std::size_t i = 0; i < count; ++i) h.masks[i] = b.u32(at + 4 * i);
             h.has_masks = true;
         }

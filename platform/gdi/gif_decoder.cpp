@@ -30,7 +30,7 @@ std::optional<DecodedImage> decode_gif(std::span<const std::uint8_t> data, std::
     int code = 0;
     GifFileType* gif = DGifOpen(&reader, read_bytes, &code);
     auto failed = [&](const char* why) -> std::optional<DecodedImage> {
-        if (error) *error = std::string("GIF: ") + why;
+        if (error) *error = std::string("GIF: ") + (why ? why : "unreadable file");
         if (gif) DGifCloseFile(gif, &code);
         return std::nullopt;
     };

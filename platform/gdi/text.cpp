@@ -291,7 +291,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
             }
         }
     }
-    if (format & DT_END_ELLIPSIS)
+    // Measuring gives the whole text's size; only drawing cuts it.
+    if ((format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT))
         for (Line& l : lines) end_ellipsis(*font, l, box_width);
     const int total_height = line_height * static_cast<int>(lines.size());
 

@@ -267,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"bmp_header_size_bogus", [](const auto& b, const auto&) { return patched(b, 14, 1000); }},
         BrokenCase{"bmp_palette_too_large", [](const auto& b, const auto&) {
                        return patched(patched(b, 28, 0x00010008), 46, 100000); }},
+        BrokenCase{"bmp_bit_masks_past_a_short_header", [](const auto& b, const auto&) {
+                       auto f = patched(patched(b, 14, 46), 28, 0x00030010);  // 16 bits with bit fields
+                       f.resize(60);
+                       return f; }},
+        BrokenCase{"gif_huge_frame", [](const auto&, const auto&) {
+                       // The image descriptor claims a 65535 x 65535 frame.
+                       return std::vector<std::uint8_t>{
+                           0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x05, 0x00, 0x03, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00, 0x2c, 0x00, 0xff,
+                           0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x0e, 0x00, 0x00, 0x00, 0x05, 0x00, 0x03, 0x00, 0x00,
+                           0x02, 0x04, 0x84, 0x1f, 0xa7, 0x50, 0x00, 0x3b}; }},
         BrokenCase{"png_header_only", [](const auto&, const auto& p) { return p; }},
         BrokenCase{"png_bad_crc", [](const auto&, const auto& p) { auto q = p; q[30] ^= 0xFF; return q; }},
         BrokenCase{"jpeg_header_only", [](const auto&, const auto&) {

@@ -239,6 +239,7 @@ TEST_F(GdiText, EndEllipsisCutsToTheBox) {
     const std::u16string text = u"A rather long recording name";
     const int full = t.extent(text).cx;
     const int dots = t.extent(u"...").cx;
+    EXPECT_EQ(t.calc(text, DT_SINGLELINE | DT_END_ELLIPSIS).right, full) << "measuring is not cut";
     auto same_pixels = [](const TextCanvas& a, const TextCanvas& b) {
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 200; ++x)
