@@ -1,7 +1,9 @@
 // Blits, fills, pixels and 1-pixel lines.
 #include "platform/gdi/gdi_objects.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ce {
@@ -83,6 +85,39 @@ void blit_pixels(DcObject& dst, RECT target, const Source& src, DWORD rop, MapX 
     }
 }
 
+// BitBlt without stretching: whole rows at a time. Rows go bottom first
+// when the source lies above the target on the same surface, so that every
+// row is read before it is overwritten.
+void blit_rows(DcObject& dst, RECT target, const Source& src, int sx, int sy, DWORD rop) {
+    RECT clip = intersect(effective_clip(dst), target);
+    if (is_empty(clip)) return;
+    Surface& s = *dst.surface;
+    const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+    const int dx = sx + src.ox - target.left, dy = sy + src.oy - target.top;  // device source = target + d
+    std::uint32_t pattern = brush_pixel(dst);
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(w));
+    const bool uses_source = rop_uses_source(rop);
+    const bool bottom_first = src.surface == &s && dy < 0;
+    for (int k = 0; k < h; ++k) {
+        int y = bottom_first ? clip.bottom - 1 - k : clip.top + k;
+        if (uses_source) {
+            std::fill(line.begin(), line.end(), 0u);
+            int ry = y + dy;
+            if (src.surface && ry >= 0 && ry < src.surface->height()) {
+                int from = std::max(0, -(clip.left + dx)), to = std::min(w, src.surface->width() - (clip.left + dx));
+                if (to > from) std::memcpy(line.data() + from, src.surface->row(ry) + clip.left + dx + from,
+                                           static_cast<std::size_t>(to - from) * 4);
+            }
+        }
+        std::uint32_t* row = s.row(y) + clip.left;
+        if (rop == SRCCOPY && s.bits_per_pixel() == 32) {
+            std::memcpy(row, line.data(), static_cast<std::size_t>(w) * 4);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) row[x] = s.fit(apply_rop(rop, row[x], line[x], pattern));
+    }
+}
+
 void fill_device_rect(DcObject& dc, RECT device, std::uint32_t pixel) {
     RECT clip = intersect(effective_clip(dc), device);
     if (is_empty(clip)) return;
@@ -122,8 +157,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
     }
     if (width <= 0 || height <= 0 || !d->surface) return TRUE;
     Source source{s ? s->surface.get() : nullptr, s ? s->origin.x : 0, s ? s->origin.y : 0};
-    RECT target = to_device(*d, x, y, x + width, y + height);
-    blit_pixels(*d, target, source, rop, [&](int i) { return src_x + i; }, [&](int j) { return src_y + j; });
+    blit_rows(*d, to_device(*d, x, y, x + width, y + height), source, src_x, src_y, rop);
     return TRUE;
 }
 

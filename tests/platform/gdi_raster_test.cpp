@@ -77,6 +77,16 @@ TEST_F(GdiRaster, OverlappingBlitWithinOneBitmapCopiesTheOriginal) {
     EXPECT_EQ(c.at(3, 0), RGB(30, 0, 0));
 }
 
+TEST_F(GdiRaster, OverlappingVerticalBlitsScrollWithoutSmearing) {
+    for (int shift : {1, -1}) {
+        Canvas c(1, 5, 0);
+        for (int y = 0; y < 5; ++y) c.set(0, y, RGB(0, 0, y * 10 + 10));
+        // Moves rows 1..3 by one row down (shift 1) or up (shift -1).
+        BitBlt(c.dc(), 0, 1 + shift, 1, 3, c.dc(), 0, 1, SRCCOPY);
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(c.at(0, 1 + shift + y), RGB(0, 0, (y + 1) * 10 + 10)) << shift;
+    }
+}
+
 TEST_F(GdiRaster, StretchIsNearestNeighbour) {
     Canvas src(2, 1, 0);
     src.set(0, 0, 0x0000FF);
