@@ -159,6 +159,11 @@ TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
 
 TEST_F(GdiDisplay, SdlBackendOpensAWindowWhenADisplayExists) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    // The host's X and GL drivers leak on purpose and load from modules
+    // that leak checking cannot name; the plain build covers this test.
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
     DisplayConfig config;
     config.zoom = 1;
     auto d = make_display("sdl", config);
