@@ -382,4 +382,22 @@ TEST_F(GdiRaster, SurfaceDcIsOffsetAndConfinedToItsBounds) {
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
 }
 
+TEST_F(GdiRaster, WindowDcsComeFromTheWindowSystem) {
+    auto* window = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(GetDC(window), nullptr) << "no window system yet";
+    HWND asked = nullptr;
+    ce::gdi::set_window_dc_source([&](HWND w) {
+        asked = w;
+        return ce::gdi::create_surface_dc(ce::display().screen(), POINT{0, 26}, RECT{0, 26, 240, 294}, w);
+    });
+    HDC dc = GetDC(window);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(asked, window);
+    SetPixel(dc, 0, 0, 0xFFFFFF);
+    EXPECT_EQ(ce::display().screen()->pixel(0, 26) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    ce::gdi::set_window_dc_source(nullptr);
+    EXPECT_EQ(GetDC(window), nullptr);
+}
+
 }  // namespace
