@@ -199,6 +199,26 @@ TEST_F(GdiRaster, PenLinesLeaveOutTheirEndPoint) {
     DeleteObject(pen);
 }
 
+TEST_F(GdiRaster, StraightLinesClipAndRunInBothDirections) {
+    Canvas c(4, 4, 0);
+    HPEN pen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    IntersectClipRect(c.dc(), 0, 1, 4, 4);
+    MoveToEx(c.dc(), 0, -2000000000, nullptr);  // far outside, only the clipped part costs
+    LineTo(c.dc(), 0, 2000000000);
+    MoveToEx(c.dc(), 3, 3, nullptr);  // upwards: (3, 3) is drawn, (3, 1) is not
+    LineTo(c.dc(), 3, 1);
+    MoveToEx(c.dc(), 2, 2, nullptr);  // leftwards
+    LineTo(c.dc(), 0, 2);
+    SelectClipRgn(c.dc(), nullptr);
+    EXPECT_EQ(c.row(0, 0xFFFFFF), "....");
+    EXPECT_EQ(c.row(1, 0xFFFFFF), "#...");
+    EXPECT_EQ(c.row(2, 0xFFFFFF), "####");
+    EXPECT_EQ(c.row(3, 0xFFFFFF), "#..#");
+    SelectObject(c.dc(), old);
+    DeleteObject(pen);
+}
+
 TEST_F(GdiRaster, RectangleDrawsPenOutlineAndBrushInside) {
     Canvas c(5, 4, 0);
     HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);
