@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace ce {
 namespace {
@@ -88,6 +89,8 @@ void Display::set_power(bool on) {
     if (on == powered_) return;
     powered_ = on;
     power_changed();
+    // Other processes (devicectl status) read the state from the device.
+    std::ofstream(device_state_dir() / "display_power", std::ios::trunc) << (on ? "on\n" : "off\n");
 }
 
 bool Display::save_screenshot(const std::filesystem::path& file) {

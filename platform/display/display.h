@@ -68,6 +68,7 @@ public:
     bool wait_indicator_shown() const;
 
     // An "off" screen shows black; drawing goes on into the framebuffer.
+    // A change is written to <device>/.device/display_power ("on" or "off").
     void set_power(bool on);
     bool powered() const { return powered_; }
 

@@ -190,3 +190,61 @@ TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+using ce::VIDEO_POWER_MANAGEMENT;
+
+int power_escape(HDC dc, int escape, VIDEO_POWER_MANAGEMENT* vpm) {
+    return ce::ExtEscape(dc, escape, sizeof *vpm, reinterpret_cast<const char*>(vpm), sizeof *vpm,
+                         reinterpret_cast<char*>(vpm));
+}
+
+class GdiPowerEscapes : public gdi_testing::GdiTest {};
+
+TEST_F(GdiPowerEscapes, SwitchTheDisplayOffAndOn) {
+    HDC screen = ce::GetDC(nullptr);
+    ce::DWORD asked = ce::SETPOWERMANAGEMENT;
+    EXPECT_GT(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+    asked = 4242;
+    EXPECT_EQ(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+
+    VIDEO_POWER_MANAGEMENT vpm;
+    vpm.PowerState = ce::VideoPowerOff;
+    EXPECT_GT(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0);
+    EXPECT_FALSE(ce::display().powered());
+    std::ifstream state(device_.host(".device/display_power"));
+    std::string word;
+    state >> word;
+    EXPECT_EQ(word, "off");
+    VIDEO_POWER_MANAGEMENT got{};
+    got.PowerState = 0;
+    EXPECT_GT(power_escape(screen, ce::GETPOWERMANAGEMENT, &got), 0);
+    EXPECT_EQ(got.Length, 12u);
+    EXPECT_EQ(got.PowerState, ce::VideoPowerOff);
+
+    vpm.PowerState = ce::VideoPowerOn;
+    power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm);
+    EXPECT_TRUE(ce::display().powered());
+    vpm.PowerState = 9;
+    EXPECT_LT(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0) << "unknown power state";
+    EXPECT_LT(ce::ExtEscape(screen, ce::SETPOWERMANAGEMENT, 4, "abcd", 0, nullptr), 0) << "short record";
+    EXPECT_TRUE(ce::display().powered());
+    ce::ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiPowerEscapes, ADriverWithoutThemLeavesTheDisplayAlone) {
+    ce::DeviceProfile p = gdi_testing::profile_with(32);
+    p.set("display_power_escapes", "off");
+    p.save(ce::device_profile_path());
+    HDC screen = ce::GetDC(nullptr);
+    ce::DWORD asked = ce::SETPOWERMANAGEMENT;
+    EXPECT_EQ(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+    VIDEO_POWER_MANAGEMENT vpm;
+    vpm.PowerState = ce::VideoPowerOff;
+    EXPECT_EQ(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0);
+    EXPECT_TRUE(ce::display().powered());
+    ce::ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
