@@ -78,6 +78,22 @@ TEST_F(GdiText, TahomaFallsBackToAnInstalledFace) {
     DeleteObject(font);
 }
 
+TEST_F(GdiText, CharactersMissingFromTheFaceComeFromAnotherInstalledFace) {
+    // "Arial" stands for a face without these symbols; each must show its
+    // own glyph, not the same missing-glyph box.
+    auto render = [](char16_t c) {
+        TextCanvas t(40, 40, logfont(u"Arial", -24));
+        const char16_t s[] = {c, 0};
+        t.draw(s, RECT{0, 0, 40, 40}, DT_SINGLELINE | DT_NOPREFIX);
+        std::string picture;
+        for (int y = 0; y < 40; ++y) picture += t.row(y, 0xFFFFFF, '.', '#');
+        return picture;
+    };
+    std::string snowman = render(0x2603), comet = render(0x2604);
+    EXPECT_NE(snowman.find('#'), std::string::npos);
+    EXPECT_NE(snowman, comet);
+}
+
 TEST_F(GdiText, NegativeHeightIsCharacterHeightPositiveIsCellHeight) {
     struct Row { LONG height; int em_min, em_max, cell_min, cell_max; };
     const Row rows[] = {
