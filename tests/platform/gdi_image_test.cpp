@@ -78,9 +78,9 @@ public:
     }
 
 private:
-    void make(std::vector<std::string> spec, const std::string& name) {
+    void make(std::vector<std::string> recipe, const std::string& name) {
         std::vector<std::string> args{"convert"};
-        args.insert(args.end(), spec.begin(), spec.end());
+        args.insert(args.end(), recipe.begin(), recipe.end());
         args.push_back(path(name).string());
         ASSERT_TRUE(run(args)) << name;
     }
