@@ -1,6 +1,6 @@
 // The handheld API's basic scalar and record types, shared by every part of
 // the platform layer. Sizes follow the handheld where the system stores or
-// compare them (32-bit DWORD and LONG); handles are opaque pointers.
+// compares them (32-bit DWORD and LONG); handles are opaque pointers.
 #pragma once
 
 #include <cstdint>
