@@ -206,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(Flags, GdiTextAlign,
                                            AlignCase{"right_bottom", DT_RIGHT | DT_BOTTOM, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GdiText, PrefixUnderlinesTheNextCharacterOnly) {
+    TextCanvas plain(100, 40, logfont(u"Tahoma", -16));
+    TextCanvas prefixed(100, 40, logfont(u"Tahoma", -16));
+    plain.draw(u"ace", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+    prefixed.draw(u"a&ce", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+    RECT p = plain.ink_box(0xFFFFFF), q = prefixed.ink_box(0xFFFFFF);
+    EXPECT_GT(q.bottom, p.bottom) << "a line below the baseline";
+    int a = plain.extent(u"a").cx, ac = plain.extent(u"ac").cx;
+    // The underline spans the "c" only.
+    for (int x = 0; x < 100; ++x) {
+        bool under = prefixed.at(x, q.bottom - 1) != 0xFFFFFF;
+        EXPECT_EQ(under, x >= a && x < ac) << x;
+    }
+}
+
+TEST_F(GdiText, WordBreakDrawsLinesTopDownEachAligned) {
+    TextCanvas t(120, 80, logfont(u"Tahoma", -16));
+    TEXTMETRICW tm;
+    GetTextMetricsW(t.dc(), &tm);
+    int w = t.extent(u"alpha").cx;
+    int h = t.draw(u"alpha beta", RECT{0, 0, w + 2, 80}, DT_WORDBREAK | DT_RIGHT | DT_NOPREFIX);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    // Second line "beta" is right-aligned in the box and lies in the second cell.
+    TextCanvas second(120, 80, logfont(u"Tahoma", -16));
+    int bw = second.extent(u"beta").cx;
+    second.draw(u"beta", RECT{w + 2 - bw, tm.tmHeight, 120, 80}, DT_SINGLELINE | DT_NOPREFIX);
+    for (int y = tm.tmHeight; y < 2 * tm.tmHeight; ++y)
+        for (int x = 0; x < 120; ++x) ASSERT_EQ(t.at(x, y), second.at(x, y)) << x << "," << y;
+}
+
 TEST_F(GdiText, TextIsClippedToItsBoxUnlessNoClip) {
     TextCanvas t(100, 40, logfont(u"Tahoma", -16));
     RECT box{10, 5, 30, 35};
