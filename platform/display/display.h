@@ -6,6 +6,7 @@
 
 #include "platform/gdi/surface.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -53,7 +54,12 @@ public:
     std::mutex& screen_mutex() { return screen_mutex_; }
 
     // Shows the framebuffer (after a paint); headless keeps it in memory.
-    virtual void present() {}
+    void present() {
+        ++presents_;
+        show();
+    }
+    // How often present was called: lets tests see that a repaint reached the screen.
+    unsigned long presents() const { return presents_; }
 
     // Input: the backend's own events and injected ones, in order.
     void post_event(const InputEvent& event);
@@ -76,6 +82,7 @@ public:
     bool save_screenshot(const std::filesystem::path& file);
 
 protected:
+    virtual void show() {}
     // Backends that receive host events put them into the queue here.
     virtual void pump_events() {}
     virtual void cursor_changed() {}
@@ -89,6 +96,7 @@ private:
     std::condition_variable queue_ready_;
     std::deque<InputEvent> queue_;
     int cursor_id_ = 0;
+    std::atomic<unsigned long> presents_{0};
     bool powered_ = true;
 };
 

@@ -64,6 +64,13 @@ TEST_F(GdiDisplay, ScreenshotRoundTripsThroughPng) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST_F(GdiDisplay, PresentsAreCounted) {
+    unsigned long before = display().presents();
+    display().present();
+    display().present();
+    EXPECT_EQ(display().presents(), before + 2);
+}
+
 TEST_F(GdiDisplay, ScreenOffShowsBlackWhileTheFramebufferKeepsDrawing) {
     HDC screen = GetDC(nullptr);
     RECT all{0, 0, 240, 320};
