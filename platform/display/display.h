@@ -103,6 +103,12 @@ private:
 // The process's display, made on first use from the device profile. An
 // "sdl" display that cannot open a window falls back to headless.
 Display& display();
+// The display when one is open, else null; never opens one (a window must
+// be opened by the thread that will pump its events).
+Display* display_if_open();
+// SetCursor's way to the screen: the open display shows the cursor at
+// once, one opened later starts with it.
+void show_system_cursor(int cursor_id);
 // Drops the display so that the next display() reads the profile again
 // (tests that change devices). DCs still open keep the old framebuffer.
 void shutdown_display();

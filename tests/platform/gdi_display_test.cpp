@@ -143,6 +143,16 @@ TEST_F(GdiDisplay, SetCursorReturnsThePreviousOneAndShowsTheWaitIndicator) {
     SetCursor(before);
 }
 
+TEST_F(GdiDisplay, SetCursorDoesNotOpenTheDisplayButALaterOneShowsIt) {
+    shutdown_display();
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(display_if_open(), nullptr);
+    EXPECT_TRUE(display().wait_indicator_shown());
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_FALSE(display().wait_indicator_shown());
+    SetCursor(before);
+}
+
 TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
     EXPECT_EQ(display().backend(), "headless");
     EXPECT_EQ(make_display("no-such-backend", DisplayConfig{}), nullptr);
