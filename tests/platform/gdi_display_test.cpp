@@ -4,6 +4,7 @@
 #include "platform/gdi/image_decoder.h"
 #include "platform/gdi/png_writer.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +190,44 @@ TEST_F(GdiDisplay, SdlBackendOpensAWindowWhenADisplayExists) {
     d->present();
     InputEvent e;
     d->poll_event(e);  // pumping host events must not block
+}
+
+TEST_F(GdiDisplay, SdlMapsMouseToStylusAndKeysToTheKeypad) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
+    DisplayConfig config;
+    config.zoom = 2;
+    auto d = make_display("sdl", config);
+    ASSERT_TRUE(d);
+    InputEvent e;
+    while (d->poll_event(e)) {}  // whatever the window system said on opening
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = 21;
+    ev.button.y = 41;
+    SDL_PushEvent(&ev);
+    struct Key { SDL_Keycode host; unsigned device; };
+    const Key keys[] = {{SDLK_F1, VK_TSOFT1}, {SDLK_F2, VK_TSOFT2}, {SDLK_RETURN, VK_RETURN},
+                        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_q, 'Q'}, {SDLK_7, '7'}, {SDLK_F8, VK_TSTAR},
+                        {SDLK_F9, VK_TPOUND}, {SDLK_PAGEUP, VK_PRIOR}, {SDLK_F6, VK_TVOLUMEUP}};
+    for (const Key& k : keys) {
+        SDL_Event kev{};
+        kev.type = SDL_KEYDOWN;
+        kev.key.keysym.sym = k.host;
+        SDL_PushEvent(&kev);
+    }
+    ASSERT_TRUE(d->poll_event(e));
+    EXPECT_EQ(e.kind, InputEvent::Kind::stylus_down);
+    EXPECT_EQ(e.x, 10) << "window pixels divided by the zoom";
+    EXPECT_EQ(e.y, 20);
+    for (const Key& k : keys) {
+        ASSERT_TRUE(d->poll_event(e));
+        EXPECT_EQ(e.kind, InputEvent::Kind::key_down);
+        EXPECT_EQ(e.key, k.device) << SDL_GetKeyName(k.host);
+    }
 }
 
 TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
