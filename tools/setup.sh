@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libmad0-dev libvorbisidec-dev libmpcdec-dev libgsm1-dev libshine-dev
-  ffmpeg sox libsox-fmt-all mpg123 mp3val vorbis-tools musepack-tools lame
+  ffmpeg sox libsox-fmt-all mpg123 mp3val vorbis-tools musepack-tools lame espeak-ng
   imagemagick xvfb
 )
 

@@ -54,4 +54,13 @@ BOOL CloseHandle(HANDLE handle) {
     return TRUE;
 }
 
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
+    auto object = object_of_handle(handle);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return object->wait(timeout_ms);
+}
+
 }  // namespace ce

@@ -9,9 +9,21 @@
 
 namespace ce {
 
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_ABANDONED = 0x00000080;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
+    // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (with the last error set).
+    // Objects nobody waits for (files, searches) keep the default refusal.
+    virtual DWORD wait(DWORD /*timeout_ms*/) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
 };
 
 // A new handle for the object; never nullptr nor INVALID_HANDLE_VALUE.
@@ -30,5 +42,6 @@ std::shared_ptr<T> handle_object(HANDLE handle) {
 // Removes the handle; the object goes when its last user lets go of it.
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL CloseHandle(HANDLE handle);
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
 
 }  // namespace ce

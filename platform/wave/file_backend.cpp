@@ -38,21 +38,32 @@ private:
 
 class ToneMicrophone : public Microphone {
 public:
-    ToneMicrophone(const PcmFormat& f, double hz) : format_(f), step_(2.0 * M_PI * hz / f.rate) {}
+    ToneMicrophone(const PcmFormat& f, double hz)
+        : format_(f), step_cos_(std::cos(2.0 * M_PI * hz / f.rate)), step_sin_(std::sin(2.0 * M_PI * hz / f.rate)) {}
     void capture(std::uint8_t* out, std::size_t frames) override {
+        // A rotating phasor instead of a sine call per sample; it is put
+        // back on the unit circle now and then so rounding cannot drift.
         for (std::size_t i = 0; i < frames; ++i) {
             // Half of full scale leaves room for a gain stage after us.
-            int v = int(std::lround(16383.0 * std::sin(phase_)));
+            int v = int(std::lround(16383.0 * sin_));
             for (int c = 0; c < format_.channels; ++c) put_sample(out, format_.bits, v);
-            phase_ += step_;
-            if (phase_ >= 2.0 * M_PI) phase_ -= 2.0 * M_PI;
+            const double c = cos_ * step_cos_ - sin_ * step_sin_;
+            sin_ = sin_ * step_cos_ + cos_ * step_sin_;
+            cos_ = c;
+            if (++since_normal_ == 4096) {
+                const double r = std::sqrt(cos_ * cos_ + sin_ * sin_);
+                cos_ /= r;
+                sin_ /= r;
+                since_normal_ = 0;
+            }
         }
     }
 
 private:
     PcmFormat format_;
-    double step_;
-    double phase_ = 0.0;
+    double step_cos_, step_sin_;
+    double cos_ = 1.0, sin_ = 0.0;
+    int since_normal_ = 0;
 };
 
 // Plays the audio of a WAV file: byte for byte when the file has the

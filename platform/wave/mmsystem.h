@@ -6,16 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/kernel/types.h"
+
 namespace ce {
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using BOOL = int;
-using DWORD_PTR = std::uintptr_t;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
 using MMRESULT = UINT;
 
 struct HWAVEIN__;

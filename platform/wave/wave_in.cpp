@@ -24,6 +24,7 @@ struct WaveInDevice {
     DWORD_PTR callback = 0;
     std::uintptr_t handle = 0;
     bool start_fails = false;
+    long start_failures_left = 0;
 
     std::deque<WAVEHDR*> queue;
     bool running = false;
@@ -56,7 +57,13 @@ struct WaveInDevice {
         if (!running) return;
         const std::uint64_t due = clock.due(now);
         const std::size_t fb = std::size_t(format.frame_bytes());
-        while (frames < due) {
+        for (;;) {
+            // A buffer without room for a frame is done at once.
+            if (!queue.empty() && (queue.front()->dwBufferLength - queue.front()->dwBytesRecorded) / fb == 0) {
+                complete_head();
+                continue;
+            }
+            if (frames >= due) break;
             const std::uint64_t want = due - frames;
             if (queue.empty()) {
                 std::size_t n = std::size_t(std::min<std::uint64_t>(want, scratch.size() / fb));
@@ -66,10 +73,6 @@ struct WaveInDevice {
             }
             WAVEHDR* h = queue.front();
             const std::size_t room = (h->dwBufferLength - h->dwBytesRecorded) / fb;
-            if (room == 0) {
-                complete_head();
-                continue;
-            }
             std::size_t n = std::size_t(std::min<std::uint64_t>(want, room));
             mic->capture(reinterpret_cast<std::uint8_t*>(h->lpData) + h->dwBytesRecorded, n);
             h->dwBytesRecorded += DWORD(n * fb);
@@ -163,6 +166,7 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT device_id, const WAVEFORMATEX* format,
     device->flags = flags;
     device->callback = callback;
     device->start_fails = settings.wave_in_start_fails;
+    device->start_failures_left = settings.wave_in_start_failures;
     device->clock.set_rate(pcm.rate * settings.speed / settings.wave_in_slow);
     device->scratch.resize(std::size_t(4096) * pcm.frame_bytes());
     std::lock_guard<std::mutex> lock(device->mutex);
@@ -211,6 +215,10 @@ MMRESULT waveInStart(HWAVEIN handle) {
     auto d = lock_device(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     if (d.device->start_fails) return MMSYSERR_ERROR;
+    if (d.device->start_failures_left > 0) {
+        --d.device->start_failures_left;
+        return MMSYSERR_ERROR;
+    }
     if (!d.device->running) {
         d.device->running = true;
         d.device->clock.start(d.device->frames, Clock::now());

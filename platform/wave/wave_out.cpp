@@ -103,13 +103,15 @@ struct WaveOutDevice {
         if (!clock_running) return;
         const std::uint64_t due = clock.due(now);
         const std::size_t fb = std::size_t(format.frame_bytes());
-        while (played < due && !queue.empty()) {
+        while (!queue.empty()) {
             WAVEHDR* h = queue.front();
             const std::size_t total = playable_bytes(h);
+            // A buffer with nothing (left) to play is done at once.
             if (offset >= total) {
                 complete_head();
                 continue;
             }
+            if (played >= due) break;
             std::size_t n = std::size_t(std::min<std::uint64_t>(due - played, (total - offset) / fb));
             output(reinterpret_cast<const std::uint8_t*>(h->lpData) + offset, n);
             offset += n * fb;

@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 #include <system_error>
@@ -63,8 +64,9 @@ std::filesystem::path device_file(const std::string& path) {
 WaveSettings read_wave_settings() {
     DeviceProfile p = device_profile();
     WaveSettings s;
-    s.backend = p.get("audio", s.backend);
-    s.mic = p.get("mic", s.mic);
+    // A key left empty means its default, like a missing one.
+    if (std::string v = p.get("audio"); !v.empty()) s.backend = v;
+    if (std::string v = p.get("mic"); !v.empty()) s.mic = v;
     s.mic_loop = p.get_bool("mic_loop", false);
     std::string speaker = p.get("speaker");
     s.speaker = speaker.empty() ? device_state_dir() / "speaker.wav"
@@ -74,6 +76,7 @@ WaveSettings read_wave_settings() {
     s.wave_in_open_fails = p.get_bool("wave_in_open_fails", false);
     s.wave_in_open_silent = p.get_bool("wave_in_open_silent", false);
     s.wave_in_start_fails = p.get_bool("wave_in_start_fails", false);
+    s.wave_in_start_failures = std::max(0L, p.get_int("wave_in_start_failures", 0));
     s.wave_in_slow = read_factor(p, "wave_in_slow", 1.0);
     s.wave_out_open_fails = p.get_bool("wave_out_open_fails", false);
     s.wave_out_open_silent = p.get_bool("wave_out_open_silent", false);

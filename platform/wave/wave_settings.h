@@ -17,6 +17,7 @@ struct WaveSettings {
     bool wave_in_open_fails = false;        // waveInOpen gives MMSYSERR_ALLOCATED
     bool wave_in_open_silent = false;       // opens, but MM_WIM_OPEN never comes
     bool wave_in_start_fails = false;       // waveInStart gives MMSYSERR_ERROR
+    long wave_in_start_failures = 0;        // only the first this many starts of a device fail
     double wave_in_slow = 1.0;              // the microphone delivers this many times slower
     bool wave_out_open_fails = false;       // waveOutOpen gives MMSYSERR_ALLOCATED
     bool wave_out_open_silent = false;      // opens, but MM_WOM_OPEN never comes

@@ -119,15 +119,17 @@ TEST(WaveIn, MicrophoneConvertsAFileOfAnotherFormat) {
 }
 
 TEST(WaveIn, GeneratedSources) {
+    // 0.2 s at 8000 Hz: a tone of F Hz crosses zero 0.4 F times.
     struct Case {
         const char* mic;
         int bits;
         int min_peak, max_peak;  // distance from silence, in 16-bit units
+        int crossings;
     } cases[] = {
-        {"tone", 16, 16000, 16383},
-        {"tone:1000", 8, 15000, 16384},
-        {"silence", 16, 0, 0},
-        {"silence", 8, 0, 0},
+        {"tone", 16, 16000, 16383, 176},
+        {"tone:1000", 8, 15000, 16384, 400},
+        {"silence", 16, 0, 0, 0},
+        {"silence", 8, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mic) + " " + std::to_string(c.bits));
@@ -136,13 +138,16 @@ TEST(WaveIn, GeneratedSources) {
         Recording rec(f, 1, 1600 * f.frame_bytes());
         ASSERT_TRUE(rec.run());
         Bytes got = rec.buffers.recorded();
-        int peak = 0;
+        int peak = 0, crossings = 0, previous = 0;
         for (std::size_t i = 0; i < got.size(); i += f.frame_bytes()) {
             int v = c.bits == 8 ? (int(got[i]) - 128) * 256 : std::int16_t(got[i] | (got[i + 1] << 8));
             peak = std::max(peak, std::abs(v));
+            if ((v > 0 && previous < 0) || (v < 0 && previous > 0)) ++crossings;
+            if (v != 0) previous = v;
         }
         EXPECT_GE(peak, c.min_peak);
         EXPECT_LE(peak, c.max_peak);
+        EXPECT_NEAR(crossings, c.crossings, 2);
     }
 }
 
@@ -267,6 +272,8 @@ TEST(WaveIn, ProfileFaultsAndBackends) {
         {"mic", "\\missing.wav", ce::MMSYSERR_NODRIVER, 0},
         {"mic", "\\..\\..\\etc\\passwd", ce::MMSYSERR_NODRIVER, 0},
         {"audio", "null", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},
+        {"audio", "", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},  // empty: the default
+        {"mic", "", ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -277,6 +284,17 @@ TEST(WaveIn, ProfileFaultsAndBackends) {
         EXPECT_EQ(ce::waveInStart(h), c.start);
         EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
     }
+}
+
+TEST(WaveIn, StartFailsTheGivenNumberOfTimes) {
+    TempDevice device(wave_profile({{"wave_in_start_failures", "2"}}));
+    const auto wf = Format {1, 16, 8000}.wave();
+    ce::HWAVEIN h = nullptr;
+    ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
+    for (ce::MMRESULT expected : {ce::MMSYSERR_ERROR, ce::MMSYSERR_ERROR, ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR})
+        EXPECT_EQ(ce::waveInStart(h), expected);
+    ASSERT_EQ(ce::waveInReset(h), ce::MMSYSERR_NOERROR);
+    EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
 }
 
 // A slow microphone delivers at a fraction of its rate: at real speed and
@@ -293,6 +311,32 @@ TEST(WaveIn, SlowMicrophoneFallsBehind) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(t.u.sample, 8 * seconds + 1);
     EXPECT_FALSE(rec.buffers.all_done());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace wave_testing;
+using testing_support::TempDevice;
+
+TEST(WaveIn, BuffersWithoutRoomForAFrameComeBackDone) {
+    TempDevice device(wave_profile({{"mic", "tone"}}));
+    const auto wf = Format {2, 16, 8000}.wave();
+    ce::HWAVEIN h = nullptr;
+    ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
+    Buffers buffers({Bytes {}, Bytes(3), Bytes(400)});
+    for (auto& x : buffers.headers) {
+        ASSERT_EQ(ce::waveInPrepareHeader(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
+        ASSERT_EQ(ce::waveInAddBuffer(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(ce::waveInStart(h), ce::MMSYSERR_NOERROR);
+    ASSERT_TRUE(eventually([&] { return buffers.all_done(); }));
+    EXPECT_EQ(buffers.headers[0].dwBytesRecorded, 0u);
+    EXPECT_EQ(buffers.headers[1].dwBytesRecorded, 0u);
+    EXPECT_EQ(buffers.headers[2].dwBytesRecorded, 400u);
+    ASSERT_EQ(ce::waveInReset(h), ce::MMSYSERR_NOERROR);
+    EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
 }
 
 }  // namespace

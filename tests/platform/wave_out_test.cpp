@@ -321,3 +321,23 @@ TEST(WaveOut, DevicesOpenAtOnceWriteSeparateFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wave_testing;
+using testing_support::TempDevice;
+
+// Buffers too small for one frame come back at once, in their place in the
+// queue, and play nothing.
+TEST(WaveOut, BuffersWithoutAWholeFrameComeBackDone) {
+    TempDevice device(wave_profile());
+    const Bytes audio = random_bytes(320, 6);
+    Playback play(Format {1, 16, 8000}, {Bytes {}, Bytes(1, 0x55), audio, Bytes {}});
+    play.write_all();
+    ASSERT_TRUE(eventually([&] { return play.buffers.all_done(); }));
+    EXPECT_EQ(play.position(), 160u);
+    play.close();
+    EXPECT_TRUE(read_speaker(device.host(".device/speaker.wav")).data == audio);
+}
+
+}  // namespace

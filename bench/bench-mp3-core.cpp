@@ -1,0 +1,247 @@
+// Speed and quality of the MP3 encoder core against libshine, side by side
+// on the same speech at the recorder's formats.
+//
+// Usage: bench-mp3-core [SPEECH.wav]
+// Without an argument the speech is made with espeak-ng. sox converts the
+// speech to each format's rate. Both encoders' streams are decoded with
+// libmad; the segmental SNR is taken over 20 ms segments with speech.
+#include <mad.h>
+extern "C" {
+#include <shine/layer3.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "audio/mp3enc.h"
+
+namespace {
+
+using Pcm = std::vector<int16_t>;
+using Bytes = std::vector<uint8_t>;
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+bool read_command(const std::string& cmd, Bytes* out) {
+  FILE* f = popen(cmd.c_str(), "r");
+  if (f == nullptr) return false;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out->insert(out->end(), buf, buf + n);
+  return pclose(f) == 0;
+}
+
+Pcm speech_at(const std::string& wav, int rate) {
+  Bytes raw;
+  const std::string cmd = "sox '" + wav + "' -r " + std::to_string(rate) +
+                          " -c 1 -b 16 -e signed -t raw - 2>/dev/null";
+  if (!read_command(cmd, &raw)) return {};
+  Pcm pcm(raw.size() / 2);
+  std::memcpy(pcm.data(), raw.data(), pcm.size() * 2);
+  return pcm;
+}
+
+Bytes encode_ours(const Pcm& pcm, int rate, int kbps) {
+  Bytes stream;
+  Mp3EncParams* p = create_mp3_encoder(static_cast<uint32_t>(rate), 1, kbps);
+  if (p == nullptr) return stream;
+  const int n = mp3enc_get_framesize(p);
+  uint8_t out[kMp3EncBufferCapacity];
+  for (size_t pos = 0; pos + n <= pcm.size(); pos += n) {
+    const int b = mp3enc_encode_buffer(p, &pcm[pos], nullptr, n, out, kMp3EncBufferCapacity);
+    if (b > 0) stream.insert(stream.end(), out, out + b);
+  }
+  std::vector<uint8_t> tail(mp3enc_flush_bound(p));
+  const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+  if (b > 0) stream.insert(stream.end(), tail.begin(), tail.begin() + b);
+  mp3enc_close(p);
+  return stream;
+}
+
+Bytes encode_shine(const Pcm& pcm, int rate, int kbps) {
+  Bytes stream;
+  shine_config_t config;
+  shine_set_config_mpeg_defaults(&config.mpeg);
+  config.wave.channels = PCM_MONO;
+  config.wave.samplerate = rate;
+  config.mpeg.mode = MONO;
+  config.mpeg.bitr = kbps;
+  if (shine_check_config(rate, kbps) < 0) return stream;
+  shine_t s = shine_initialise(&config);
+  if (s == nullptr) return stream;
+  const int n = shine_samples_per_pass(s);
+  Pcm frame(n);
+  for (size_t pos = 0; pos + n <= pcm.size(); pos += n) {
+    std::copy(pcm.begin() + static_cast<long>(pos), pcm.begin() + static_cast<long>(pos) + n,
+              frame.begin());
+    int16_t* channels[1] = {frame.data()};
+    int written = 0;
+    unsigned char* data = shine_encode_buffer(s, channels, &written);
+    stream.insert(stream.end(), data, data + written);
+  }
+  int written = 0;
+  unsigned char* data = shine_flush(s, &written);
+  stream.insert(stream.end(), data, data + written);
+  shine_close(s);
+  return stream;
+}
+
+int16_t to16(mad_fixed_t v) {
+  v += 1L << (MAD_F_FRACBITS - 16);
+  v = std::clamp<mad_fixed_t>(v, -MAD_F_ONE, MAD_F_ONE - 1);
+  return static_cast<int16_t>(v >> (MAD_F_FRACBITS + 1 - 16));
+}
+
+Pcm decode(const Bytes& s, int* errors) {
+  Pcm pcm;
+  Bytes buf(s);
+  buf.resize(s.size() + MAD_BUFFER_GUARD, 0);
+  mad_stream stream;
+  mad_frame frame;
+  mad_synth synth;
+  mad_stream_init(&stream);
+  mad_frame_init(&frame);
+  mad_synth_init(&synth);
+  mad_stream_buffer(&stream, buf.data(), buf.size());
+  *errors = 0;
+  while (true) {
+    if (mad_frame_decode(&frame, &stream) != 0) {
+      if (stream.error == MAD_ERROR_BUFLEN || stream.this_frame >= buf.data() + s.size()) break;
+      ++*errors;
+      if (!MAD_RECOVERABLE(stream.error)) break;
+      continue;
+    }
+    mad_synth_frame(&synth, &frame);
+    for (int i = 0; i < synth.pcm.length; ++i) pcm.push_back(to16(synth.pcm.samples[0][i]));
+  }
+  mad_synth_finish(&synth);
+  mad_frame_finish(&frame);
+  mad_stream_finish(&stream);
+  return pcm;
+}
+
+int best_lag(const Pcm& ref, const Pcm& out) {
+  int best = 0;
+  double best_score = -1e300;
+  const size_t len = std::min<size_t>(ref.size(), 40000);
+  for (int lag = 0; lag < 3000; ++lag) {
+    double score = 0;
+    for (size_t i = 0; i < len && i + lag < out.size(); i += 2)
+      score += static_cast<double>(ref[i]) * out[i + lag];
+    if (score > best_score) {
+      best_score = score;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+// Mean SNR of 20 ms segments whose reference energy is within 40 dB of the
+// loudest, each clamped to -10..35 dB.
+double segmental_snr(const Pcm& ref, const Pcm& out, int lag, int rate) {
+  const size_t seg = static_cast<size_t>(rate / 50);
+  std::vector<double> energy;
+  for (size_t s = 0; s + seg <= ref.size() && s + seg + lag <= out.size(); s += seg) {
+    double e = 0;
+    for (size_t i = s; i < s + seg; ++i) e += static_cast<double>(ref[i]) * ref[i];
+    energy.push_back(e);
+  }
+  const double loudest = *std::max_element(energy.begin(), energy.end());
+  double sum = 0;
+  int count = 0;
+  for (size_t k = 0; k < energy.size(); ++k) {
+    if (energy[k] < loudest * 1e-4 || energy[k] == 0) continue;
+    double noise = 0;
+    for (size_t i = k * seg; i < (k + 1) * seg; ++i) {
+      const double d = static_cast<double>(out[i + lag]) - ref[i];
+      noise += d * d;
+    }
+    const double snr = noise == 0 ? 35 : 10 * std::log10(energy[k] / noise);
+    sum += std::clamp(snr, -10.0, 35.0);
+    ++count;
+  }
+  return count ? sum / count : 0;
+}
+
+struct Result {
+  double cpu = 0;
+  double snr = 0;
+  int errors = 0;
+  size_t bytes = 0;
+};
+
+Result measure(Bytes (*encode)(const Pcm&, int, int), const Pcm& pcm, int rate, int kbps,
+               double audio_seconds) {
+  Result r;
+  Bytes stream;
+  int passes = 0;
+  const double start = cpu_seconds();
+  do {
+    stream = encode(pcm, rate, kbps);
+    ++passes;
+  } while (cpu_seconds() - start < 1.0 && passes < 200);
+  r.cpu = (cpu_seconds() - start) / passes;
+  r.bytes = stream.size();
+  const Pcm out = decode(stream, &r.errors);
+  r.snr = segmental_snr(pcm, out, best_lag(pcm, out), rate);
+  (void)audio_seconds;
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string wav;
+  if (argc > 1) {
+    wav = argv[1];
+  } else {
+    wav = "/tmp/bench-mp3-core-speech.wav";
+    const std::string cmd =
+        "espeak-ng -w " + wav +
+        " 'The recorder keeps every voice note on the storage card. Press the red key to start "
+        "recording, and press it again to stop. Notes can be renamed, played back and sent "
+        "to a friend as a message.'";
+    if (std::system(cmd.c_str()) != 0) {
+      std::fprintf(stderr, "give a speech WAV: espeak-ng is not available\n");
+      return 1;
+    }
+  }
+  struct Format {
+    int rate;
+    int kbps;
+  };
+  const Format formats[] = {{22050, 32}, {44100, 64}, {44100, 96}};
+  std::printf("%-14s %7s | %9s %9s %7s | %8s %8s %7s\n", "format", "audio s", "ours x rt",
+              "shine x rt", "speed", "ours dB", "shine dB", "dB diff");
+  for (const Format& f : formats) {
+    const Pcm pcm = speech_at(wav, f.rate);
+    if (pcm.empty()) {
+      std::fprintf(stderr, "sox could not read %s\n", wav.c_str());
+      return 1;
+    }
+    const double seconds = static_cast<double>(pcm.size()) / f.rate;
+    const Result ours = measure(encode_ours, pcm, f.rate, f.kbps, seconds);
+    const Result shine = measure(encode_shine, pcm, f.rate, f.kbps, seconds);
+    char name[32];
+    std::snprintf(name, sizeof(name), "%d/%dk mono", f.rate, f.kbps);
+    std::printf("%-14s %7.2f | %9.0f %9.0f %6.2fx | %8.2f %8.2f %+7.2f\n", name, seconds,
+                seconds / ours.cpu, seconds / shine.cpu, shine.cpu / ours.cpu, ours.snr,
+                shine.snr, ours.snr - shine.snr);
+    if (ours.errors || shine.errors) {
+      std::printf("  decode errors: ours %d, shine %d\n", ours.errors, shine.errors);
+    }
+  }
+  std::printf("speed = shine CPU time / ours (>= 1: ours at least as fast); "
+              "dB diff = segmental SNR ours - shine (>= 0: ours at least as good)\n");
+  return 0;
+}

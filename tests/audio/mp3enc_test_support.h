@@ -1,0 +1,293 @@
+// Helpers for the MP3 encoder tests: encoding whole signals, walking the
+// frames of a stream, decoding with libmad, and fixtures made by tools.
+#pragma once
+
+#include <mad.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/mp3enc.h"
+
+namespace mp3test {
+
+// Interleaved 16-bit samples.
+using Pcm = std::vector<int16_t>;
+
+// Encodes interleaved samples in calls of one frame each, then flushes.
+inline std::vector<uint8_t> encode(const Pcm& pcm, uint32_t rate, int channels, int kbps,
+                                   std::vector<int>* per_call = nullptr) {
+  std::vector<uint8_t> stream;
+  Mp3EncParams* p = create_mp3_encoder(rate, channels, kbps);
+  if (p == nullptr) return stream;
+  const int n = mp3enc_get_framesize(p);
+  std::vector<int16_t> l(n), r(n);
+  std::vector<uint8_t> out(kMp3EncBufferCapacity);
+  const size_t frames = pcm.size() / channels;
+  for (size_t pos = 0; pos < frames; pos += n) {
+    const int count = static_cast<int>(std::min<size_t>(n, frames - pos));
+    for (int i = 0; i < count; ++i) {
+      l[i] = pcm[(pos + i) * channels];
+      r[i] = channels == 2 ? pcm[(pos + i) * channels + 1] : 0;
+    }
+    const int bytes = mp3enc_encode_buffer(p, l.data(), r.data(), count, out.data(),
+                                           kMp3EncBufferCapacity);
+    if (per_call != nullptr) per_call->push_back(bytes);
+    if (bytes < 0) break;
+    stream.insert(stream.end(), out.begin(), out.begin() + bytes);
+  }
+  std::vector<uint8_t> tail(mp3enc_flush_bound(p));
+  const int bytes = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+  if (per_call != nullptr) per_call->push_back(bytes);
+  if (bytes > 0) stream.insert(stream.end(), tail.begin(), tail.begin() + bytes);
+  mp3enc_close(p);
+  return stream;
+}
+
+struct FrameHeader {
+  size_t offset;
+  int version;  // 1 MPEG-1, 0 MPEG-2/2.5
+  int bitrate_index;
+  int samplerate_index;
+  int padding;
+  int mode;
+  int mode_extension;
+  int length;  // bytes
+};
+
+inline int frame_length(const uint8_t* h, int* version_out = nullptr) {
+  static const int kRates[2][4] = {{22050, 24000, 16000, 0}, {44100, 48000, 32000, 0}};
+  static const int kKbps[2][16] = {
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}};
+  if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return -1;
+  const int version = (h[1] >> 3) & 1;
+  const bool mpeg25 = (h[1] & 0x10) == 0;
+  int rate = kRates[version][(h[2] >> 2) & 3];
+  if (mpeg25) rate /= 2;
+  const int kbps = kKbps[version][h[2] >> 4];
+  if (rate == 0 || kbps == 0) return -1;
+  if (version_out != nullptr) *version_out = version;
+  return (version ? 144000 : 72000) * kbps / rate + ((h[2] >> 1) & 1);
+}
+
+// The frames of a stream that is a plain sequence of frames; stops at the
+// first byte that is not a frame start.
+inline std::vector<FrameHeader> frames_of(const std::vector<uint8_t>& s) {
+  std::vector<FrameHeader> frames;
+  size_t pos = 0;
+  while (pos + 4 <= s.size()) {
+    int version = 0;
+    const int len = frame_length(&s[pos], &version);
+    if (len <= 0) break;
+    frames.push_back({pos, version, s[pos + 2] >> 4, (s[pos + 2] >> 2) & 3,
+                      (s[pos + 2] >> 1) & 1, s[pos + 3] >> 6, (s[pos + 3] >> 4) & 3, len});
+    pos += len;
+  }
+  return frames;
+}
+
+// Reads bits MSB first, as the side information is laid out.
+struct BitReader {
+  const uint8_t* p;
+  size_t bit = 0;
+  uint32_t get(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++bit) v = (v << 1) | ((p[bit >> 3] >> (7 - (bit & 7))) & 1u);
+    return v;
+  }
+};
+
+struct GranuleSide {
+  int part2_3_length, big_values, global_gain, scalefac_compress, window_switching;
+  int table_select[3], region0_count, region1_count, preflag, scalefac_scale, count1table_select;
+};
+struct SideInfo {
+  int main_data_begin = 0;
+  int scfsi[2][4] = {};
+  GranuleSide gr[2][2] = {};
+};
+
+inline SideInfo parse_side_info(const uint8_t* frame, int version, int channels) {
+  SideInfo si;
+  BitReader r{frame + 4};
+  const int granules = version == 1 ? 2 : 1;
+  if (version == 1) {
+    si.main_data_begin = static_cast<int>(r.get(9));
+    r.get(channels == 2 ? 3 : 5);
+    for (int ch = 0; ch < channels; ++ch)
+      for (int g = 0; g < 4; ++g) si.scfsi[ch][g] = static_cast<int>(r.get(1));
+  } else {
+    si.main_data_begin = static_cast<int>(r.get(8));
+    r.get(channels);
+  }
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < channels; ++ch) {
+      GranuleSide& g = si.gr[gr][ch];
+      g.part2_3_length = static_cast<int>(r.get(12));
+      g.big_values = static_cast<int>(r.get(9));
+      g.global_gain = static_cast<int>(r.get(8));
+      g.scalefac_compress = static_cast<int>(r.get(version == 1 ? 4 : 9));
+      g.window_switching = static_cast<int>(r.get(1));
+      for (int& t : g.table_select) t = static_cast<int>(r.get(5));
+      g.region0_count = static_cast<int>(r.get(4));
+      g.region1_count = static_cast<int>(r.get(3));
+      g.preflag = version == 1 ? static_cast<int>(r.get(1)) : 0;
+      g.scalefac_scale = static_cast<int>(r.get(1));
+      g.count1table_select = static_cast<int>(r.get(1));
+    }
+  }
+  return si;
+}
+
+struct Decoded {
+  Pcm left;
+  Pcm right;
+  int errors = 0;
+  int frames = 0;
+  int channels = 0;
+  int rate = 0;
+};
+
+inline int16_t mad_to_16(mad_fixed_t v) {
+  v += 1L << (MAD_F_FRACBITS - 16);
+  if (v >= MAD_F_ONE) v = MAD_F_ONE - 1;
+  if (v < -MAD_F_ONE) v = -MAD_F_ONE;
+  return static_cast<int16_t>(v >> (MAD_F_FRACBITS + 1 - 16));
+}
+
+// Decodes a whole stream with libmad; every error, recoverable or not, counts.
+inline Decoded decode_with_libmad(const std::vector<uint8_t>& s) {
+  Decoded d;
+  std::vector<uint8_t> buf(s);
+  buf.resize(s.size() + MAD_BUFFER_GUARD, 0);
+  mad_stream stream;
+  mad_frame frame;
+  mad_synth synth;
+  mad_stream_init(&stream);
+  mad_frame_init(&frame);
+  mad_synth_init(&synth);
+  mad_stream_buffer(&stream, buf.data(), buf.size());
+  while (true) {
+    if (mad_frame_decode(&frame, &stream) != 0) {
+      if (stream.error == MAD_ERROR_BUFLEN) break;
+      // The guard bytes at the end are no frame.
+      if (stream.this_frame >= buf.data() + s.size()) break;
+      ++d.errors;
+      if (!MAD_RECOVERABLE(stream.error)) break;
+      continue;
+    }
+    ++d.frames;
+    mad_synth_frame(&synth, &frame);
+    d.channels = synth.pcm.channels;
+    d.rate = static_cast<int>(synth.pcm.samplerate);
+    for (int i = 0; i < synth.pcm.length; ++i) {
+      d.left.push_back(mad_to_16(synth.pcm.samples[0][i]));
+      if (synth.pcm.channels == 2) d.right.push_back(mad_to_16(synth.pcm.samples[1][i]));
+    }
+  }
+  mad_synth_finish(&synth);
+  mad_frame_finish(&frame);
+  mad_stream_finish(&stream);
+  return d;
+}
+
+inline Pcm sine(int rate, int channels, double seconds, double freq, double amplitude) {
+  const size_t n = static_cast<size_t>(rate * seconds);
+  Pcm pcm(n * channels);
+  for (size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(amplitude * 32767.0 *
+                                                    std::sin(2 * M_PI * freq * i / rate)));
+    for (int c = 0; c < channels; ++c) pcm[i * channels + c] = v;
+  }
+  return pcm;
+}
+
+inline Pcm noise(int rate, int channels, double seconds, double amplitude, unsigned seed = 7) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+  Pcm pcm(static_cast<size_t>(rate * seconds) * channels);
+  for (auto& v : pcm) v = static_cast<int16_t>(std::lround(dist(gen) * 32767.0));
+  return pcm;
+}
+
+// Best alignment of b against a: the lag at which b reproduces a.
+inline int best_lag(const Pcm& a, const Pcm& b, int from, int to, size_t start, size_t len) {
+  int best = from;
+  double best_score = -1e300;
+  for (int lag = from; lag <= to; ++lag) {
+    double score = 0;
+    for (size_t i = start; i < start + len && i + lag < b.size() && i < a.size(); ++i)
+      score += static_cast<double>(a[i]) * b[i + lag];
+    if (score > best_score) {
+      best_score = score;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+// Least-squares gain of b[i + lag] against a[i].
+inline double gain_at(const Pcm& a, const Pcm& b, int lag, size_t start, size_t len) {
+  double num = 0, den = 0;
+  for (size_t i = start; i < start + len && i + lag < b.size() && i < a.size(); ++i) {
+    num += static_cast<double>(a[i]) * b[i + lag];
+    den += static_cast<double>(a[i]) * a[i];
+  }
+  return den > 0 ? num / den : 0;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/voxtrel-mp3enc-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_file(const std::filesystem::path& p, const void* data, size_t n) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+}
+
+inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Runs a command line and returns its exit status and combined output.
+inline int run(const std::string& command, std::string* output = nullptr) {
+  FILE* f = ::popen((command + " 2>&1").c_str(), "r");
+  if (f == nullptr) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+  const int status = ::pclose(f);
+  if (output != nullptr) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool have_tool(const std::string& name) {
+  return run("command -v " + name + " >/dev/null") == 0;
+}
+
+}  // namespace mp3test
