@@ -26,9 +26,15 @@ protected:
         write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
         get_log() << "";  // back to the null log before this device goes away
     }
+    // Read from the host side: the log holds its file open for writing.
     std::u16string log_text() {
-        FileStream f(log_file_path(), 0);
-        return read_text(f);
+        std::u16string device_path = log_file_path();
+        std::string relative;
+        for (char16_t c : device_path.substr(1)) relative += c == u'\\' ? '/' : char(c);
+        const Bytes b = read_file(dev.host(relative));
+        std::u16string text;
+        for (size_t i = 2; i + 1 < b.size(); i += 2) text += char16_t(b[i] | b[i + 1] << 8);
+        return text;
     }
     testing_support::TempDevice dev{file_audio_profile({{"mic", "tone"}, {"wave_in_open_fails", "true"}})};
 };

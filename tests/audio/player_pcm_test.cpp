@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace audio {
@@ -98,6 +99,36 @@ TEST_F(PlayerTest, VolumeIsClamped) {
     for (const auto& [set, stored] : cases) {
         player.set_volume(set);
         EXPECT_EQ(player.volume(), stored) << set;
+    }
+}
+
+TEST_F(PlayerTest, VolumeReachesTheDeviceInBothHalves) {
+    // The device applies its volume word as a gain per channel: what the
+    // speaker gets shows which word the player set.
+    const struct {
+        double volume;
+        int32_t word_half;  // expected low and high 16 bits
+    } cases[] = {{1.7, 65535}, {0.5, 32767}, {0.25, 16383}};
+    for (const auto& c : cases) {
+        start_device();
+        PlayerPCM player;
+        player.set_volume(c.volume);
+        Layout st;
+        st.channels = 2;
+        const Bytes audio = ramp16(4000);
+        auto r = reader_of("v.wav", st, audio);
+        connect(r.get(), &player);
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(wait_for([&] { return player.is_finished(); }));
+        connect(r.get(), nullptr);
+        const Bytes heard = wav_samples(speaker());
+        ASSERT_EQ(heard.size(), audio.size()) << c.volume;
+        const double gain = c.word_half / 65535.0;
+        for (size_t k = 0; k + 1 < audio.size(); k += 2) {
+            const int16_t in = int16_t(get_u16(audio, k));
+            const int16_t out = int16_t(get_u16(heard, k));
+            ASSERT_EQ(out, int16_t(std::lround(in * gain))) << c.volume << " at byte " << k;
+        }
     }
 }
 
