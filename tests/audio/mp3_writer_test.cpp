@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 namespace audio {
@@ -174,6 +175,46 @@ TEST(Mp3EncoderFormats, FormatChangeFlushesTheOldStream) {
     for (const auto& h : frames) EXPECT_EQ(h.mode, 3);
     connect(&src, nullptr);
     connect(&enc, nullptr);
+}
+
+// 8-bit samples m are coded as the 16-bit samples (m - 128) * 256, and the
+// two channels of interleaved input stay in their places.
+TEST(Mp3EncoderFormats, EightBitInputIsWidenedAndChannelsKeepTheirPlace) {
+    auto encode = [](const Bytes& data, AudioFormat f) {
+        EncoderMP3 enc(64000);
+        Capture sink;
+        connect(&enc, &sink);
+        Source src;
+        connect(&src, &enc);
+        src.push(data.data(), int32_t(data.size()), f);
+        connect(&src, nullptr);
+        return sink.bytes;
+    };
+    for (int32_t channels : {1, 2}) {
+        const size_t frames = 22050;
+        Bytes eight(frames * size_t(channels));
+        Pcm wide(eight.size());
+        for (size_t i = 0; i < eight.size(); ++i) {
+            // Left a loud tone, right (when there is one) a quiet one.
+            const double amplitude = (i % size_t(channels)) == 0 ? 100.0 : 20.0;
+            eight[i] = uint8_t(128 + std::lround(amplitude * std::sin(2 * M_PI * 440.0 * double(i / size_t(channels)) / 22050)));
+            wide[i] = int16_t((eight[i] - 128) * 256);
+        }
+        Bytes wide_bytes(wide.size() * 2);
+        std::memcpy(wide_bytes.data(), wide.data(), wide_bytes.size());
+        const Bytes from8 = encode(eight, AudioFormat{channels, 8, 22050});
+        const Bytes from16 = encode(wide_bytes, AudioFormat{channels, 16, 22050});
+        ASSERT_FALSE(from8.empty());
+        EXPECT_EQ(from8, from16) << channels;
+        if (channels == 2) {
+            const auto d = mp3test::decode_with_libmad(from16);
+            ASSERT_EQ(d.channels, 2);
+            const Pcm left = mp3test::sine(22050, 1, 1.0, 440, 100.0 * 256 / 32767);
+            const int lag = mp3test::best_lag(left, d.left, 900, 1300, 2000, 4000);
+            EXPECT_NEAR(mp3test::gain_at(left, d.left, lag, 2000, 8000), 0.95, 0.06);
+            EXPECT_NEAR(mp3test::gain_at(left, d.right, lag, 2000, 8000), 0.19, 0.03);
+        }
+    }
 }
 
 // --- recordings through the writer pass the standard tools -----------------
