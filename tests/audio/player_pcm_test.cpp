@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -183,6 +185,43 @@ TEST_F(PlayerTest, StopThenPlayAtOnceHearsOnlyTheNewFile) {
     EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), heard.end() - long(fresh.size())));
     const int32_t old_frames = int32_t(heard.size() - fresh.size()) / 2;
     EXPECT_LE(old_frames, heard_before_stop + 2 * 1600);
+}
+
+// Hands out a fixed list of buffers, then nothing.
+class ListSource : public Producer {
+public:
+    AudioBuffer get_data(int32_t) override {
+        std::lock_guard<std::mutex> l(m);
+        return next < list.size() ? list[next++] : AudioBuffer::empty();
+    }
+    std::mutex m;
+    std::vector<AudioBuffer> list;
+    size_t next = 0;
+};
+
+TEST_F(PlayerTest, NewFormatPlaysWholeOnAFreshDevice) {
+    start_device();
+    ListSource source;
+    for (int i = 0; i < 3; ++i) {
+        const Bytes b = ramp16(1600, i * 1600);
+        source.list.emplace_back(SharedBuffer(int32_t(b.size()), b.data()), AudioFormat{1, 16, 8000});
+    }
+    Bytes second;
+    for (int i = 0; i < 2; ++i) {
+        const Bytes b = ramp16(3200, 7777 + i * 3200);
+        second.insert(second.end(), b.begin(), b.end());
+        source.list.emplace_back(SharedBuffer(int32_t(b.size()), b.data()), AudioFormat{1, 16, 16000});
+    }
+    PlayerPCM player;
+    connect(&source, &player);
+    ASSERT_TRUE(player.play());
+    // The speaker starts its file afresh for the new format: in the end it
+    // holds the second part, none of it lost at the change.
+    ASSERT_TRUE(wait_for([&] { return wav_samples(speaker()).size() >= second.size() && player.is_finished(); }));
+    ASSERT_TRUE(wait_for([&] { return player.pending_frames() == 0; }));
+    connect(&source, nullptr);
+    EXPECT_EQ(wav_samples(speaker()), second);
+    EXPECT_EQ(ffprobe(speaker(), "sample_rate"), "16000");
 }
 
 TEST_F(PlayerTest, PendingFramesRightAfterOpening) {
