@@ -173,6 +173,16 @@ TEST(Mp3EncoderFormats, FormatChangeFlushesTheOldStream) {
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().offset + size_t(frames.back().length), first.size());
     for (const auto& h : frames) EXPECT_EQ(h.mode, 3);
+    // The new stream: joint stereo at 22050 Hz (MPEG-2), from its first byte.
+    const Bytes rest(sink.bytes.begin() + long(first.size()), sink.bytes.end());
+    const auto stereo = mp3test::frames_of(rest);
+    ASSERT_FALSE(stereo.empty());
+    EXPECT_EQ(stereo.front().offset, 0u);
+    for (const auto& h : stereo) {
+        EXPECT_EQ(h.mode, 1);
+        EXPECT_EQ(h.version, 0);
+        EXPECT_EQ(h.samplerate_index, 0);
+    }
     connect(&src, nullptr);
     connect(&enc, nullptr);
 }
