@@ -323,8 +323,8 @@ TEST_P(Mp3WriterFormats, EverySignalMakesAValidStream) {
 const Format kFormats[] = {
     {"Mono22050At32", 22050, 1, 32},   {"Mono44100At64", 44100, 1, 64},   {"Mono44100At96", 44100, 1, 96},
     {"Stereo44100At128", 44100, 2, 128},
-    // Tails far beyond one 2500-byte area: three 1045-byte frames, five of 523.
-    {"Stereo44100At320", 44100, 2, 320}, {"Stereo22050At160", 22050, 2, 160},
+    // Tails beyond one 2500-byte area: three frames of 1045 bytes, four of 720.
+    {"Stereo44100At320", 44100, 2, 320}, {"Stereo16000At160", 16000, 2, 160},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterFormats, ::testing::ValuesIn(kFormats),
