@@ -393,7 +393,8 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
     for (const char* tool : {"mp3val", "ffmpeg", "mpg123"})
         if (!mp3test::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
     const Format cases[] = {{"Mono22050At32", 22050, 1, 32}, {"Mono44100At64", 44100, 1, 64},
-                            {"Stereo44100At128", 44100, 2, 128}};
+                            {"Stereo44100At128", 44100, 2, 128}, {"Mono8000At8", 8000, 1, 8},
+                            {"Mono48000At64", 48000, 1, 64}};
     for (const Format& f : cases) {
         const std::u16string path = u"\\Temp\\note.mp3";
         const auto host = host_of(path);
