@@ -190,14 +190,17 @@ TEST(Mp3EncoderFormats, FormatChangeFlushesTheOldStream) {
 // 8-bit samples m are coded as the 16-bit samples (m - 128) * 256, and the
 // two channels of interleaved input stay in their places.
 TEST(Mp3EncoderFormats, EightBitInputIsWidenedAndChannelsKeepTheirPlace) {
+    // The whole stream, tail included: the encoder goes before its sink.
     auto encode = [](const Bytes& data, AudioFormat f) {
-        EncoderMP3 enc(64000);
         Capture sink;
-        connect(&enc, &sink);
-        Source src;
-        connect(&src, &enc);
-        src.push(data.data(), int32_t(data.size()), f);
-        connect(&src, nullptr);
+        {
+            EncoderMP3 enc(64000);
+            connect(&enc, &sink);
+            Source src;
+            connect(&src, &enc);
+            src.push(data.data(), int32_t(data.size()), f);
+            connect(&src, nullptr);
+        }
         return sink.bytes;
     };
     for (int32_t channels : {1, 2}) {
