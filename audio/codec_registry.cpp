@@ -1,5 +1,6 @@
 #include "audio/codec_registry.h"
 
+#include "audio/mp3_writer.h"
 #include "audio/wav_pcm.h"
 #include "foundation/path.h"
 
@@ -43,6 +44,7 @@ std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
 // Tried in this order.
 const WriterCodec kWriters[] = {
     {kCodecPCM, create_pcm_writer},
+    {kCodecMP3, create_mp3_writer},
 };
 
 // Probed in this order; the MP3 reader, whose check is the weakest, last.

@@ -1,0 +1,340 @@
+#include "audio/mp3_writer.h"
+
+#include "audio/codec_registry.h"
+#include "audio/mp3enc_tables.h"
+#include "foundation/log.h"
+#include "platform/kernel/types.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+}  // namespace
+
+// --- encoder ----------------------------------------------------------------
+
+EncoderMP3::EncoderMP3(int32_t bit_rate) : bit_rate_(bit_rate) {}
+
+EncoderMP3::~EncoderMP3() {
+    Lock lock(Consumer::lock());
+    flush_encoder();
+}
+
+AudioBuffer EncoderMP3::get_data(int32_t) { return AudioBuffer::empty(); }
+
+int32_t EncoderMP3::bit_rate() { return bit_rate_; }
+
+int32_t EncoderMP3::waiting_bytes() {
+    Lock lock(Consumer::lock());
+    return waiting_count_;
+}
+
+void EncoderMP3::flush_encoder() {
+    if (encoder_ == nullptr) return;
+    // The tail is two or three frames (four or five at the lower rates) plus
+    // what the reservoir still holds: sized by the encoder, not guessed.
+    std::vector<uint8_t> tail(size_t(std::max(mp3enc_flush_bound(encoder_), 1)));
+    const int n = mp3enc_encode_flush(encoder_, tail.data(), int(tail.size()));
+    if (n > 0)
+        push_to_sink(this, AudioBuffer(SharedBuffer(n, tail.data()),
+                                       AudioFormat{channels_, 0, encoder_->output_rate}));
+    else if (n < 0)
+        get_log() << "EncoderMP3::flush error=" << n << "\n";
+    mp3enc_close(encoder_);
+    encoder_ = nullptr;
+}
+
+void EncoderMP3::on_data(const AudioBuffer& buffer) {
+    Lock lock(Consumer::lock());
+    const AudioFormat f = buffer.format;
+    if (buffer.length() == 0 || f.rate <= 0 || f.bits == 0 || (f.channels != 1 && f.channels != 2)) return;
+    // Only 8- and 16-bit samples can be prepared, and only they fit the
+    // waiting area.
+    if (f.bits != 8 && f.bits != 16) return;
+    if (f.channels != channels_ || f.rate != rate_) {
+        flush_encoder();
+        channels_ = f.channels;
+        rate_ = f.rate;
+    }
+    if (encoder_ == nullptr) {
+        waiting_count_ = 0;
+        encoder_ = create_mp3_encoder(uint32_t(f.rate), f.channels, bit_rate_ / 1000);
+        if (encoder_ == nullptr) return;
+    } else if (f.bits != bits_) {
+        // The waiting bytes are samples of the old size; read as the new one
+        // they would be noise (and could exceed the new frame).
+        waiting_count_ = 0;
+    }
+    bits_ = f.bits;
+    const int32_t frame = mp3enc_get_framesize(encoder_) * (f.bits * f.channels / 8);
+    if (frame <= 0 || frame > kWaitingCapacity) return;
+
+    const uint8_t* src = buffer.bytes();
+    int32_t left = buffer.length();
+    while (waiting_count_ + left > frame) {
+        const int32_t take = frame - waiting_count_;
+        std::memcpy(waiting_ + waiting_count_, src, size_t(take));
+        src += take;
+        left -= take;
+        waiting_count_ = frame;
+        encode_waiting();
+        waiting_count_ = 0;
+    }
+    std::memcpy(waiting_ + waiting_count_, src, size_t(left));
+    waiting_count_ += left;
+}
+
+void EncoderMP3::encode_waiting() {
+    const int n = mp3enc_get_framesize(encoder_);
+    if (bits_ == 16) {
+        if (channels_ == 1) {
+            std::memcpy(left_, waiting_, size_t(n) * 2);
+            std::memset(right_, 0, sizeof(right_));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const uint8_t* s = waiting_ + 4 * i;
+                left_[i] = int16_t(uint16_t(s[0] | s[1] << 8));
+                right_[i] = int16_t(uint16_t(s[2] | s[3] << 8));
+            }
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (channels_ == 1) {
+                left_[i] = int16_t((waiting_[i] - 128) * 256);
+                right_[i] = 0;
+            } else {
+                left_[i] = int16_t((waiting_[2 * i] - 128) * 256);
+                right_[i] = int16_t((waiting_[2 * i + 1] - 128) * 256);
+            }
+        }
+    }
+    const int bytes = mp3enc_encode_buffer(encoder_, left_, right_, n, output_, kMp3EncBufferCapacity);
+    if (bytes < 0) {
+        get_log() << "EncoderMP3::on_data error=" << bytes << "\n";
+        return;
+    }
+    push_to_sink(this, AudioBuffer(SharedBuffer(bytes, output_), AudioFormat{channels_, 0, encoder_->output_rate}));
+}
+
+// --- frame headers ----------------------------------------------------------
+
+namespace {
+
+struct FrameHeader {
+    int32_t version_bits;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int32_t rate_index;
+    int32_t sample_rate;
+    int32_t channels;
+    int32_t length;
+};
+
+// A layer III frame header at p, or false.
+bool parse_layer3_header(const uint8_t* p, FrameHeader* h) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
+    const int32_t version_bits = (p[1] >> 3) & 3;
+    if (version_bits == 1) return false;
+    if (((p[1] >> 1) & 3) != 1) return false;
+    const int32_t rate_index = (p[2] >> 2) & 3;
+    const int32_t bitrate_index = p[2] >> 4;
+    if (rate_index == 3 || bitrate_index == 0 || bitrate_index == 15) return false;
+    static const int32_t kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const int32_t version = version_bits == 3 ? 1 : 0;
+    h->version_bits = version_bits;
+    h->rate_index = rate_index;
+    h->sample_rate = kRates[version_bits == 0 ? 0 : version_bits - 1][rate_index];
+    h->channels = (p[3] >> 6) == 3 ? 1 : 2;
+    const int32_t kbps = mp3tables::kLayer3BitRates[version][bitrate_index];
+    h->length = (version ? 144000 : 72000) * kbps / h->sample_rate + ((p[2] >> 1) & 1);
+    return true;
+}
+
+bool same_stream(const FrameHeader& a, const FrameHeader& b) {
+    return a.version_bits == b.version_bits && a.rate_index == b.rate_index && a.channels == b.channels;
+}
+
+}  // namespace
+
+bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
+    const uint32_t size = stream.size();
+    if (!stream.seek(0)) return false;
+    // A window over the file that always holds a whole frame and the next
+    // header beyond the position looked at, while the file has them.
+    constexpr uint32_t kChunk = 65536, kReach = 2 * 1441 + 8;
+    std::vector<uint8_t> window;
+    uint32_t window_start = 0, read_end = 0;
+    for (uint32_t pos = 0; pos + 4 <= size; ++pos) {
+        if (pos + kReach > read_end && read_end < size) {
+            window.erase(window.begin(), window.begin() + (pos - window_start));
+            window_start = pos;
+            const uint32_t want = std::min(kChunk, size - read_end);
+            const size_t old = window.size();
+            window.resize(old + want);
+            const int got = stream.read(window.data() + old, int(want));
+            if (got <= 0) return false;
+            window.resize(old + size_t(got));
+            read_end += uint32_t(got);
+        }
+        const uint32_t have = window_start + uint32_t(window.size());
+        if (pos + 4 > have) return false;
+        FrameHeader h, next;
+        if (!parse_layer3_header(&window[pos - window_start], &h)) continue;
+        const uint32_t next_pos = pos + uint32_t(h.length);
+        if (next_pos + 4 > have) continue;
+        if (!parse_layer3_header(&window[next_pos - window_start], &next) || !same_stream(h, next)) continue;
+        format->version = h.version_bits == 3 ? 1 : 0;
+        format->mpeg25 = h.version_bits == 0;
+        format->sample_rate = h.sample_rate;
+        format->channels = h.channels;
+        format->first_frame = pos;
+        return true;
+    }
+    return false;
+}
+
+// --- file writer ------------------------------------------------------------
+
+FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(append), path_(path) {
+    if (!append) {
+        file_ = std::make_unique<FileStream>(path, FileStream::mode_create);
+        return;
+    }
+    file_ = std::make_unique<FileStream>(path, FileStream::mode_read_write);
+    if (!file_->is_open()) return;
+    if (file_->size() > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
+    file_->seek(file_->size());
+    data_size_ = int32_t(file_->tell());
+}
+
+FileWriterMP3::~FileWriterMP3() {
+    Lock lock(Consumer::lock());
+    finish();
+    if (file_ && file_->is_open() && !append_ && file_->size() == 0) {
+        file_->close();
+        remove_file(path_);
+    }
+    file_.reset();
+}
+
+bool FileWriterMP3::valid_locked() const { return last_write_complete_ && file_ && file_->is_open(); }
+
+void FileWriterMP3::refuse(const std::u16string& reason) {
+    error_ = reason;
+    get_log() << "FileWriterMP3 refused: " << reason << "\n";
+    // Closed without a byte written: the recording stays as it was.
+    file_.reset();
+    buffer_count_ = 0;
+}
+
+bool FileWriterMP3::check_append(int32_t bit_rate) {
+    Lock lock(Consumer::lock());
+    if (!append_ || !valid_locked()) return valid_locked();
+    // An empty (or new) file simply starts a stream.
+    if (file_->size() == 0) return true;
+    if (!has_stream_) {
+        refuse(u"no MPEG layer III stream in the file to append to");
+        return false;
+    }
+    const int32_t kbps = bit_rate / 1000;
+    const int* table = mp3tables::kLayer3BitRates[stream_.version];
+    const bool in_table = bit_rate > 0 && bit_rate % 1000 == 0 && std::find(table + 1, table + 15, kbps) != table + 15;
+    if (!in_table) {
+        refuse(u"bit rate " + wide(std::to_string(bit_rate)) + u" bit/s is not a rate of the stream's table");
+        return false;
+    }
+    Mp3EncParams* probe = create_mp3_encoder(uint32_t(stream_.sample_rate), stream_.channels, kbps);
+    if (probe == nullptr) {
+        refuse(u"no encoder for " + wide(std::to_string(stream_.sample_rate)) + u" Hz at " +
+               wide(std::to_string(kbps)) + u" kbit/s");
+        return false;
+    }
+    const int32_t output_rate = probe->output_rate;
+    mp3enc_close(probe);
+    if (output_rate != stream_.sample_rate) {
+        refuse(u"at " + wide(std::to_string(kbps)) + u" kbit/s the encoder makes " +
+               wide(std::to_string(output_rate)) + u" Hz frames, the file's stream is " +
+               wide(std::to_string(stream_.sample_rate)) + u" Hz");
+        return false;
+    }
+    return true;
+}
+
+bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where) {
+    const int written = file_->write(bytes, n);
+    last_write_complete_ = written == n;
+    if (!last_write_complete_) {
+        const unsigned code = unsigned(ce::GetLastError());
+        get_log() << "FileWriterMP3::" << where << " error=" << code << "\n";
+        if (error_.empty()) error_ = u"write failed, error " + wide(std::to_string(code));
+    }
+    return last_write_complete_;
+}
+
+void FileWriterMP3::on_data(const AudioBuffer& buffer) {
+    Lock lock(Consumer::lock());
+    if (!valid_locked()) return;
+    const int32_t n = buffer.length();
+    if (has_stream_ && !first_frame_checked_ && n >= 4) {
+        // The file's own reader skips frames of another stream: appended
+        // audio that would never play is refused instead.
+        first_frame_checked_ = true;
+        FrameHeader h;
+        const bool ours = parse_layer3_header(buffer.bytes(), &h);
+        if (!ours || h.sample_rate != stream_.sample_rate || h.channels != stream_.channels ||
+            (h.version_bits == 3 ? 1 : 0) != stream_.version) {
+            refuse(u"the new frames do not continue the file's stream");
+            return;
+        }
+    }
+    data_size_ += n;
+    if (buffer_count_ + n > kBufferSize) {
+        write_all(buffer_, buffer_count_, "on_data1");
+        // Written or not, these bytes were handed to the file once; writing
+        // them again would repeat the part that did reach it.
+        buffer_count_ = 0;
+        if (!valid_locked()) return;
+    }
+    if (n <= kBufferSize) {
+        std::memcpy(buffer_ + buffer_count_, buffer.bytes(), size_t(n));
+        buffer_count_ += n;
+    } else {
+        write_all(buffer.bytes(), n, "on_data2");
+    }
+}
+
+bool FileWriterMP3::finish() {
+    Lock lock(Consumer::lock());
+    if (valid_locked() && buffer_count_ > 0) write_all(buffer_, buffer_count_, "finish");
+    buffer_count_ = 0;
+    return valid_locked();
+}
+
+bool FileWriterMP3::is_valid() {
+    Lock lock(Consumer::lock());
+    return valid_locked();
+}
+
+int32_t FileWriterMP3::data_size() {
+    Lock lock(Consumer::lock());
+    return data_size_;
+}
+
+std::u16string FileWriterMP3::error() {
+    Lock lock(Consumer::lock());
+    return error_;
+}
+
+std::unique_ptr<AudioFileWriter> create_mp3_writer(const std::u16string& path, int32_t bit_rate, bool append) {
+    auto writer = std::make_unique<FileWriterMP3>(path, append);
+    if (append) writer->check_append(bit_rate);
+    return std::make_unique<AudioFileWriterEncoded<FileWriterMP3, EncoderMP3>>(
+        kCodecMP3, std::move(writer), std::make_unique<EncoderMP3>(bit_rate));
+}
+
+}  // namespace audio

@@ -1,0 +1,118 @@
+// The two elements at the end of an MP3 recording chain: EncoderMP3 turns
+// 16-bit (or 8-bit) PCM into MP3 frames with the fixed-point encoder, and
+// FileWriterMP3 gathers those frames into writes of about 16 KB. The file is
+// a bare sequence of constant-rate layer III frames: no tag, no header frame.
+#pragma once
+
+#include "audio/chain.h"
+#include "audio/codec_interfaces.h"
+#include "audio/mp3enc.h"
+#include "foundation/file_stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace audio {
+
+class EncoderMP3 : public Consumer, public Producer, public WriterInfo {
+public:
+    // bit_rate in bit/s; the encoder itself is made for the first buffer's
+    // channels and rate.
+    explicit EncoderMP3(int32_t bit_rate);
+    // Flushes the encoder's tail to the sink; a partial frame of input that
+    // never completed is dropped.
+    ~EncoderMP3() override;
+
+    void on_data(const AudioBuffer& buffer) override;
+    // The element works pushed only.
+    AudioBuffer get_data(int32_t n) override;
+    int32_t bit_rate() override;
+
+    // Bytes waiting for a whole frame of input; for tests.
+    int32_t waiting_bytes();
+
+    static constexpr int32_t kWaitingCapacity = 4608;  // 1152 two-channel 16-bit samples
+
+private:
+    void flush_encoder();
+    void encode_waiting();
+
+    int32_t bit_rate_;
+    Mp3EncParams* encoder_ = nullptr;
+    int32_t channels_ = 0;
+    int32_t rate_ = 0;
+    int32_t bits_ = 0;
+    uint8_t waiting_[kWaitingCapacity];
+    int32_t waiting_count_ = 0;
+    int16_t left_[1152];
+    int16_t right_[1152];
+    uint8_t output_[kMp3EncBufferCapacity];
+};
+
+// What an MP3 file's stream is, from its first frame confirmed by the next.
+struct Mp3StreamFormat {
+    int32_t version = 0;  // header ID bit: 1 MPEG-1, 0 MPEG-2 and 2.5
+    bool mpeg25 = false;
+    int32_t sample_rate = 0;
+    int32_t channels = 0;
+    uint32_t first_frame = 0;  // file offset of that frame
+};
+
+// Finds the first layer III frame whose successor starts where its length
+// says; false when the stream has none.
+bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format);
+
+class FileWriterMP3 : public LockedConsumer, public WriterStatus {
+public:
+    // Without append the file is created (emptied when it exists); with
+    // append it is opened read-write (created when missing) and written after
+    // its last byte.
+    FileWriterMP3(const std::u16string& path, bool append);
+    // Writes what is buffered, logging a write that did not complete; a new
+    // file that got no byte is deleted.
+    ~FileWriterMP3() override;
+
+    // Before an append starts: refuses it, leaving the file as it was, when
+    // frames of the encoder at this bit rate (bit/s) would not continue the
+    // file's stream: a bit rate that is not a rate of the stream's table, a
+    // rate at which the encoder would make frames of another sample rate, or
+    // a file without a layer III stream. The reason is logged and kept in
+    // error(); the writer is then not valid.
+    bool check_append(int32_t bit_rate);
+
+    void on_data(const AudioBuffer& buffer) override;
+    bool is_valid() override;
+    int32_t data_size() override;
+
+    // Writes the buffered bytes now; false when the write did not complete
+    // (the writer is then not valid). The destructor does this too.
+    bool finish();
+    // Why the writer refused or stopped, empty while all is well.
+    std::u16string error();
+
+    static constexpr int32_t kBufferSize = 16384;
+
+private:
+    bool write_all(const uint8_t* bytes, int32_t n, const char* where);
+    bool valid_locked() const;
+    void refuse(const std::u16string& reason);
+
+    std::unique_ptr<FileStream> file_;
+    bool last_write_complete_ = true;
+    int32_t data_size_ = 0;
+    uint8_t buffer_[kBufferSize];
+    int32_t buffer_count_ = 0;
+    bool append_;
+    std::u16string path_;
+    // Of the file being appended to, when it already had a stream.
+    Mp3StreamFormat stream_;
+    bool has_stream_ = false;
+    bool first_frame_checked_ = false;
+    std::u16string error_;
+};
+
+// The "mp3" row of the codec registry.
+std::unique_ptr<AudioFileWriter> create_mp3_writer(const std::u16string& path, int32_t bit_rate, bool append);
+
+}  // namespace audio
