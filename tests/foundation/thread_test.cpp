@@ -60,10 +60,12 @@ TEST(Thread, SecondStartBeforeJoinStartsNothing) {
     ASSERT_TRUE(spinner.start());
     EXPECT_NE(spinner.thread_id(), 0u);
     EXPECT_FALSE(spinner.start());
+    // The thread has run once it has looped; on a loaded machine that may
+    // take a while after start returns.
+    while (spinner.loops.load() == 0) std::this_thread::yield();
     spinner.request_stop();
     EXPECT_TRUE(spinner.join());
     EXPECT_FALSE(spinner.running());
-    EXPECT_GT(spinner.loops.load(), 0);
     EXPECT_TRUE(spinner.join()) << "the handle is closed once";
     // Joined, so it may start again, and start clears the stop flag.
     ASSERT_TRUE(spinner.start());
