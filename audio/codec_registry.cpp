@@ -1,5 +1,7 @@
 #include "audio/codec_registry.h"
 
+#include "audio/adpcm_wav.h"
+#include "audio/gsm_wav.h"
 #include "audio/wav_pcm.h"
 #include "foundation/path.h"
 
@@ -43,11 +45,15 @@ std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
 // Tried in this order.
 const WriterCodec kWriters[] = {
     {kCodecPCM, create_pcm_writer},
+    {kCodecADPCM, create_adpcm_writer},
+    {kCodecGSM, create_gsm_writer},
 };
 
 // Probed in this order; the MP3 reader, whose check is the weakest, last.
 const ReaderCodec kReaders[] = {
     {kCodecPCM, open_pcm_reader},
+    {kCodecADPCM, open_adpcm_reader},
+    {kCodecGSM, open_gsm_reader},
 };
 
 }  // namespace
