@@ -2,6 +2,7 @@
 
 #include "audio/adpcm_wav.h"
 #include "audio/gsm_wav.h"
+#include "audio/mp3_reader.h"
 #include "audio/wav_pcm.h"
 #include "foundation/path.h"
 
@@ -54,6 +55,7 @@ const ReaderCodec kReaders[] = {
     {kCodecPCM, open_pcm_reader},
     {kCodecADPCM, open_adpcm_reader},
     {kCodecGSM, open_gsm_reader},
+    {kCodecMP3, open_mp3_reader},
 };
 
 }  // namespace
