@@ -3,6 +3,8 @@
 #include "audio/adpcm_wav.h"
 #include "audio/gsm_wav.h"
 #include "audio/mp3_reader.h"
+#include "audio/mpc_reader.h"
+#include "audio/vorbis_reader.h"
 #include "audio/wav_pcm.h"
 #include "foundation/path.h"
 
@@ -55,6 +57,8 @@ const ReaderCodec kReaders[] = {
     {kCodecPCM, open_pcm_reader},
     {kCodecADPCM, open_adpcm_reader},
     {kCodecGSM, open_gsm_reader},
+    {kCodecVorbis, open_vorbis_reader},
+    {kCodecMPC, open_mpc_reader},
     {kCodecMP3, open_mp3_reader},
 };
 
