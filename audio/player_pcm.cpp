@@ -148,11 +148,13 @@ void PlayerPCMImpl::command_step() {
         if (handle) ce::waveOutReset(handle);
         pending = AudioBuffer::empty();
     }
-    if (pause_wanted && !device_paused) {
-        if (handle) ce::waveOutPause(handle);
+    // Only an open device can be paused; one opened above in this step is
+    // paused at once when that is wanted.
+    if (pause_wanted && !device_paused && handle) {
+        ce::waveOutPause(handle);
         device_paused = true;
-    } else if (!pause_wanted && device_paused) {
-        if (handle) ce::waveOutRestart(handle);
+    } else if (!pause_wanted && device_paused && handle) {
+        ce::waveOutRestart(handle);
         device_paused = false;
     }
 }

@@ -135,6 +135,12 @@ void RecorderPCMImpl::run() {
             if (start_request) try_start();
         } else if (s == kRecording) {
             hand_over();
+            // The done flags tell which buffers are full; the device's
+            // MM_WIM_DATA notes would only pile up in the queue for the
+            // whole recording, so they are thrown away unread.
+            ThreadMessage msg;
+            while (peek_thread_message(msg, 0, 0, true)) {
+            }
         } else {
             break;
         }

@@ -62,6 +62,9 @@ AudioBuffer FileWriterWAV::transform(const AudioBuffer& buffer) {
 }
 
 bool FileWriterWAV::set_format(const AudioBuffer& first) {
+    // A buffer that carries no audio (0/0/0) cannot set up a file; the
+    // writer waits for one that does.
+    if (first.format.channels < 1 || first.format.bits < 8 || first.format.rate <= 0) return false;
     header_.channels = first.format.channels;
     header_.bits = first.format.bits;
     header_.sample_rate = uint32_t(first.format.rate);

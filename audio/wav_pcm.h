@@ -20,6 +20,7 @@ public:
     ~FileWriterWAV() override;
 
     AudioBuffer transform(const AudioBuffer& buffer) override;
+    // False for a buffer without a PCM format; no file is made for it.
     virtual bool set_format(const AudioBuffer& first);
     virtual bool write_buffer(const AudioBuffer& buffer);
 

@@ -7,6 +7,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// SetFilePointer's failure value is also a valid position, so the last
+// error tells them apart.
+bool move_pointer(ce::HANDLE handle, ce::LONG distance, ce::DWORD method, std::uint32_t& position) {
+    ce::SetLastError(ce::ERROR_SUCCESS);
+    ce::DWORD result = ce::SetFilePointer(handle, distance, nullptr, method);
+    if (result == ce::INVALID_SET_FILE_POINTER && ce::GetLastError() != ce::ERROR_SUCCESS) return false;
+    position = result;
+    return true;
+}
+
+}  // namespace
+
 FileStream::FileStream(const std::u16string& path, int mode) {
     std::u16string expanded = get_expanded_path(path);
     ce::DWORD access = 0;
@@ -31,10 +45,8 @@ FileStream::FileStream(const std::u16string& path, int mode) {
     }
     handle_ = ce::CreateFileW(expanded, access, ce::FILE_SHARE_READ, creation,
                               ce::FILE_FLAG_RANDOM_ACCESS | ce::FILE_ATTRIBUTE_NORMAL);
-    if (mode == mode_append && is_open() &&
-        ce::SetFilePointer(handle_, 0, nullptr, ce::FILE_END) == ce::INVALID_SET_FILE_POINTER &&
-        ce::GetLastError() != ce::ERROR_SUCCESS)
-        close();
+    std::uint32_t end = 0;
+    if (mode == mode_append && is_open() && !move_pointer(handle_, 0, ce::FILE_END, end)) close();
 }
 
 FileStream::~FileStream() { close(); }
@@ -59,20 +71,6 @@ int FileStream::write(const void* bytes, int n) {
     if (!ce::WriteFile(handle_, bytes, static_cast<ce::DWORD>(n), &done)) return 0;
     return static_cast<int>(done);
 }
-
-namespace {
-
-// SetFilePointer's failure value is also a valid position, so the last
-// error tells them apart.
-bool move_pointer(ce::HANDLE handle, ce::LONG distance, ce::DWORD method, std::uint32_t& position) {
-    ce::SetLastError(ce::ERROR_SUCCESS);
-    ce::DWORD result = ce::SetFilePointer(handle, distance, nullptr, method);
-    if (result == ce::INVALID_SET_FILE_POINTER && ce::GetLastError() != ce::ERROR_SUCCESS) return false;
-    position = result;
-    return true;
-}
-
-}  // namespace
 
 int FileStream::skip(std::int32_t distance) {
     if (!is_open() || distance == 0) return 0;

@@ -26,6 +26,9 @@ struct OpenFile : KernelObject {
     int fd = -1;
     bool readable = false;
     bool writable = false;
+    // On a storage card of a given size: the end this file may grow to, so
+    // that the card fills up as a real one does. -1 elsewhere.
+    std::int64_t end_limit = -1;
     ~OpenFile() override {
         if (fd >= 0) ::close(fd);
     }
@@ -48,6 +51,20 @@ FILETIME to_filetime(const struct timespec& t) {
     std::uint64_t v = static_cast<std::uint64_t>(t.tv_sec + epoch_difference) * 10000000ULL +
                       static_cast<std::uint64_t>(t.tv_nsec / 100);
     return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+std::uint64_t bytes_below(const std::filesystem::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code size_ec;
+        if (it->is_regular_file(size_ec)) {
+            auto n = it->file_size(size_ec);
+            if (!size_ec) total += n;
+        }
+    }
+    return total;
 }
 
 bool read_only(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
@@ -112,9 +129,51 @@ std::u16string last_component(std::u16string_view path) {
     return parts.empty() ? std::u16string() : std::u16string(parts.back());
 }
 
+// Share modes across every process of the device: each open file holds read
+// locks (open file description locks, released with the last descriptor or
+// the process) on marker bytes far beyond any real data, one for "reads",
+// "writes", "refuses readers", "refuses writers". An open is refused when it
+// meets a marker that excludes it.
+constexpr off_t share_marker_base = off_t{0x7FFFFFFF} << 31;
+enum ShareMarker { marker_reads, marker_writes, marker_refuses_readers, marker_refuses_writers };
+
+bool marker_held(int fd, ShareMarker marker) {
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = share_marker_base + marker;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+    return probe.l_type != F_UNLCK;
+}
+
+bool hold_marker(int fd, ShareMarker marker) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = share_marker_base + marker;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool take_share_locks(int fd, bool reads, bool writes, DWORD share_mode) {
+    const bool shares_read = share_mode & FILE_SHARE_READ;
+    const bool shares_write = share_mode & FILE_SHARE_WRITE;
+    if ((reads && marker_held(fd, marker_refuses_readers)) || (writes && marker_held(fd, marker_refuses_writers)) ||
+        (!shares_read && marker_held(fd, marker_reads)) || (!shares_write && marker_held(fd, marker_writes)))
+        return false;
+    // A file system without locks leaves share modes unenforced.
+    if (reads) hold_marker(fd, marker_reads);
+    if (writes) hold_marker(fd, marker_writes);
+    if (!shares_read) hold_marker(fd, marker_refuses_readers);
+    if (!shares_write) hold_marker(fd, marker_refuses_writers);
+    return true;
+}
+
 }  // namespace
 
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation, DWORD flags_and_attributes) {
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
+                   DWORD flags_and_attributes) {
     auto host = resolve_device_path(path);
     if (!host) return INVALID_HANDLE_VALUE;
     if (!host->parent_exists) {
@@ -130,7 +189,8 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
     const bool want_read = access & GENERIC_READ;
     const bool want_write = access & GENERIC_WRITE;
     int flags = O_CLOEXEC;
-    flags |= want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY;
+    // Writers open for reading too: the share-mode locks below are read locks.
+    flags |= want_write ? O_RDWR : O_RDONLY;
     if (flags_and_attributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
     bool truncates = false;
     switch (creation) {
@@ -141,7 +201,7 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
             }
             flags |= O_CREAT | O_EXCL;
             break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; truncates = exists; break;
+        case CREATE_ALWAYS: flags |= O_CREAT; truncates = exists; break;
         case OPEN_EXISTING:
         case TRUNCATE_EXISTING:
             if (!exists) {
@@ -153,7 +213,6 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
                     SetLastError(ERROR_INVALID_PARAMETER);
                     return INVALID_HANDLE_VALUE;
                 }
-                flags |= O_TRUNC;
                 truncates = true;
             }
             break;
@@ -166,14 +225,40 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD, DWORD creation
     }
     mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     int fd = ::open(host->path.c_str(), flags, mode);
+    bool lockable = true;
+    if (fd < 0 && errno == EACCES && want_write && !want_read) {  // a write-only host file
+        fd = ::open(host->path.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
+        lockable = false;
+    }
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    // Truncation waits for the share check, so a refused open changes nothing.
+    if (lockable && (want_read || want_write) && !take_share_locks(fd, want_read, want_write, share_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncates && ::ftruncate(fd, 0) != 0) {
+        SetLastError(error_from_errno(errno));
+        ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
     auto file = std::make_shared<OpenFile>();
     file->fd = fd;
     file->readable = want_read;
     file->writable = want_write;
+    if (want_write) {
+        if (auto card = storage_card_of(path); card && card->size_bytes > 0) {
+            auto card_root = resolve_device_path(u"\\" + card->name);
+            struct stat own;
+            std::uint64_t own_size = ::fstat(fd, &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
+            std::uint64_t used = card_root ? bytes_below(card_root->path) : 0;
+            std::uint64_t others = used > own_size ? used - own_size : 0;
+            file->end_limit = others >= card->size_bytes ? 0 : static_cast<std::int64_t>(card->size_bytes - others);
+        }
+    }
     HANDLE h = register_handle(std::move(file));
     SetLastError(exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                    : ERROR_SUCCESS);
@@ -209,6 +294,15 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) 
     if (!file->writable) return fail(ERROR_ACCESS_DENIED);
     DWORD done = 0;
     const auto* in = static_cast<const char*>(data);
+    bool card_full = false;
+    if (file->end_limit >= 0) {
+        off_t at = ::lseek(file->fd, 0, SEEK_CUR);
+        std::int64_t room = at < 0 ? 0 : std::max<std::int64_t>(0, file->end_limit - at);
+        if (room < static_cast<std::int64_t>(to_write)) {
+            to_write = static_cast<DWORD>(room);
+            card_full = true;
+        }
+    }
     while (done < to_write) {
         ssize_t n = ::write(file->fd, in + done, to_write - done);
         if (n < 0 && errno == EINTR) continue;
@@ -219,6 +313,7 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) 
         done += static_cast<DWORD>(n);
     }
     if (written) *written = done;
+    if (card_full) return fail(ERROR_DISK_FULL);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -429,6 +524,11 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
             std::u16string name = from_host_text(n);
             if (at_root && names_equal_ignoring_case(name, u".device")) continue;
             if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
+            // A host name the device could not open again is not shown: bytes
+            // that are not UTF-8, or a character the handheld forbids.
+            if (to_host_text(name) != n ||
+                name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos)
+                continue;
             struct stat es;
             if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
             if (::fstatat(dfd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(es.st_mode)) {
@@ -479,23 +579,6 @@ BOOL FindClose(HANDLE handle) {
     return CloseHandle(handle);
 }
 
-namespace {
-
-std::uint64_t bytes_below(const std::filesystem::path& folder) {
-    std::uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code size_ec;
-        if (it->is_regular_file(size_ec)) {
-            auto n = it->file_size(size_ec);
-            if (!size_ec) total += n;
-        }
-    }
-    return total;
-}
-
-}  // namespace
 
 BOOL GetDiskFreeSpaceExW(std::u16string_view path, std::uint64_t* free_to_caller, std::uint64_t* total,
                          std::uint64_t* total_free) {

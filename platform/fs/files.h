@@ -2,11 +2,15 @@
 // (see device_path.h); every call sets the thread's last error on failure.
 //
 // Emulation notes:
-// - Share modes are accepted and not enforced (Linux lets others open a file).
+// - Share modes hold across the device's processes (an open that the share
+//   mode of an earlier one excludes fails with ERROR_SHARING_VIOLATION,
+//   changing nothing); deleting or moving an open file is not refused.
 // - FILE_ATTRIBUTE_READONLY is a file without the owner's write bit; the
 //   calls refuse to write, truncate or delete such a file themselves, so the
 //   rule holds when tests run as root.
-// - A storage card declared with a size reports that size as its volume.
+// - A storage card declared with a size reports that size as its volume and
+//   fills up at it: a write beyond it stores what fits and fails with
+//   ERROR_DISK_FULL (files written at once by several handles may overshoot).
 #pragma once
 
 #include "platform/kernel/handles.h"

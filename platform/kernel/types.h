@@ -16,8 +16,19 @@ using HANDLE = void*;
 using HMODULE = void*;
 using HWND = void*;
 
-constexpr BOOL FALSE = 0;
-constexpr BOOL TRUE = 1;
+}  // namespace ce
+
+// Macros, as on the handheld, so that C libraries that define them only when
+// missing (libjpeg does) agree with us.
+#ifndef FALSE
+#define FALSE 0
+#endif
+#ifndef TRUE
+#define TRUE 1
+#endif
+
+namespace ce {
+
 constexpr DWORD MAX_PATH = 260;
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));

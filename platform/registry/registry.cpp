@@ -179,16 +179,36 @@ public:
                             nullptr) != SQLITE_OK)
             return false;
         sqlite3_busy_timeout(db_, 10000);
-        if (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
+        // Two processes meeting a new database both set it up; switching the
+        // journal mode does not wait on a busy database by itself.
+        if (!exec_retrying("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
             !exec("PRAGMA foreign_keys = ON"))
             return false;
-        if (!exec("BEGIN IMMEDIATE")) return false;
-        if (!exec(schema_sql)) {
-            exec("ROLLBACK");
-            return false;
+        bool ready = false;
+        for (int attempt = 0; attempt < 1000 && !ready; ++attempt) {
+            if (!exec_retrying("BEGIN IMMEDIATE")) return false;
+            ready = exec(schema_sql) && exec("COMMIT");
+            if (!ready) {
+                exec("ROLLBACK");
+                if (!busy()) return false;
+                ::usleep(10000);
+            }
         }
-        if (!exec("COMMIT")) return false;
-        return prepare_all();
+        return ready && prepare_all();
+    }
+
+    bool busy() const {
+        int code = sqlite3_errcode(db_) & 0xFF;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
+
+    bool exec_retrying(const char* sql) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (exec(sql)) return true;
+            if (!busy()) return false;
+            ::usleep(10000);
+        }
+        return false;
     }
 
     const std::string& path() const { return path_; }

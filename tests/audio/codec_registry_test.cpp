@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace audio {
 namespace {
 
@@ -95,6 +98,53 @@ TEST_F(Registry, ReaderHandsItsDataToAWriterOfTheSameCodec) {
         connect(r->producer(), nullptr);
     }
     EXPECT_EQ(sox_raw(dev.host("Temp/dst.wav")), audio);
+}
+
+}  // namespace
+}  // namespace audio
+
+namespace audio {
+namespace {
+
+// What an encoded codec plugs in: an encoder (Consumer, Producer, WriterInfo)
+// and its file writer (Consumer, WriterStatus).
+struct Events {
+    std::vector<std::string> log;
+};
+
+class FakeFileWriter : public LockedConsumer, public WriterStatus {
+public:
+    explicit FakeFileWriter(Events& e) : events(e) {}
+    ~FakeFileWriter() override { events.log.push_back("file writer completes the file"); }
+    void on_data(const AudioBuffer& b) override { events.log.push_back("file gets " + std::to_string(b.length())); }
+    bool is_valid() override { return true; }
+    int32_t data_size() override { return 0; }
+    Events& events;
+};
+
+class FakeEncoder : public Consumer, public Producer, public WriterInfo {
+public:
+    explicit FakeEncoder(Events& e) : events(e) {}
+    // The last frames leave at destruction, while still linked.
+    ~FakeEncoder() override { push_to_sink(this, AudioBuffer(SharedBuffer(7), {1, 16, 8000})); }
+    void on_data(const AudioBuffer& b) override { push_to_sink(this, AudioBuffer(SharedBuffer(b.length() / 4), b.format)); }
+    AudioBuffer get_data(int32_t) override { return AudioBuffer::empty(); }
+    int32_t bit_rate() override { return 32000; }
+    Events& events;
+};
+
+TEST(EncodedWriterFacade, EncoderGoesFirstSoItsLastFramesReachTheFile) {
+    Events events;
+    {
+        AudioFileWriterEncoded<FakeFileWriter, FakeEncoder> w(kCodecMP3, std::make_unique<FakeFileWriter>(events),
+                                                               std::make_unique<FakeEncoder>(events));
+        EXPECT_EQ(w.codec_name(), u"mp3");
+        EXPECT_EQ(w.info()->bit_rate(), 32000);
+        EXPECT_TRUE(w.status()->is_valid());
+        w.consumer()->on_data(AudioBuffer(SharedBuffer(400), {1, 16, 8000}));
+    }
+    const std::vector<std::string> expected = {"file gets 100", "file gets 7", "file writer completes the file"};
+    EXPECT_EQ(events.log, expected);
 }
 
 }  // namespace

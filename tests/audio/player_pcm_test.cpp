@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -101,6 +104,36 @@ TEST_F(PlayerTest, VolumeIsClamped) {
     }
 }
 
+TEST_F(PlayerTest, VolumeReachesTheDeviceInBothHalves) {
+    // The device applies its volume word as a gain per channel: what the
+    // speaker gets shows which word the player set.
+    const struct {
+        double volume;
+        int32_t word_half;  // expected low and high 16 bits
+    } cases[] = {{1.7, 65535}, {0.5, 32767}, {0.25, 16383}};
+    for (const auto& c : cases) {
+        start_device();
+        PlayerPCM player;
+        player.set_volume(c.volume);
+        Layout st;
+        st.channels = 2;
+        const Bytes audio = ramp16(4000);
+        auto r = reader_of("v.wav", st, audio);
+        connect(r.get(), &player);
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(wait_for([&] { return player.is_finished(); }));
+        connect(r.get(), nullptr);
+        const Bytes heard = wav_samples(speaker());
+        ASSERT_EQ(heard.size(), audio.size()) << c.volume;
+        const double gain = c.word_half / 65535.0;
+        for (size_t k = 0; k + 1 < audio.size(); k += 2) {
+            const int16_t in = int16_t(get_u16(audio, k));
+            const int16_t out = int16_t(get_u16(heard, k));
+            ASSERT_EQ(out, int16_t(std::lround(in * gain))) << c.volume << " at byte " << k;
+        }
+    }
+}
+
 TEST_F(PlayerTest, EmptySourceFinishesWithoutOpeningTheDevice) {
     start_device();
     PlayerPCM player;
@@ -154,6 +187,43 @@ TEST_F(PlayerTest, StopThenPlayAtOnceHearsOnlyTheNewFile) {
     EXPECT_LE(old_frames, heard_before_stop + 2 * 1600);
 }
 
+// Hands out a fixed list of buffers, then nothing.
+class ListSource : public Producer {
+public:
+    AudioBuffer get_data(int32_t) override {
+        std::lock_guard<std::mutex> l(m);
+        return next < list.size() ? list[next++] : AudioBuffer::empty();
+    }
+    std::mutex m;
+    std::vector<AudioBuffer> list;
+    size_t next = 0;
+};
+
+TEST_F(PlayerTest, NewFormatPlaysWholeOnAFreshDevice) {
+    start_device();
+    ListSource source;
+    for (int i = 0; i < 3; ++i) {
+        const Bytes b = ramp16(1600, i * 1600);
+        source.list.emplace_back(SharedBuffer(int32_t(b.size()), b.data()), AudioFormat{1, 16, 8000});
+    }
+    Bytes second;
+    for (int i = 0; i < 2; ++i) {
+        const Bytes b = ramp16(3200, 7777 + i * 3200);
+        second.insert(second.end(), b.begin(), b.end());
+        source.list.emplace_back(SharedBuffer(int32_t(b.size()), b.data()), AudioFormat{1, 16, 16000});
+    }
+    PlayerPCM player;
+    connect(&source, &player);
+    ASSERT_TRUE(player.play());
+    // The speaker starts its file afresh for the new format: in the end it
+    // holds the second part, none of it lost at the change.
+    ASSERT_TRUE(wait_for([&] { return wav_samples(speaker()).size() >= second.size() && player.is_finished(); }));
+    ASSERT_TRUE(wait_for([&] { return player.pending_frames() == 0; }));
+    connect(&source, nullptr);
+    EXPECT_EQ(wav_samples(speaker()), second);
+    EXPECT_EQ(ffprobe(speaker(), "sample_rate"), "16000");
+}
+
 TEST_F(PlayerTest, PendingFramesRightAfterOpening) {
     start_device({{"audio_speed", "1"}});
     PlayerPCM player;
@@ -167,6 +237,28 @@ TEST_F(PlayerTest, PendingFramesRightAfterOpening) {
     player.stop();
     ASSERT_TRUE(wait_for([&] { return player.pending_frames() == 0; }));
     connect(r.get(), nullptr);
+}
+
+TEST_F(PlayerTest, PauseHoldsThePlaceAndPlayResumes) {
+    start_device();
+    PlayerPCM player;
+    const Bytes audio = ramp16(8000 * 3);
+    auto r = reader_of("pause.wav", Layout{}, audio);
+    connect(r.get(), &player);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(wait_for([&] { return player.level(0) > 0.0; }));
+    ASSERT_TRUE(player.pause());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t pending = player.pending_frames();
+    const int32_t position = r->position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // 1.2 s of device time
+    EXPECT_EQ(player.pending_frames(), pending);
+    EXPECT_EQ(r->position(), position);
+    EXPECT_FALSE(player.is_finished());
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(wait_for([&] { return player.is_finished(); }));
+    connect(r.get(), nullptr);
+    EXPECT_EQ(wav_samples(speaker()), audio);  // nothing lost or repeated around the pause
 }
 
 TEST(PlayerPCMDeathTest, PushingEndsTheProcess) {

@@ -48,8 +48,10 @@ public:
 };
 
 TEST(RecorderPCM, RecordsTheMicrophoneInOrderWithoutGaps) {
-    testing_support::TempDevice dev(file_audio_profile({{"mic", "\\Temp\\mic.wav"}}));
-    const Bytes source = ramp16(8000 * 3);
+    // At 12 times real time about six buffers are done at each 100 ms pass:
+    // they must all be handed over in ring order.
+    testing_support::TempDevice dev(file_audio_profile({{"mic", "\\Temp\\mic.wav"}, {"audio_speed", "12"}}));
+    const Bytes source = ramp16(8000 * 6);
     write_file(dev.host("Temp/mic.wav"), wav(Layout{}, source));
     Collect sink;
     RecorderPCM rec(1, 8000, 16);
@@ -57,9 +59,9 @@ TEST(RecorderPCM, RecordsTheMicrophoneInOrderWithoutGaps) {
     EXPECT_TRUE(rec.is_ok());
     ASSERT_TRUE(rec.start());
     EXPECT_EQ(rec.bit_rate(), 128000);
-    ASSERT_TRUE(wait_for([&] { return sink.size() >= 16000; }));
+    ASSERT_TRUE(wait_for([&] { return sink.size() >= 64000; }));
     connect(&rec, nullptr);
-    ASSERT_GE(sink.bytes.size(), 16000u);
+    ASSERT_GE(sink.bytes.size(), 64000u);
     EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), source.begin()));
     for (int32_t s : sink.sizes) EXPECT_EQ(s, 3200);
     EXPECT_TRUE(audio_format_equal(sink.format, {1, 16, 8000}));

@@ -55,9 +55,65 @@ TEST_F(WavFiles, NewRecordingMatchesToolsBitExactly) {
     EXPECT_EQ(run("soxi -D " + quoted(host("new.wav"))), "1.000000\n");
 }
 
+TEST_F(WavFiles, EveryDeviceFormatRoundTripsThroughTheTools) {
+    struct Case {
+        AudioFormat format;
+        const char* codec;
+    } cases[] = {
+        {{1, 16, 8000}, "pcm_s16le"}, {{2, 16, 44100}, "pcm_s16le"}, {{1, 8, 11025}, "pcm_u8"},
+        {{2, 8, 48000}, "pcm_u8"},    {{1, 24, 22050}, "pcm_s24le"},
+    };
+    for (const Case& c : cases) {
+        const int32_t frame = frame_bytes(c.format);
+        Bytes all;
+        {
+            FileWriterWAV w(u"\\Temp\\fmt.wav", false);
+            for (int i = 0; i < 5; ++i) {
+                Bytes part(size_t(frame) * 999);
+                for (size_t k = 0; k < part.size(); ++k) part[k] = uint8_t((k * 7 + size_t(i) * 13) % 251);
+                all.insert(all.end(), part.begin(), part.end());
+                w.on_data(buffer_of(part, c.format));
+            }
+            EXPECT_TRUE(w.is_valid());
+        }
+        const auto file = host("fmt.wav");
+        EXPECT_EQ(sox_raw(file), all) << c.codec;
+        EXPECT_EQ(ffprobe(file, "codec_name"), c.codec);
+        EXPECT_EQ(ffprobe(file, "channels"), std::to_string(c.format.channels)) << c.codec;
+        EXPECT_EQ(ffprobe(file, "sample_rate"), std::to_string(c.format.rate)) << c.codec;
+        EXPECT_EQ(ffprobe(file, "duration_ts"), "4995") << c.codec;
+
+        FileReaderWAV r(u"\\Temp\\fmt.wav");
+        Bytes back;
+        for (AudioBuffer b = r.get_data(700); b.length() > 0; b = r.get_data(700)) {
+            EXPECT_TRUE(audio_format_equal(b.format, c.format)) << c.codec;
+            back.insert(back.end(), b.bytes(), b.bytes() + b.length());
+        }
+        EXPECT_EQ(back, all) << c.codec;
+    }
+}
+
+TEST_F(WavFiles, ReaderGivesWhatFfmpegWrote) {
+    const auto file = host("ff.wav");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=f=523:d=0.5:r=22050 -ac 2 -c:a pcm_s16le " +
+                           quoted(file)).c_str()),
+              0);
+    FileReaderWAV r(u"\\Temp\\ff.wav");
+    ASSERT_TRUE(r.is_valid());
+    EXPECT_GT(r.header().data_offset, 44u);  // ffmpeg puts a LIST chunk before the data
+    Bytes back;
+    for (AudioBuffer b = r.get_data(1000); b.length() > 0; b = r.get_data(1000))
+        back.insert(back.end(), b.bytes(), b.bytes() + b.length());
+    EXPECT_EQ(back, sox_raw(file));
+    EXPECT_NEAR(r.duration(), 0.5, 1e-9);
+}
+
 TEST_F(WavFiles, BufferOfAnotherFormatIsSkipped) {
     {
         FileWriterWAV w(u"\\Temp\\mix.wav", false);
+        w.on_data(AudioBuffer::empty());  // carries no format: opens nothing
+        EXPECT_TRUE(w.is_valid());
+        EXPECT_FALSE(std::filesystem::exists(host("mix.wav")));
         w.on_data(buffer_of(ramp16(100), {1, 16, 8000}));
         w.on_data(buffer_of(ramp16(100), {2, 16, 8000}));
         w.on_data(buffer_of(ramp16(100), {1, 16, 16000}));

@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/module_path.h"
+#include "platform/kernel/host_text.h"
 #include "platform/device/special_folders.h"
 #include "tests/support/temp_device.h"
 
@@ -20,6 +21,8 @@ struct ExpandCase {
     const char16_t* path;
     const char16_t* expanded;
 };
+
+void PrintTo(const ExpandCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.path) << '"'; }
 
 class ExpandPath : public testing::TestWithParam<ExpandCase> {};
 

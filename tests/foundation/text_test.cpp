@@ -1,5 +1,7 @@
 #include "foundation/text.h"
 
+#include "platform/kernel/host_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,8 @@ struct IntCase {
     std::optional<int> value;  // nullopt: the parse fails
     int stop;                  // position after the number
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.text) << '"'; }
 
 class ParseInt : public testing::TestWithParam<IntCase> {};
 
@@ -55,6 +59,8 @@ struct RealCase {
     std::optional<double> value;
     int stop;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.text) << '"'; }
 
 class ParseReal : public testing::TestWithParam<RealCase> {};
 
@@ -110,6 +116,8 @@ struct SizeCase {
     const char16_t* text;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes; }
+
 class SizeText : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeText, UsesBytesKilobytesOrTenthsOfMegabytes) {
@@ -129,6 +137,8 @@ struct DurationCase {
     bool mark_zero;
     const char16_t* text;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.seconds << (c.mark_zero ? " marked" : ""); }
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 

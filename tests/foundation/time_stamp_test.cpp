@@ -1,5 +1,7 @@
 #include "foundation/time_stamp.h"
 
+#include "platform/kernel/host_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,8 @@ struct NameCase {
     int year, month, day, hour, minute, second, ms;
     const char16_t* name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << ce::to_host_text(c.name); }
 
 class RecordingName : public testing::TestWithParam<NameCase> {};
 

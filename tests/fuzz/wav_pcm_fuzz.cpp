@@ -16,6 +16,10 @@ const std::filesystem::path& device() {
         std::filesystem::path p = ::mkdtemp(tmpl);
         ce::set_device_root(p);
         std::filesystem::create_directories(p / "Temp");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ce::device_root(), ec);
+        });
         return p;
     }();
     return root;

@@ -127,7 +127,7 @@ TEST(SpecialFolders, KnownAndUnknown) {
     EXPECT_EQ(ce::special_folder_path(ce::CSIDL_PROGRAMS), u"\\Windows\\Start Menu\\Programs");
     EXPECT_EQ(ce::special_folder_path(0x10), u"");
     ce::WCHAR buffer[ce::MAX_PATH];
-    EXPECT_FALSE(ce::SHGetSpecialFolderPath(nullptr, buffer, 0x10, ce::FALSE));
+    EXPECT_FALSE(ce::SHGetSpecialFolderPath(nullptr, buffer, 0x10, FALSE));
     ASSERT_TRUE(ce::create_device_folders());
     for (const char* f : {"My Documents", "Windows/StartUp", "Windows/Start Menu/Programs", "Windows/Favorites",
                           "Program Files", "Application Data", "Temp"})

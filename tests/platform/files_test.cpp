@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -171,12 +172,13 @@ TEST(Files, MoveByCopyAcrossFileSystems) {
 TEST(Files, FindFirstNextInNameOrder) {
     testing_support::TempDevice device;
     fs::create_directories(device.host("Lang/sub"));
-    for (const char* n : {"b.lng", "A.lng", "c.txt"}) std::ofstream(device.host(std::string("Lang/") + n)) << n;
+    for (const char* n : {"b.lng", "A.lng", "c.txt", "bad:name.lng", "latin1-\xE9.lng"})
+        std::ofstream(device.host(std::string("Lang/") + n)) << n;
     ce::WIN32_FIND_DATAW data;
     ce::HANDLE h = ce::FindFirstFileW(u"\\lang\\*.LNG", &data);
     ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
     EXPECT_EQ(std::u16string(data.cFileName), u"A.lng");
-    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_EQ(data.nFileSizeLow, 5u) << "names the device cannot open again are not listed";
     ASSERT_TRUE(ce::FindNextFileW(h, &data));
     EXPECT_EQ(std::u16string(data.cFileName), u"b.lng");
     EXPECT_FALSE(ce::FindNextFileW(h, &data));
@@ -229,6 +231,28 @@ TEST(StorageCards, ListedInsertedCardsWithTheirSize) {
     EXPECT_FALSE(ce::GetDiskFreeSpaceExW(u"\\Gone", &free, &total, nullptr));
 }
 
+TEST(StorageCards, FullCardStoresWhatFits) {
+    auto profile = ce::default_device_profile();
+    profile.set("storage_cards", "Storage Card:1");
+    testing_support::TempDevice device(profile);
+    fs::create_directories(device.host("Storage Card"));
+    std::ofstream(device.host("Storage Card/old.mp3")) << std::string(1048576 - 1000, 'o');
+    ce::HANDLE h = ce::CreateFileW(u"\\Storage Card\\new.wav", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0);
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+    std::string chunk(600, 'n');
+    ce::DWORD n = 0;
+    EXPECT_TRUE(ce::WriteFile(h, chunk.data(), 600, &n));
+    EXPECT_FALSE(ce::WriteFile(h, chunk.data(), 600, &n));
+    EXPECT_EQ(ce::GetLastError(), ce::ERROR_DISK_FULL);
+    EXPECT_EQ(n, 400u) << "what fits is stored";
+    EXPECT_EQ(ce::SetFilePointer(h, 0, nullptr, ce::FILE_BEGIN), 0u);
+    EXPECT_TRUE(ce::WriteFile(h, chunk.data(), 600, &n)) << "overwriting needs no room";
+    ce::CloseHandle(h);
+    std::uint64_t free = 1;
+    ASSERT_TRUE(ce::GetDiskFreeSpaceExW(u"\\Storage Card", &free, nullptr, nullptr));
+    EXPECT_EQ(free, 0u);
+}
+
 TEST(StorageCards, ProfileText) {
     auto cards = ce::parse_storage_cards(" Storage Card : 0.5 | bad/name | SD | x:-1 ");
     ASSERT_EQ(cards.size(), 2u);
@@ -236,6 +260,70 @@ TEST(StorageCards, ProfileText) {
     EXPECT_EQ(cards[0].size_bytes, 524288u);
     EXPECT_EQ(cards[1].size_bytes, 0u);
     EXPECT_EQ(ce::format_storage_cards(cards), "Storage Card:0.5|SD");
+}
+
+}  // namespace
+
+namespace {
+
+struct ShareCase {
+    const char* name;
+    ce::DWORD first_access, first_share;
+    ce::DWORD second_access, second_share;
+    bool second_opens;
+};
+
+class ShareModes : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(ShareModes, SecondOpenFollowsTheFirstsShareMode) {
+    testing_support::TempDevice device;
+    std::ofstream(device.host("rec.wav")) << "RIFF";
+    const auto& c = GetParam();
+    ce::HANDLE first = ce::CreateFileW(u"\\rec.wav", c.first_access, c.first_share, ce::OPEN_EXISTING, 0);
+    ASSERT_NE(first, ce::INVALID_HANDLE_VALUE);
+    ce::HANDLE second = ce::CreateFileW(u"\\REC.WAV", c.second_access, c.second_share, ce::OPEN_EXISTING, 0);
+    EXPECT_EQ(second != ce::INVALID_HANDLE_VALUE, c.second_opens);
+    if (second == ce::INVALID_HANDLE_VALUE) EXPECT_EQ(ce::GetLastError(), ce::ERROR_SHARING_VIOLATION);
+    else ce::CloseHandle(second);
+    ce::CloseHandle(first);
+    second = ce::CreateFileW(u"\\rec.wav", c.second_access, c.second_share, ce::OPEN_EXISTING, 0);
+    EXPECT_NE(second, ce::INVALID_HANDLE_VALUE) << "closing the first lifts its share mode";
+    ce::CloseHandle(second);
+}
+
+constexpr ce::DWORD R = ce::GENERIC_READ, W = ce::GENERIC_WRITE, SR = ce::FILE_SHARE_READ,
+                    SRW = ce::FILE_SHARE_READ | ce::FILE_SHARE_WRITE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, ShareModes,
+    ::testing::Values(ShareCase{"two_readers", R, SR, R, SR, true},
+                      ShareCase{"writer_then_writer", W, SR, W, SR, false},
+                      ShareCase{"writer_then_reader_refusing_writers", W, SR, R, SR, false},
+                      ShareCase{"writer_then_reader_sharing_writes", W, SR, R, SRW, true},
+                      ShareCase{"reader_then_writer", R, SR, R | W, SRW, false},
+                      ShareCase{"reader_sharing_writes_then_writer", R, SRW, W, SRW, true},
+                      ShareCase{"exclusive_reader", R, 0, R, SRW, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second process creating the file anew while the first still writes it
+// (two starts of a program logging to one file) is refused and empties nothing.
+TEST(ShareModesAcrossProcesses, CreateOverAnOpenWriterIsRefused) {
+    testing_support::TempDevice device;
+    ce::HANDLE log = ce::CreateFileW(u"\\Temp.txt", ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS, 0);
+    ASSERT_NE(log, ce::INVALID_HANDLE_VALUE);
+    ce::DWORD n = 0;
+    ce::WriteFile(log, "live", 4, &n);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ce::HANDLE again =
+            ce::CreateFileW(u"\\temp.txt", ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS, 0);
+        ::_exit(again == ce::INVALID_HANDLE_VALUE && ce::GetLastError() == ce::ERROR_SHARING_VIOLATION ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(host_text(device.host("Temp.txt")), "live");
+    ce::CloseHandle(log);
 }
 
 }  // namespace

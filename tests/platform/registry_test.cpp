@@ -253,3 +253,98 @@ TEST(RegistryProcesses, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <sqlite3.h>
+
+namespace {
+
+// A writer that died after its commit, before it could bump the shared change
+// counter, leaves its "writing" mark behind: readers must not trust what they
+// remember then.
+TEST(RegistryProcesses, WriterThatDiedMidWriteIsStillSeen) {
+    testing_support::TempDevice device;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\QUARN", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    DWORD v = 0, size = 4;
+    ASSERT_EQ(RegSetValueEx(key, u"Log", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), 0);
+    ASSERT_EQ(RegQueryValueEx(key, u"Log", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), 0);
+
+    // The dead writer's work: the value changed under SQLite, the mark set.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE reg_values SET data = x'01000000' WHERE folded = 'log'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    int fd = ::open((ce::device_state_dir() / "registry.changes").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t mark = 1;
+    ASSERT_EQ(::pwrite(fd, &mark, 8, 8), 8);
+    ::close(fd);
+
+    size = 4;
+    ASSERT_EQ(RegQueryValueEx(key, u"Log", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), 0);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+#include <signal.h>
+
+namespace {
+
+std::u16string numbered(const char16_t* prefix, int i) {
+    std::u16string s = prefix;
+    for (char c : std::to_string(i)) s += char16_t(c);
+    return s;
+}
+
+// A writer killed at any moment leaves a sound database with every write it
+// finished, and the registry goes on working for everyone else.
+TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
+    testing_support::TempDevice device;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Crash", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int i = 0;; ++i) {
+            DWORD v = static_cast<DWORD>(i);
+            RegSetValueEx(key, numbered(u"v", i).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+            v = static_cast<DWORD>(i + 1);
+            RegSetValueEx(key, u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+        }
+    }
+    ::usleep(150000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    DWORD count = 0, size = 4;
+    ASSERT_EQ(RegQueryValueEx(key, u"count", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size), 0);
+    ASSERT_GT(count, 0u);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD v = 0;
+        size = 4;
+        ASSERT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(i)).c_str(), nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&v), &size), 0) << i;
+        EXPECT_EQ(v, i);
+    }
+    size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(count) + 1).c_str(), nullptr, nullptr, nullptr,
+                              &size), 2);
+    DWORD after = 99;
+    EXPECT_EQ(RegSetValueEx(key, u"after", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&after), 4), 0);
+    RegCloseKey(key);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
+    std::string verdict;
+    sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+        return 0;
+    }, &verdict, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(verdict, "ok");
+}
+
+}  // namespace

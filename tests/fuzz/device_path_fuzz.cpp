@@ -1,0 +1,59 @@
+// Device paths from arbitrary UTF-16: a path either is refused or maps to a
+// host path inside the device root, never through a symlink that leads out.
+#include "platform/device/device.h"
+#include "platform/device/device_path.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& root() {
+    static fs::path r = [] {
+        char tmpl[] = "/tmp/voxtrel-fuzz-device-XXXXXX";
+        fs::path p = ::mkdtemp(tmpl);
+        ce::set_device_root(p);
+        fs::create_directories(p / "My Documents" / "My Voxtrel");
+        fs::create_directories(p / ".device");
+        fs::create_symlink("/etc", p / "out");
+        fs::create_symlink(p / "My Documents", p / "in");
+        static fs::path to_remove = p;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(to_remove, ec);
+        });
+        return fs::path(p);
+    }();
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path& base = root();
+    std::u16string path;
+    for (std::size_t i = 0; i + 1 < size; i += 2) path += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    auto host = ce::resolve_device_path(path);
+    if (!host) return 0;
+    auto rel = host->path.lexically_relative(base);
+    if (!rel.empty() && *rel.begin() == "..") std::abort();
+    if (!rel.empty() && rel != "." && *rel.begin() == ".device") std::abort();
+    if (host->exists) {
+        char real[PATH_MAX];
+        if (::realpath(host->path.c_str(), real)) {
+            std::string r = real;
+            char base_real[PATH_MAX];
+            std::string b = ::realpath(base.c_str(), base_real);
+            if (r.compare(0, b.size(), b) != 0) std::abort();
+        }
+    }
+    std::u16string_view view(path);
+    auto cut = view.size() / 2;
+    (void)ce::wildcard_match(view.substr(0, cut), view.substr(cut));
+    return 0;
+}
