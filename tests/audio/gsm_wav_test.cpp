@@ -129,10 +129,11 @@ TEST_F(GsmFiles, AppendsStayOnTheBlockGridAndDecodeAsOneStream) {
     } cases[] = {{"a.wav", 1626}, {"f.wav", 1625}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file_before = read_file(host(c.name));
-        FileReaderGSM probe(device(c.name));
-        ASSERT_TRUE(probe.is_valid());
-        ASSERT_EQ(probe.header().data_size, c.data_size_before);
+        {
+            FileReaderGSM probe(device(c.name));
+            ASSERT_TRUE(probe.is_valid());
+            ASSERT_EQ(probe.header().data_size, c.data_size_before);
+        }
         const Bytes before = sox_raw(host(c.name));
         const std::vector<int16_t> more = tone(3200, 0.11);  // 10 blocks
         {
