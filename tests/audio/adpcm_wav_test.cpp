@@ -250,6 +250,35 @@ TEST_F(AdpcmFiles, SeeksLandOnBlocksAndClamp) {
     }
 }
 
+// A recording cut off before its header was completed says 0 for the data
+// size and the fact count: it still plays whole, and an append keeps it.
+TEST_F(AdpcmFiles, InterruptedFilePlaysWholeAndAppendKeepsIt) {
+    ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 1.0));
+    ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host("i.wav"))));
+    const Bytes audio = sox_raw(host("i.wav"));
+    Bytes cut = read_file(host("i.wav"));
+    for (size_t at : {size_t(4), size_t(78), size_t(86)}) std::fill(cut.begin() + long(at), cut.begin() + long(at) + 4, 0);
+    write_file(host("i.wav"), cut);
+    auto r = open_reader(device("i.wav"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->info()->size(), 16);
+    EXPECT_TRUE(pull_all(*r->producer()) == audio);
+    r.reset();
+    {
+        auto w = create_writer(device("i.wav"), kCodecADPCM, 1, 16, 8000, 0, true);
+        ASSERT_TRUE(w->status()->is_valid());
+        EXPECT_EQ(w->status()->data_size(), 16 * 256);
+        const std::vector<int16_t> more(500, 1000);
+        w->consumer()->on_data(AudioBuffer(SharedBuffer(1000, more.data()), {1, 16, 8000}));
+    }
+    const Bytes after = sox_raw(host("i.wav"));
+    ASSERT_EQ(after.size(), audio.size() + 1000);
+    EXPECT_TRUE(std::equal(audio.begin(), audio.end(), after.begin()));
+    const Bytes file = read_file(host("i.wav"));
+    EXPECT_EQ(get_u32(file, 78), 17u * 500);
+    EXPECT_EQ(get_u32(file, 86), 17u * 256);
+}
+
 // Headers that would make the decoder lay blocks out wrongly are refused.
 TEST_F(AdpcmFiles, CraftedHeadersAreRefused) {
     ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 0.2));
