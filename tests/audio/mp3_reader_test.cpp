@@ -1,5 +1,7 @@
 #include "audio/mp3_decoder.h"
 #include "audio/mp3_reader.h"
+#include "foundation/log.h"
+#include "foundation/registry.h"
 
 #include "tests/audio/decode_fixtures.h"
 #include "tests/support/temp_device.h"
@@ -301,6 +303,35 @@ TEST_F(Mp3Files, BitRateOfAFileOverOneHundredMegabytes) {
     r.seek(r.size() - 100000);
     EXPECT_EQ(r.position(), r.size() - 100000);
     std::filesystem::remove(host("big.mp3"));
+}
+
+// A file that shrinks under the reader (a card pulled, a file cut by
+// another program) ends the stream once, with a line in the log.
+TEST_F(Mp3Files, ShortReadEndsTheStreamAndIsLogged) {
+    ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
+    get_log() << "";
+    ASSERT_TRUE(lame("shrinks.mp3", 44100, 2, 3.0, "-b 128"));
+    const size_t whole = std::filesystem::file_size(host("shrinks.mp3"));
+    {
+        auto r = open_reader(device("shrinks.mp3"));
+        ASSERT_TRUE(r);
+        std::filesystem::resize_file(host("shrinks.mp3"), whole / 2);
+        const size_t played = pull_all(*r->producer()).size();
+        EXPECT_FALSE(r->info()->is_valid());
+        EXPECT_TRUE(r->info()->at_end());
+        EXPECT_LT(played, size_t(3.0 * 44100 * 4 * 0.7));
+        EXPECT_EQ(r->producer()->get_data(1).length(), 0);
+    }
+    write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
+    get_log() << "";
+    std::string relative;
+    for (char16_t c : log_file_path().substr(1)) relative += c == u'\\' ? '/' : char(c);
+    const Bytes b = read_file(dev.host(relative));
+    std::string text;
+    for (size_t i = 2; i + 1 < b.size(); i += 2) text += char(b[i]);
+    const std::string line = "FileReaderMP3::read_more error=";
+    EXPECT_NE(text.find(line), std::string::npos);
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);  // once
 }
 
 TEST(DecoderMP3Frames, DamagedFrameGivesNothingAndTheNextOneDecodes) {
