@@ -1,4 +1,5 @@
-// A device folder for the fuzz targets and a file in its \Temp.
+// A device folder for the fuzz targets (removed at exit) and a file in its
+// \Temp.
 #pragma once
 
 #include "platform/device/device.h"
@@ -16,6 +17,10 @@ inline const std::filesystem::path& root() {
         std::filesystem::path p = ::mkdtemp(tmpl);
         ce::set_device_root(p);
         std::filesystem::create_directories(p / "Temp");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ce::device_root(), ec);
+        });
         return p;
     }();
     return r;
