@@ -1,6 +1,11 @@
 #include "audio/codec_registry.h"
 
+#include "audio/adpcm_wav.h"
+#include "audio/gsm_wav.h"
+#include "audio/mp3_reader.h"
 #include "audio/mp3_writer.h"
+#include "audio/mpc_reader.h"
+#include "audio/vorbis_reader.h"
 #include "audio/wav_pcm.h"
 #include "foundation/path.h"
 
@@ -45,11 +50,18 @@ std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
 const WriterCodec kWriters[] = {
     {kCodecPCM, create_pcm_writer},
     {kCodecMP3, create_mp3_writer},
+    {kCodecADPCM, create_adpcm_writer},
+    {kCodecGSM, create_gsm_writer},
 };
 
 // Probed in this order; the MP3 reader, whose check is the weakest, last.
 const ReaderCodec kReaders[] = {
     {kCodecPCM, open_pcm_reader},
+    {kCodecADPCM, open_adpcm_reader},
+    {kCodecGSM, open_gsm_reader},
+    {kCodecVorbis, open_vorbis_reader},
+    {kCodecMPC, open_mpc_reader},
+    {kCodecMP3, open_mp3_reader},
 };
 
 }  // namespace

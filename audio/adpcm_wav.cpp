@@ -1,0 +1,378 @@
+#include "audio/adpcm_wav.h"
+
+#include "audio/codec_registry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace audio {
+
+namespace {
+
+// Seconds times a rate can be anything a caller computes; the cast of an
+// out-of-range double is undefined, so saturate first.
+int32_t saturate_int32(double v) {
+    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    return int32_t(v);
+}
+
+}  // namespace
+
+// --- header -----------------------------------------------------------------
+
+bool WaveHeaderBlocks::update_sizes_in_place(FileStream& s) {
+    if (!WaveHeader::update_sizes_in_place(s)) return false;
+    return fact_offset == 0 || (s.seek(fact_offset) && write_u32(s, fact_samples));
+}
+
+bool WaveHeaderBlocks::read_fact(FileStream& s, uint32_t fmt_bytes_read) {
+    // A "fmt " body that ends before the fields its kind needs is broken; a
+    // longer one has more after them that is not ours to read.
+    if (fmt_size < fmt_bytes_read) return false;
+    const uint32_t rest = fmt_size - fmt_bytes_read;
+    if (rest > s.size()) return false;
+    if (rest > 0 && s.skip(int32_t(rest)) != int32_t(rest)) return false;
+    uint32_t size = 0;
+    if (!find_chunk(s, "fact", size)) return false;
+    fact_offset = s.tell();
+    if (!read_u32(s, fact_samples)) return false;
+    // "data" is looked for after the fact chunk, whatever its size says.
+    if (size > 4) {
+        const uint64_t next = uint64_t(s.tell()) + (size - 4);
+        if (next > s.size() || !s.seek(uint32_t(next))) return false;
+    }
+    return true;
+}
+
+bool WaveHeaderBlocks::write_fact(FileStream& s) {
+    return write_id(s, "fact") && write_u32(s, 4) && write_u32(s, fact_samples);
+}
+
+WaveHeaderADPCM::WaveHeaderADPCM() {
+    format_tag = kTagADPCM;
+    bits = 4;
+    fmt_size = 50;
+    data_offset = 90;
+    coefficients.assign(std::begin(kAdpcmCoefficients), std::end(kAdpcmCoefficients));
+}
+
+bool WaveHeaderADPCM::read_ext(FileStream& s) {
+    uint16_t ext_size, spb, pairs;
+    if (!read_u16(s, ext_size) || !read_u16(s, spb) || !read_u16(s, pairs)) return false;
+    samples_per_block = spb;
+    coefficients.clear();
+    if (pairs != 7) return false;
+    for (uint16_t i = 0; i < pairs; ++i) {
+        uint16_t c1, c2;
+        if (!read_u16(s, c1) || !read_u16(s, c2)) return false;
+        coefficients.push_back({int16_t(c1), int16_t(c2)});
+    }
+    if (!read_fact(s, 16 + 6 + 4u * pairs)) return false;
+    if (format_tag != kTagADPCM || (channels != 1 && channels != 2) || bits != 4) return false;
+    // The decoder lays blocks out by block align alone; a header whose
+    // samples per block disagree with that (or that has no room for the
+    // channel headers, or no rate) would be played at the wrong length.
+    const int32_t expected = adpcm_samples_per_block(block_align, channels, bits);
+    return sample_rate > 0 && expected > 0 && samples_per_block == expected;
+}
+
+bool WaveHeaderADPCM::write_ext(FileStream& s) {
+    if (!write_u16(s, uint16_t(4 * (coefficients.size() + 1))) || !write_u16(s, samples_per_block) ||
+        !write_u16(s, uint16_t(coefficients.size())))
+        return false;
+    for (const AdpcmCoefficients& c : coefficients)
+        if (!write_u16(s, uint16_t(c.c1)) || !write_u16(s, uint16_t(c.c2))) return false;
+    return write_fact(s);
+}
+
+// --- encoder and decoder -----------------------------------------------------
+
+EncoderADPCM::EncoderADPCM(int32_t block_align) : fixed_align_(block_align) {}
+
+AudioBuffer EncoderADPCM::prepare(const AudioBuffer& first) {
+    const AudioFormat f = first.format;
+    if (f.bits != 16 || (f.channels != 1 && f.channels != 2) || f.rate <= 0) return AudioBuffer::empty();
+    const int32_t align = fixed_align_ > 0 ? fixed_align_ : adpcm_block_align(f.rate, f.channels);
+    const int32_t spb = adpcm_samples_per_block(align, f.channels);
+    if (spb <= 0) return AudioBuffer::empty();
+    block_align_ = align;
+    samples_per_block_ = spb;
+    bit_rate_ = int32_t(8 * (int64_t(f.rate) * align / spb));
+    scratch_.assign(size_t(align), 0);
+    return AudioBuffer(SharedBuffer(spb * f.channels * 2), f);
+}
+
+AudioBuffer EncoderADPCM::encode(const AudioBuffer& block) {
+    const int32_t ch = block.format.channels;
+    std::vector<int16_t> samples(size_t(samples_per_block_ * ch));
+    std::memcpy(samples.data(), block.bytes(), samples.size() * 2);
+    SharedBuffer out(block_align_);
+    out.fill(0);
+    int32_t best = 100000;
+    for (int32_t predictor = 0; predictor < 7; ++predictor) {
+        std::fill(scratch_.begin(), scratch_.end(), 0);
+        int32_t error = 0;
+        adpcm_encode_block(predictor, samples.data(), ch, samples_per_block_, scratch_.data(), error);
+        if (error < best) {
+            best = error;
+            std::memcpy(out.writable_data(), scratch_.data(), scratch_.size());
+        }
+    }
+    if (best >= 100000) return AudioBuffer::empty();
+    return AudioBuffer(out, AudioFormat{ch, 4, block.format.rate}, block_align_);
+}
+
+int32_t EncoderADPCM::bit_rate() {
+    Lock lock(Consumer::lock());
+    return bit_rate_;
+}
+
+AudioBuffer DecoderADPCM::decode(const AudioBuffer& blocks) {
+    const AudioFormat f = blocks.format;
+    const int32_t spb = adpcm_samples_per_block(blocks.block_size, f.channels, f.bits);
+    if (spb <= 0) return AudioBuffer::empty();
+    const int32_t k = blocks.length() / blocks.block_size;
+    const int64_t bytes = int64_t(k) * spb * f.channels * 2;
+    if (k == 0 || bytes > INT_MAX) return AudioBuffer::empty();
+    SharedBuffer out{int32_t(bytes)};
+    out.fill(0);
+    int16_t* samples = reinterpret_cast<int16_t*>(out.writable_data());
+    for (int32_t i = 0; i < k; ++i)
+        adpcm_decode_block(blocks.bytes() + int64_t(i) * blocks.block_size, blocks.block_size,
+                           samples + int64_t(i) * spb * f.channels, f.channels, spb);
+    return AudioBuffer(out, AudioFormat{f.channels, 16, f.rate});
+}
+
+// --- block files ---------------------------------------------------------------
+
+BlockWavWriter::BlockWavWriter(const std::u16string& path, bool append, std::unique_ptr<WaveHeaderBlocks> header)
+    : header_(std::move(header)), path_(path) {
+    if (append)
+        open_for_append();
+    else
+        ok_ = true;
+}
+
+void BlockWavWriter::open_for_append() {
+    file_ = std::make_unique<FileStream>(path_, 3);
+    if (!file_->is_open() || !header_->read(*file_) || header_->block_align == 0) {
+        file_.reset();
+        return;
+    }
+    // Continue after the whole blocks that are really there: a size of 0
+    // (recording cut off) or beyond the end would cut off or pad the audio,
+    // and a counted pad byte would put every new block off the grid.
+    uint32_t usable = usable_data_size(*header_, file_->size());
+    usable -= usable % header_->block_align;
+    header_->data_size = usable;
+    blocks_ = int32_t(usable / header_->block_align);
+    // Once blocks follow it, the unused tail of the old last block is played
+    // in the middle of the stream: the count covers every old block whole.
+    header_->fact_samples = uint32_t(blocks_) * header_->samples_per_block;
+    const uint32_t end = header_->data_offset + usable;
+    if (!file_->truncate(end) || !file_->seek(end)) {
+        file_.reset();
+        return;
+    }
+    ok_ = file_->is_open();
+}
+
+BlockWavWriter::~BlockWavWriter() {
+    Lock lock(Consumer::lock());
+    if (file_ && file_->is_open()) {
+        header_->riff_size = header_->data_offset + header_->data_size - 8;
+        header_->complete(*file_);
+    }
+    file_.reset();
+}
+
+void BlockWavWriter::on_data(const AudioBuffer& buffer) {
+    Lock lock(Consumer::lock());
+    push_to_sink(this, transform(buffer));
+}
+
+AudioBuffer BlockWavWriter::transform(const AudioBuffer& buffer) {
+    Lock lock(Consumer::lock());
+    if (!ok_) return buffer;
+    if (!file_) {
+        if (!set_format(buffer)) return buffer;
+        file_ = std::make_unique<FileStream>(path_, 1);
+        ok_ = header_->write(*file_);
+    }
+    if (ok_) ok_ = write_blocks(buffer);
+    return buffer;
+}
+
+bool BlockWavWriter::write_blocks(const AudioBuffer& buffer) {
+    if (!accepts(buffer)) return true;
+    const int32_t block = header_->block_align;
+    if (block <= 0) return false;
+    const int32_t written = buffer.length() > 0 ? file_->write(buffer.bytes(), buffer.length()) : 0;
+    const int32_t k = written / block;
+    blocks_ += k;
+    header_->data_size += uint32_t(k * block);
+    header_->fact_samples += uint32_t(k) * header_->samples_per_block;
+    if (k * block != written) {
+        file_->truncate(header_->data_offset + header_->data_size);
+        return false;
+    }
+    return written == buffer.length();
+}
+
+bool BlockWavWriter::is_valid() {
+    Lock lock(Consumer::lock());
+    return ok_;
+}
+
+int32_t BlockWavWriter::data_size() {
+    Lock lock(Consumer::lock());
+    return blocks_ * header_->block_align;
+}
+
+BlockWavReader::BlockWavReader(const std::u16string& path, std::unique_ptr<WaveHeaderBlocks> header,
+                               int32_t skip_step)
+    : FileReaderWaveBase(path), header_(std::move(header)), skip_step_(skip_step) {
+    Lock lock(lock_);
+    ok_ = header_->read(file_) && header_->block_align > 0 && header_->samples_per_block > 0;
+}
+
+AudioBuffer BlockWavReader::get_data(int32_t n) {
+    Lock lock(lock_);
+    if (!ok_) return AudioBuffer::empty();
+    const int32_t align = header_->block_align;
+    // A pull never needs more than a few seconds; the cap keeps a crafted
+    // size from asking for gigabytes at once.
+    const int32_t cap = std::max(1, (1 << 22) / align);
+    const int32_t m = std::clamp(std::min(n, size() - block_), 0, cap);
+    SharedBuffer data(m * align);
+    const int32_t got = m > 0 ? file_.read(data.writable_data(), m * align) : 0;
+    const int32_t k = std::max(got, 0) / align;
+    block_ += k;
+    if (got != k * align) file_.seek(header_->data_offset + uint32_t(block_) * align);
+    return AudioBuffer(SharedBuffer::slice(data, 0, k * align), block_format(), align);
+}
+
+bool BlockWavReader::is_valid() {
+    Lock lock(lock_);
+    return ok_;
+}
+
+bool BlockWavReader::at_end() {
+    Lock lock(lock_);
+    return !ok_ || block_ >= size();
+}
+
+int32_t BlockWavReader::channels() {
+    Lock lock(lock_);
+    return header_->channels;
+}
+
+int32_t BlockWavReader::sample_rate() {
+    Lock lock(lock_);
+    return int32_t(header_->sample_rate);
+}
+
+int32_t BlockWavReader::bit_rate() {
+    Lock lock(lock_);
+    return int32_t(header_->avg_bytes_per_sec * 8);
+}
+
+int32_t BlockWavReader::time_to_position(double seconds) {
+    Lock lock(lock_);
+    if (header_->samples_per_block == 0) return 0;
+    return saturate_int32(header_->sample_rate * seconds / header_->samples_per_block);
+}
+
+double BlockWavReader::position_to_time(int32_t blocks) {
+    Lock lock(lock_);
+    if (header_->sample_rate == 0) return 0.0;
+    return double(blocks) * header_->samples_per_block / header_->sample_rate;
+}
+
+int32_t BlockWavReader::size() {
+    Lock lock(lock_);
+    if (header_->samples_per_block == 0) return 0;
+    // A last block that is only partly used still holds audio: count it.
+    if (header_->fact_samples > 0)
+        return int32_t((uint64_t(header_->fact_samples) + header_->samples_per_block - 1) /
+                       header_->samples_per_block);
+    if (header_->block_align == 0) return 0;
+    return int32_t(usable_data_size(*header_, file_.size()) / header_->block_align);
+}
+
+int32_t BlockWavReader::position() {
+    Lock lock(lock_);
+    return block_;
+}
+
+void BlockWavReader::seek(int32_t block) {
+    Lock lock(lock_);
+    block = std::clamp(block, 0, std::max(size(), 0));
+    if (block == block_) return;
+    block_ = block;
+    file_.seek(uint32_t(header_->data_offset + uint64_t(block) * header_->block_align));
+}
+
+bool BlockWavReader::seek_by_decoding(double seconds) {
+    if (header_->samples_per_block == 0) return false;
+    return skip_by_decoding(time_to_position(seconds));
+}
+
+bool BlockWavReader::skip_by_decoding(int32_t blocks) {
+    Lock lock(lock_);
+    if (!ok_) return false;
+    while (blocks > 0) {
+        const AudioBuffer b = get_data(std::min(blocks, skip_step_));
+        const int32_t got = b.length() / header_->block_align;
+        if (got == 0) return false;
+        push_to_sink(this, b);
+        blocks -= got;
+    }
+    return true;
+}
+
+// --- MS ADPCM files -------------------------------------------------------------
+
+FileWriterADPCM::FileWriterADPCM(const std::u16string& path, bool append)
+    : BlockWavWriter(path, append, std::make_unique<WaveHeaderADPCM>()) {}
+
+bool FileWriterADPCM::set_format(const AudioBuffer& first) {
+    const int32_t ch = first.format.channels;
+    const int32_t spb = adpcm_samples_per_block(first.block_size, ch, first.format.bits);
+    if (spb <= 0 || first.format.rate <= 0) return false;
+    header_->block_align = uint16_t(first.block_size);
+    header_->channels = ch;
+    header_->sample_rate = uint32_t(first.format.rate);
+    header_->samples_per_block = uint16_t(spb);
+    header_->avg_bytes_per_sec = uint32_t(int64_t(first.format.rate) * first.block_size / spb);
+    return true;
+}
+
+bool FileWriterADPCM::accepts(const AudioBuffer& b) {
+    const AudioFormat mine{header_->channels, header_->bits, int32_t(header_->sample_rate)};
+    return audio_format_equal(b.format, mine) && b.block_size == header_->block_align;
+}
+
+FileReaderADPCM::FileReaderADPCM(const std::u16string& path)
+    : BlockWavReader(path, std::make_unique<WaveHeaderADPCM>(), 5) {}
+
+AudioFormat FileReaderADPCM::block_format() {
+    return AudioFormat{header_->channels, header_->bits, int32_t(header_->sample_rate)};
+}
+
+std::unique_ptr<AudioFileWriter> create_adpcm_writer(const std::u16string& path, int32_t, bool append) {
+    auto writer = std::make_unique<FileWriterADPCM>(path, append);
+    // An existing file keeps its block size, whatever rate rule made it.
+    const int32_t align = append && writer->is_valid() ? writer->header().block_align : 0;
+    return std::make_unique<AudioFileWriterEncoded<FileWriterADPCM, EncoderADPCM>>(
+        kCodecADPCM, std::move(writer), std::make_unique<EncoderADPCM>(align));
+}
+
+std::unique_ptr<AudioFileReader> open_adpcm_reader(const std::u16string& path) {
+    return std::make_unique<CodecFileReader>(kCodecADPCM, std::make_unique<FileReaderADPCM>(path),
+                                             title_from_path(path), std::make_unique<DecoderADPCM>());
+}
+
+}  // namespace audio
