@@ -159,6 +159,22 @@ Blit find_blit(HDC dst, HDC src, DWORD rop) {
     return {d, source};
 }
 
+// The surface pixel a DC's logical point falls on; `dc` is null when the DC
+// has no surface or the point lies outside its clip.
+struct PixelAt {
+    DcObject* dc = nullptr;
+    int x = 0, y = 0;
+};
+
+PixelAt pixel_at(HDC dc, int x, int y) {
+    DcObject* d = find_dc(dc);
+    if (!d || !d->surface) return {};
+    const RECT clip = effective_clip(*d);
+    const int dx = x + d->origin.x, dy = y + d->origin.y;
+    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return {};
+    return {d, dx, dy};
+}
+
 PenObject* visible_pen(const DcObject& dc) {
     auto* p = find_as<PenObject>(dc.pen, ObjectKind::pen);
     return p && p->style != PS_NULL ? p : nullptr;
@@ -202,23 +218,17 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dc);
-    if (!d || !d->surface) return CLR_INVALID;
-    RECT clip = effective_clip(*d);
-    int dx = x + d->origin.x, dy = y + d->origin.y;
-    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return CLR_INVALID;
-    return colorref_from_pixel(d->surface->pixel(dx, dy) & 0xFFFFFF);
+    const PixelAt p = pixel_at(dc, x, y);
+    if (!p.dc) return CLR_INVALID;
+    return colorref_from_pixel(p.dc->surface->pixel(p.x, p.y) & 0xFFFFFF);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dc);
-    if (!d || !d->surface) return CLR_INVALID;
-    RECT clip = effective_clip(*d);
-    int dx = x + d->origin.x, dy = y + d->origin.y;
-    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return CLR_INVALID;
-    d->surface->store(dx, dy, pixel_from_colorref(colour));
-    return colorref_from_pixel(d->surface->pixel(dx, dy) & 0xFFFFFF);
+    const PixelAt p = pixel_at(dc, x, y);
+    if (!p.dc) return CLR_INVALID;
+    p.dc->surface->store(p.x, p.y, pixel_from_colorref(colour));
+    return colorref_from_pixel(p.dc->surface->pixel(p.x, p.y) & 0xFFFFFF);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
