@@ -5,7 +5,6 @@
 // Without an argument the speech is made with espeak-ng. sox converts the
 // speech to each format's rate. Both encoders' streams are decoded with
 // libmad; the segmental SNR is taken over 20 ms segments with speech.
-#include <mad.h>
 extern "C" {
 #include <shine/layer3.h>
 }
@@ -20,6 +19,7 @@ extern "C" {
 #include <vector>
 
 #include "audio/mp3enc.h"
+#include "tests/support/audio_measure.h"
 
 namespace {
 
@@ -96,83 +96,6 @@ Bytes encode_shine(const Pcm& pcm, int rate, int kbps) {
   return stream;
 }
 
-int16_t to16(mad_fixed_t v) {
-  v += 1L << (MAD_F_FRACBITS - 16);
-  v = std::clamp<mad_fixed_t>(v, -MAD_F_ONE, MAD_F_ONE - 1);
-  return static_cast<int16_t>(v >> (MAD_F_FRACBITS + 1 - 16));
-}
-
-Pcm decode(const Bytes& s, int* errors) {
-  Pcm pcm;
-  Bytes buf(s);
-  buf.resize(s.size() + MAD_BUFFER_GUARD, 0);
-  mad_stream stream;
-  mad_frame frame;
-  mad_synth synth;
-  mad_stream_init(&stream);
-  mad_frame_init(&frame);
-  mad_synth_init(&synth);
-  mad_stream_buffer(&stream, buf.data(), buf.size());
-  *errors = 0;
-  while (true) {
-    if (mad_frame_decode(&frame, &stream) != 0) {
-      if (stream.error == MAD_ERROR_BUFLEN || stream.this_frame >= buf.data() + s.size()) break;
-      ++*errors;
-      if (!MAD_RECOVERABLE(stream.error)) break;
-      continue;
-    }
-    mad_synth_frame(&synth, &frame);
-    for (int i = 0; i < synth.pcm.length; ++i) pcm.push_back(to16(synth.pcm.samples[0][i]));
-  }
-  mad_synth_finish(&synth);
-  mad_frame_finish(&frame);
-  mad_stream_finish(&stream);
-  return pcm;
-}
-
-int best_lag(const Pcm& ref, const Pcm& out) {
-  int best = 0;
-  double best_score = -1e300;
-  const size_t len = std::min<size_t>(ref.size(), 40000);
-  for (int lag = 0; lag < 3000; ++lag) {
-    double score = 0;
-    for (size_t i = 0; i < len && i + lag < out.size(); i += 2)
-      score += static_cast<double>(ref[i]) * out[i + lag];
-    if (score > best_score) {
-      best_score = score;
-      best = lag;
-    }
-  }
-  return best;
-}
-
-// Mean SNR of 20 ms segments whose reference energy is within 40 dB of the
-// loudest, each clamped to -10..35 dB.
-double segmental_snr(const Pcm& ref, const Pcm& out, int lag, int rate) {
-  const size_t seg = static_cast<size_t>(rate / 50);
-  std::vector<double> energy;
-  for (size_t s = 0; s + seg <= ref.size() && s + seg + lag <= out.size(); s += seg) {
-    double e = 0;
-    for (size_t i = s; i < s + seg; ++i) e += static_cast<double>(ref[i]) * ref[i];
-    energy.push_back(e);
-  }
-  const double loudest = *std::max_element(energy.begin(), energy.end());
-  double sum = 0;
-  int count = 0;
-  for (size_t k = 0; k < energy.size(); ++k) {
-    if (energy[k] < loudest * 1e-4 || energy[k] == 0) continue;
-    double noise = 0;
-    for (size_t i = k * seg; i < (k + 1) * seg; ++i) {
-      const double d = static_cast<double>(out[i + lag]) - ref[i];
-      noise += d * d;
-    }
-    const double snr = noise == 0 ? 35 : 10 * std::log10(energy[k] / noise);
-    sum += std::clamp(snr, -10.0, 35.0);
-    ++count;
-  }
-  return count ? sum / count : 0;
-}
-
 struct Result {
   double cpu = 0;
   double snr = 0;
@@ -192,8 +115,12 @@ Result measure(Bytes (*encode)(const Pcm&, int, int), const Pcm& pcm, int rate, 
   } while (cpu_seconds() - start < 1.0 && passes < 200);
   r.cpu = (cpu_seconds() - start) / passes;
   r.bytes = stream.size();
-  const Pcm out = decode(stream, &r.errors);
-  r.snr = segmental_snr(pcm, out, best_lag(pcm, out), rate);
+  const audio_measure::Decoded decoded = audio_measure::decode_with_libmad(stream);
+  r.errors = decoded.errors;
+  const Pcm& out = decoded.left;
+  // Aligned on every other sample of the first 40000.
+  const int lag = audio_measure::best_lag(pcm, out, 0, 2999, 0, std::min<size_t>(pcm.size(), 40000), 2);
+  r.snr = audio_measure::segmental_snr(pcm, out, lag, rate);
   (void)audio_seconds;
   return r;
 }

@@ -13,8 +13,8 @@
 #include "audio/codec_registry.h"
 #include "audio/recorder_pcm.h"
 #include "bench/bench_common.h"
+#include "tests/support/audio_measure.h"
 
-#include <mad.h>
 extern "C" {
 #include <shine/layer3.h>
 }
@@ -151,48 +151,6 @@ bool encode_shine(const Wav& w, int kbps, const std::string& out_path) {
     return std::fclose(f) == 0;
 }
 
-int16_t to16(mad_fixed_t v) {
-    v += 1L << (MAD_F_FRACBITS - 16);
-    v = std::clamp<mad_fixed_t>(v, -MAD_F_ONE, MAD_F_ONE - 1);
-    return int16_t(v >> (MAD_F_FRACBITS + 1 - 16));
-}
-
-struct Decoded {
-    std::vector<Pcm> channel;  // one array per channel
-    int rate = 0;
-    int errors = 0;
-};
-
-Decoded decode(const Bytes& s) {
-    Decoded d;
-    Bytes buf(s);
-    buf.resize(s.size() + MAD_BUFFER_GUARD, 0);
-    mad_stream stream;
-    mad_frame frame;
-    mad_synth synth;
-    mad_stream_init(&stream);
-    mad_frame_init(&frame);
-    mad_synth_init(&synth);
-    mad_stream_buffer(&stream, buf.data(), buf.size());
-    while (true) {
-        if (mad_frame_decode(&frame, &stream) != 0) {
-            if (stream.error == MAD_ERROR_BUFLEN || stream.this_frame >= buf.data() + s.size()) break;
-            ++d.errors;
-            if (!MAD_RECOVERABLE(stream.error)) break;
-            continue;
-        }
-        mad_synth_frame(&synth, &frame);
-        d.rate = int(synth.pcm.samplerate);
-        d.channel.resize(synth.pcm.channels);
-        for (int c = 0; c < synth.pcm.channels; ++c)
-            for (int i = 0; i < synth.pcm.length; ++i) d.channel[size_t(c)].push_back(to16(synth.pcm.samples[c][i]));
-    }
-    mad_synth_finish(&synth);
-    mad_frame_finish(&frame);
-    mad_stream_finish(&stream);
-    return d;
-}
-
 // The input's channel c at the given rate (sox resamples when the stream's
 // rate is not the input's).
 Pcm reference(const Wav& w, const std::string& wav_path, int rate, int c) {
@@ -214,48 +172,6 @@ Pcm reference(const Wav& w, const std::string& wav_path, int rate, int c) {
     return out;
 }
 
-int best_lag(const Pcm& ref, const Pcm& out) {
-    int best = 0;
-    double best_score = -1e300;
-    const size_t len = std::min<size_t>(ref.size(), 60000);
-    for (int lag = 0; lag < 3000; ++lag) {
-        double score = 0;
-        for (size_t i = 0; i < len && i + size_t(lag) < out.size(); i += 2) score += double(ref[i]) * out[i + size_t(lag)];
-        if (score > best_score) {
-            best_score = score;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-// Mean SNR of 20 ms segments whose energy is within 40 dB of the loudest,
-// each held to -10..35 dB.
-double segmental_snr(const Pcm& ref, const Pcm& out, int lag, int rate) {
-    const size_t seg = size_t(rate / 50);
-    std::vector<double> energy;
-    for (size_t s = 0; s + seg <= ref.size() && s + seg + size_t(lag) <= out.size(); s += seg) {
-        double e = 0;
-        for (size_t i = s; i < s + seg; ++i) e += double(ref[i]) * ref[i];
-        energy.push_back(e);
-    }
-    if (energy.empty()) return 0;
-    const double loudest = *std::max_element(energy.begin(), energy.end());
-    double sum = 0;
-    int count = 0;
-    for (size_t k = 0; k < energy.size(); ++k) {
-        if (energy[k] == 0 || energy[k] < loudest * 1e-4) continue;
-        double noise = 0;
-        for (size_t i = k * seg; i < (k + 1) * seg; ++i) {
-            const double d = double(out[i + size_t(lag)]) - ref[i];
-            noise += d * d;
-        }
-        sum += std::clamp(noise == 0 ? 35.0 : 10 * std::log10(energy[k] / noise), -10.0, 35.0);
-        ++count;
-    }
-    return count ? sum / count : 0;
-}
-
 struct Quality {
     double snr = 0;
     int errors = 0;
@@ -264,15 +180,18 @@ struct Quality {
 
 Quality quality(const Bytes& stream, const Wav& w, const std::string& wav_path) {
     Quality q;
-    const Decoded d = decode(stream);
+    const audio_measure::Decoded d = audio_measure::decode_with_libmad(stream);
     q.errors = d.errors;
     q.rate = d.rate;
-    if (d.channel.empty()) return q;
+    if (d.frames == 0) return q;
     double sum = 0;
     for (int c = 0; c < w.channels; ++c) {
         const Pcm ref = reference(w, wav_path, d.rate, c);
-        const Pcm& out = d.channel[std::min(size_t(c), d.channel.size() - 1)];
-        sum += segmental_snr(ref, out, best_lag(ref, out), d.rate);
+        // A mono stream is measured against each input channel.
+        const Pcm& out = c == 1 && d.channels == 2 ? d.right : d.left;
+        // Aligned on every other sample of the first 60000.
+        const int lag = audio_measure::best_lag(ref, out, 0, 2999, 0, std::min<size_t>(ref.size(), 60000), 2);
+        sum += audio_measure::segmental_snr(ref, out, lag, d.rate);
     }
     q.snr = sum / w.channels;
     return q;

@@ -1,5 +1,7 @@
 #include "platform/gdi/font.h"
 
+#include "platform/kernel/host_text.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,24 +25,6 @@ FT_Library library() {
         return l;
     }();
     return lib;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 struct Match {
@@ -87,21 +71,6 @@ int scale(long units, int em, int units_per_em) {
 
 }  // namespace
 
-std::string utf8_from_utf16(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        append_utf8(out, c);
-    }
-    return out;
-}
-
 std::shared_ptr<Font> Font::create(const LOGFONTW& lf) {
     FT_Library lib = library();
     if (!lib) return nullptr;
@@ -111,7 +80,7 @@ std::shared_ptr<Font> Font::create(const LOGFONTW& lf) {
     int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
     bool bold = weight >= 600;
     Match m;
-    if (!match_font(utf8_from_utf16(face_name), FcWeightFromOpenType(weight), lf.lfItalic != 0, m)) return nullptr;
+    if (!match_font(to_host_text(face_name), FcWeightFromOpenType(weight), lf.lfItalic != 0, m)) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(lib, m.file.c_str(), m.index, &face) != 0 || !face) return nullptr;
     std::shared_ptr<Font> font(new Font);

@@ -71,7 +71,4 @@ private:
     void* face_for(char32_t code_point);
 };
 
-// UTF-16 to UTF-8 for the libraries; a lone surrogate becomes U+FFFD.
-std::string utf8_from_utf16(std::u16string_view text);
-
 }  // namespace ce::gdi

@@ -1,9 +1,9 @@
 #include "platform/gdi/image_api.h"
 
 #include "platform/device/device.h"
-#include "platform/gdi/font.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/image_decoder.h"
+#include "platform/kernel/host_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -56,7 +56,7 @@ std::filesystem::path host_path_of(std::u16string_view device_path) {
         name.clear();
         return true;
     };
-    std::string utf8 = utf8_from_utf16(device_path);
+    std::string utf8 = to_host_text(device_path);
     for (char c : utf8) {
         if (c == '\\' || c == '/') {
             if (!flush()) return {};

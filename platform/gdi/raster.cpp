@@ -139,6 +139,42 @@ void plot(DcObject& dc, const RECT& clip, int x, int y, std::uint32_t v) {
     if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) dc.surface->store(x, y, v);
 }
 
+// The destination of a blit and, when its raster operation reads one, the
+// source; `dst` is null when the operation is unknown or a DC it needs is
+// missing.
+struct Blit {
+    DcObject* dst = nullptr;
+    Source source;
+};
+
+Blit find_blit(HDC dst, HDC src, DWORD rop) {
+    DcObject* d = find_dc(dst);
+    if (!d || !rop_known(rop)) return {};
+    Source source;
+    if (rop_uses_source(rop)) {
+        DcObject* s = find_dc(src);
+        if (!s) return {};
+        source = Source{s->surface.get(), s->origin.x, s->origin.y};
+    }
+    return {d, source};
+}
+
+// The surface pixel a DC's logical point falls on; `dc` is null when the DC
+// has no surface or the point lies outside its clip.
+struct PixelAt {
+    DcObject* dc = nullptr;
+    int x = 0, y = 0;
+};
+
+PixelAt pixel_at(HDC dc, int x, int y) {
+    DcObject* d = find_dc(dc);
+    if (!d || !d->surface) return {};
+    const RECT clip = effective_clip(*d);
+    const int dx = x + d->origin.x, dy = y + d->origin.y;
+    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return {};
+    return {d, dx, dy};
+}
+
 PenObject* visible_pen(const DcObject& dc) {
     auto* p = find_as<PenObject>(dc.pen, ObjectKind::pen);
     return p && p->style != PS_NULL ? p : nullptr;
@@ -148,29 +184,20 @@ PenObject* visible_pen(const DcObject& dc) {
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dst);
-    if (!d || !rop_known(rop)) return FALSE;
-    DcObject* s = nullptr;
-    if (rop_uses_source(rop)) {
-        s = find_dc(src);
-        if (!s) return FALSE;
-    }
+    const Blit blit = find_blit(dst, src, rop);
+    if (!blit.dst) return FALSE;
+    DcObject* d = blit.dst;
     if (width <= 0 || height <= 0 || !d->surface) return TRUE;
-    Source source{s ? s->surface.get() : nullptr, s ? s->origin.x : 0, s ? s->origin.y : 0};
-    blit_rows(*d, to_device(*d, x, y, x + width, y + height), source, src_x, src_y, rop);
+    blit_rows(*d, to_device(*d, x, y, x + width, y + height), blit.source, src_x, src_y, rop);
     return TRUE;
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
                 int src_height, DWORD rop) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dst);
-    if (!d || !rop_known(rop)) return FALSE;
-    DcObject* s = nullptr;
-    if (rop_uses_source(rop)) {
-        s = find_dc(src);
-        if (!s) return FALSE;
-    }
+    const Blit blit = find_blit(dst, src, rop);
+    if (!blit.dst) return FALSE;
+    DcObject* d = blit.dst;
     if (width == 0 || height == 0 || src_width == 0 || src_height == 0 || !d->surface) return TRUE;
     // A negative size on one side and not the other mirrors that axis.
     bool flip_x = (width < 0) != (src_width < 0), flip_y = (height < 0) != (src_height < 0);
@@ -178,37 +205,30 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
     if (height < 0) { y += height + 1; height = -height; }
     if (src_width < 0) { src_x += src_width + 1; src_width = -src_width; }
     if (src_height < 0) { src_y += src_height + 1; src_height = -src_height; }
-    Source source{s ? s->surface.get() : nullptr, s ? s->origin.x : 0, s ? s->origin.y : 0};
     RECT target = to_device(*d, x, y, x + width, y + height);
     // Nearest neighbour, sampling at the centre of each target pixel.
     auto map = [](int i, int size, int src_pos, int src_size, bool flip) {
         int k = static_cast<int>((2LL * i + 1) * src_size / (2LL * size));
         return src_pos + (flip ? src_size - 1 - k : k);
     };
-    blit_pixels(*d, target, source, rop, [&](int i) { return map(i, width, src_x, src_width, flip_x); },
+    blit_pixels(*d, target, blit.source, rop, [&](int i) { return map(i, width, src_x, src_width, flip_x); },
                 [&](int j) { return map(j, height, src_y, src_height, flip_y); });
     return TRUE;
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dc);
-    if (!d || !d->surface) return CLR_INVALID;
-    RECT clip = effective_clip(*d);
-    int dx = x + d->origin.x, dy = y + d->origin.y;
-    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return CLR_INVALID;
-    return colorref_from_pixel(d->surface->pixel(dx, dy) & 0xFFFFFF);
+    const PixelAt p = pixel_at(dc, x, y);
+    if (!p.dc) return CLR_INVALID;
+    return colorref_from_pixel(p.dc->surface->pixel(p.x, p.y) & 0xFFFFFF);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dc);
-    if (!d || !d->surface) return CLR_INVALID;
-    RECT clip = effective_clip(*d);
-    int dx = x + d->origin.x, dy = y + d->origin.y;
-    if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) return CLR_INVALID;
-    d->surface->store(dx, dy, pixel_from_colorref(colour));
-    return colorref_from_pixel(d->surface->pixel(dx, dy) & 0xFFFFFF);
+    const PixelAt p = pixel_at(dc, x, y);
+    if (!p.dc) return CLR_INVALID;
+    p.dc->surface->store(p.x, p.y, pixel_from_colorref(colour));
+    return colorref_from_pixel(p.dc->surface->pixel(p.x, p.y) & 0xFFFFFF);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -25,17 +25,6 @@ void put_sample(std::uint8_t*& out, int bits, int value) {
     }
 }
 
-class SilentMicrophone : public Microphone {
-public:
-    explicit SilentMicrophone(const PcmFormat& f) : format_(f) {}
-    void capture(std::uint8_t* out, std::size_t frames) override {
-        std::memset(out, silence_byte(format_), frames * format_.frame_bytes());
-    }
-
-private:
-    PcmFormat format_;
-};
-
 class ToneMicrophone : public Microphone {
 public:
     ToneMicrophone(const PcmFormat& f, double hz)
@@ -172,7 +161,7 @@ private:
 };
 
 std::unique_ptr<Microphone> open_microphone(const WaveSettings& s, const PcmFormat& f, MMRESULT& error) {
-    if (s.mic == "silence") return std::make_unique<SilentMicrophone>(f);
+    if (s.mic == "silence") return silent_microphone(f);
     if (s.mic == "tone" || s.mic.rfind("tone:", 0) == 0) {
         double hz = s.mic.size() > 5 ? std::atof(s.mic.c_str() + 5) : 440.0;
         if (!(hz > 0.0 && hz < f.rate / 2.0)) hz = 440.0;

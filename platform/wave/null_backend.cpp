@@ -7,9 +7,9 @@
 namespace ce::wave {
 namespace {
 
-class NullMicrophone : public Microphone {
+class SilentMicrophone : public Microphone {
 public:
-    explicit NullMicrophone(const PcmFormat& f) : format_(f) {}
+    explicit SilentMicrophone(const PcmFormat& f) : format_(f) {}
     void capture(std::uint8_t* out, std::size_t frames) override {
         std::memset(out, silence_byte(format_), frames * format_.frame_bytes());
     }
@@ -24,7 +24,7 @@ public:
 };
 
 std::unique_ptr<Microphone> open_microphone(const WaveSettings&, const PcmFormat& f, MMRESULT&) {
-    return std::make_unique<NullMicrophone>(f);
+    return silent_microphone(f);
 }
 
 std::unique_ptr<Speaker> open_speaker(const WaveSettings&, const PcmFormat&, MMRESULT&) {
@@ -32,6 +32,10 @@ std::unique_ptr<Speaker> open_speaker(const WaveSettings&, const PcmFormat&, MMR
 }
 
 }  // namespace
+
+std::unique_ptr<Microphone> silent_microphone(const PcmFormat& format) {
+    return std::make_unique<SilentMicrophone>(format);
+}
 
 const WaveBackend null_wave_backend = {"null", open_microphone, open_speaker};
 

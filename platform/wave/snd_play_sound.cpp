@@ -1,5 +1,6 @@
 // sndPlaySound: the start and end sounds of a recording. It plays through a
 // wave output device of its own, so it works while another device is open.
+#include "platform/kernel/host_text.h"
 #include "platform/wave/mmsystem.h"
 #include "platform/wave/wav_file.h"
 #include "platform/wave/wave_device.h"
@@ -10,33 +11,6 @@
 
 namespace ce {
 namespace {
-
-std::string narrow(const char16_t* text) {
-    std::string out;
-    for (const char16_t* p = text; *p; ++p) {
-        char32_t c = *p;
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-            ++p;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 struct File {
     std::FILE* f;
@@ -50,7 +24,7 @@ struct File {
 BOOL sndPlaySound(const char16_t* sound, UINT /*flags*/) {
     // Nothing ever plays in the background, so "stop the sound" is done.
     if (!sound) return 1;
-    auto path = wave::device_file(narrow(sound));
+    auto path = wave::device_file(to_host_text(sound));
     if (path.empty()) return 0;
     File file {std::fopen(path.c_str(), "rb")};
     wave::WavLayout layout;

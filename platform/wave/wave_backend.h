@@ -67,4 +67,7 @@ extern const WaveBackend null_wave_backend;
 // The silence byte of a format: 0x80 for unsigned 8-bit samples, 0 for 16.
 inline std::uint8_t silence_byte(const PcmFormat& f) { return f.bits == 8 ? 0x80 : 0x00; }
 
+// A microphone that hears nothing: every frame is silence in its format.
+std::unique_ptr<Microphone> silent_microphone(const PcmFormat& format);
+
 }  // namespace ce::wave

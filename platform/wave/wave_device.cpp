@@ -2,6 +2,8 @@
 
 #include "platform/wave/device_message.h"
 
+#include <iostream>
+
 namespace ce {
 
 DWORD wave_header_flags(const WAVEHDR* header) {
@@ -51,6 +53,75 @@ MMRESULT fill_time(MMTIME* time, UINT time_size, std::uint64_t frames, const Pcm
         break;
     }
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT check_open(UINT device_id, const WAVEFORMATEX* format, DWORD flags, bool has_handle, PcmFormat& pcm) {
+    if (device_id != WAVE_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
+    if (MMRESULT r = check_format(format, pcm)) return r;
+    if (MMRESULT r = check_callback(flags)) return r;
+    if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
+    if (!has_handle) return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
+const WaveBackend* configured_backend(const WaveSettings& settings) {
+    const WaveBackend* backend = find_wave_backend(settings.backend);
+    if (!backend) std::cerr << "voxtrel: unknown audio backend \"" << settings.backend << "\"\n";
+    return backend;
+}
+
+namespace {
+
+bool bad_header(const WAVEHDR* h, UINT size) {
+    return !h || size < sizeof(WAVEHDR) || (!h->lpData && h->dwBufferLength > 0);
+}
+
+}  // namespace
+
+MMRESULT prepare_header(WAVEHDR* header, UINT size) {
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = DeviceCore::flags_of(header);
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    publish_flags(header, f | WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT unprepare_header(WAVEHDR* header, UINT size) {
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = DeviceCore::flags_of(header);
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    publish_flags(header, f & ~WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT check_queueable(const WAVEHDR* header, UINT size) {
+    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
+    DWORD f = DeviceCore::flags_of(header);
+    if (!(f & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    return MMSYSERR_NOERROR;
+}
+
+void DeviceCore::return_head(UINT message) {
+    WAVEHDR* h = queue.front();
+    queue.pop_front();
+    publish_flags(h, (flags_of(h) & ~WHDR_INQUEUE) | WHDR_DONE);
+    notify_callback(flags, callback, message, handle, reinterpret_cast<LPARAM>(h));
+}
+
+void DeviceCore::queue_header(WAVEHDR* header) {
+    publish_flags(header, (flags_of(header) & ~WHDR_DONE) | WHDR_INQUEUE);
+    queue.push_back(header);
+    wake.notify_all();
+}
+
+void DeviceCore::stop_worker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
 }
 
 }  // namespace wave

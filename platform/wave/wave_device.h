@@ -1,5 +1,6 @@
-// Pieces both wave device kinds share: handles, the device clock, format
-// checks and the messages to the callback thread.
+// Pieces both wave device kinds share: handles, the device clock, the
+// buffer queue and its thread, the checks of open and of headers, and the
+// messages to the callback thread.
 #pragma once
 
 #include "platform/wave/mmsystem.h"
@@ -8,9 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace ce::wave {
@@ -92,5 +96,132 @@ inline void publish_flags(WAVEHDR* header, DWORD flags) {
 }
 
 MMRESULT fill_time(MMTIME* time, UINT time_size, std::uint64_t frames, const PcmFormat& format);
+
+// The argument checks of waveInOpen and waveOutOpen, in the order the
+// platform makes them. A format query needs no handle, so `has_handle` is
+// only checked when the call really opens.
+MMRESULT check_open(UINT device_id, const WAVEFORMATEX* format, DWORD flags, bool has_handle, PcmFormat& pcm);
+
+// The backend the profile names; null, with a line on stderr, when there
+// is no backend of that name.
+const WaveBackend* configured_backend(const WaveSettings& settings);
+
+// waveInPrepareHeader / waveOutPrepareHeader and their Unprepare, once the
+// device handle has been found.
+MMRESULT prepare_header(WAVEHDR* header, UINT size);
+MMRESULT unprepare_header(WAVEHDR* header, UINT size);
+
+// MMSYSERR_NOERROR when `header` is prepared and not queued yet, so that
+// waveInAddBuffer / waveOutWrite may queue it.
+MMRESULT check_queueable(const WAVEHDR* header, UINT size);
+
+// What every open wave device keeps: its format and client, the queue of
+// buffers and the thread that serves it, all guarded by `mutex`. A device
+// kind derives from it, adds what it moves and how, and provides
+// catch_up(now) (move every frame due by `now`) and next_wake(now) (when
+// its thread has work again) for the thread's loop.
+struct DeviceCore {
+    DeviceCore(const PcmFormat& f, DWORD open_flags, DWORD_PTR open_callback)
+        : format(f), flags(open_flags), callback(open_callback) {}
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    const PcmFormat format;
+    const DWORD flags;
+    const DWORD_PTR callback;
+    std::uintptr_t handle = 0;
+
+    std::deque<WAVEHDR*> queue;
+    bool clock_running = false;  // the thread moves frames only while set
+    bool closed = false;
+    FrameClock clock;
+    std::thread worker;
+
+    // The device's own view of a header's flags; it changes them only under
+    // `mutex`.
+    static DWORD flags_of(const WAVEHDR* h) {
+        return std::atomic_ref<DWORD>(const_cast<WAVEHDR*>(h)->dwFlags).load(std::memory_order_relaxed);
+    }
+
+    // Takes the first queued buffer off the queue, marks it done and
+    // announces it with `message`.
+    void return_head(UINT message);
+
+    // Queues a header check_queueable has passed and wakes the thread.
+    void queue_header(WAVEHDR* header);
+
+protected:
+    ~DeviceCore() = default;
+    // Ends the device's thread. Each kind calls it first in its destructor,
+    // while everything the thread touches is still alive.
+    void stop_worker();
+};
+
+// The open devices of one kind.
+template <class Device>
+class DeviceList {
+public:
+    explicit DeviceList(std::uintptr_t first) : table_(first) {}
+
+    // The device of a handle, locked; null when the handle is not an open
+    // device.
+    struct Locked {
+        std::shared_ptr<Device> device;
+        std::unique_lock<std::mutex> lock;
+    };
+    Locked lock(const void* handle) {
+        Locked d {table_.find(reinterpret_cast<std::uintptr_t>(handle)), {}};
+        if (d.device) {
+            d.lock = std::unique_lock<std::mutex>(d.device->mutex);
+            if (d.device->closed) {
+                d.lock.unlock();
+                d.device.reset();
+            }
+        }
+        return d;
+    }
+
+    // Gives a new device its handle and its thread, stores the handle in
+    // `out` and announces the device with `open_message` unless `silent`.
+    template <class Handle>
+    void open(const std::shared_ptr<Device>& device, Handle* out, UINT open_message, bool silent) {
+        std::lock_guard<std::mutex> lock(device->mutex);
+        device->handle = table_.add(device);
+        device->worker = std::thread([d = device.get()] { run(*d); });
+        *out = reinterpret_cast<Handle>(device->handle);
+        if (!silent) notify_callback(device->flags, device->callback, open_message, device->handle, 0);
+    }
+
+    // waveInClose / waveOutClose: refused while buffers are queued.
+    MMRESULT close(const void* handle, UINT close_message) {
+        {
+            auto d = lock(handle);
+            if (!d.device) return MMSYSERR_INVALHANDLE;
+            if (!d.device->queue.empty()) return WAVERR_STILLPLAYING;
+            d.device->closed = true;
+            d.device->clock_running = false;
+            notify_callback(d.device->flags, d.device->callback, close_message, d.device->handle, 0);
+        }
+        // The last reference joins the device's thread.
+        table_.remove(reinterpret_cast<std::uintptr_t>(handle));
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    static void run(Device& d) {
+        std::unique_lock<std::mutex> lock(d.mutex);
+        while (!d.closed) {
+            if (!d.clock_running) {
+                d.wake.wait(lock);
+                continue;
+            }
+            auto now = Clock::now();
+            d.catch_up(now);
+            d.wake.wait_until(lock, d.next_wake(now));
+        }
+    }
+
+    HandleTable<Device> table_;
+};
 
 }  // namespace ce::wave

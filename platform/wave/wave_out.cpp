@@ -5,10 +5,6 @@
 // device is not paused, so the position counts frames actually played.
 #include "platform/wave/wave_device.h"
 
-#include <condition_variable>
-#include <deque>
-#include <iostream>
-#include <thread>
 #include <vector>
 
 namespace ce {
@@ -17,36 +13,17 @@ namespace {
 
 constexpr DWORD full_volume = 0xFFFFFFFF;
 
-struct WaveOutDevice {
-    std::mutex mutex;
-    std::condition_variable wake;
-    PcmFormat format;
-    std::unique_ptr<Speaker> speaker;
-    DWORD flags = 0;
-    DWORD_PTR callback = 0;
-    std::uintptr_t handle = 0;
+struct WaveOutDevice : DeviceCore {
+    using DeviceCore::DeviceCore;
 
-    std::deque<WAVEHDR*> queue;
+    std::unique_ptr<Speaker> speaker;
     std::size_t offset = 0;  // bytes of the first queued buffer already played
     bool paused = false;
-    bool clock_running = false;
-    bool closed = false;
     DWORD volume = full_volume;
-    FrameClock clock;
     std::uint64_t played = 0;  // frames since open or the last reset
     std::vector<std::uint8_t> scratch;
-    std::thread worker;
 
-    ~WaveOutDevice() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            closed = true;
-        }
-        wake.notify_all();
-        if (worker.joinable()) worker.join();
-    }
-
-    DWORD flags_of(WAVEHDR* h) const { return std::atomic_ref<DWORD>(h->dwFlags).load(std::memory_order_relaxed); }
+    ~WaveOutDevice() { stop_worker(); }
 
     std::size_t playable_bytes(const WAVEHDR* h) const {
         const std::size_t fb = std::size_t(format.frame_bytes());
@@ -54,11 +31,8 @@ struct WaveOutDevice {
     }
 
     void complete_head() {
-        WAVEHDR* h = queue.front();
-        queue.pop_front();
         offset = 0;
-        publish_flags(h, (flags_of(h) & ~WHDR_INQUEUE) | WHDR_DONE);
-        notify_callback(flags, callback, MM_WOM_DONE, handle, reinterpret_cast<LPARAM>(h));
+        return_head(MM_WOM_DONE);
     }
 
     void start_clock_if_playable(Clock::time_point now) {
@@ -99,7 +73,7 @@ struct WaveOutDevice {
     }
 
     // Plays every frame that has come due by `now`.
-    void play_due(Clock::time_point now) {
+    void catch_up(Clock::time_point now) {
         if (!clock_running) return;
         const std::uint64_t due = clock.due(now);
         const std::size_t fb = std::size_t(format.frame_bytes());
@@ -131,45 +105,11 @@ struct WaveOutDevice {
         }
         return next;
     }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!closed) {
-            if (!clock_running) {
-                wake.wait(lock);
-                continue;
-            }
-            auto now = Clock::now();
-            play_due(now);
-            wake.wait_until(lock, next_wake(now));
-        }
-    }
 };
 
-HandleTable<WaveOutDevice>& devices() {
-    static HandleTable<WaveOutDevice> table(0x81000);
-    return table;
-}
-
-struct LockedDevice {
-    std::shared_ptr<WaveOutDevice> device;
-    std::unique_lock<std::mutex> lock;
-};
-
-LockedDevice lock_device(HWAVEOUT handle) {
-    LockedDevice d {devices().find(reinterpret_cast<std::uintptr_t>(handle)), {}};
-    if (d.device) {
-        d.lock = std::unique_lock<std::mutex>(d.device->mutex);
-        if (d.device->closed) {
-            d.lock.unlock();
-            d.device.reset();
-        }
-    }
-    return d;
-}
-
-bool bad_header(const WAVEHDR* h, UINT size) {
-    return !h || size < sizeof(WAVEHDR) || (!h->lpData && h->dwBufferLength > 0);
+DeviceList<WaveOutDevice>& devices() {
+    static DeviceList<WaveOutDevice> list(0x81000);
+    return list;
 }
 
 }  // namespace
@@ -181,78 +121,52 @@ UINT waveOutGetNumDevs() { return 1; }
 
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR /*instance*/, DWORD flags) {
-    if (device_id != WAVE_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
     PcmFormat pcm;
-    if (MMRESULT r = check_format(format, pcm)) return r;
-    if (MMRESULT r = check_callback(flags)) return r;
+    if (MMRESULT r = check_open(device_id, format, flags, handle != nullptr, pcm)) return r;
     if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
-    if (!handle) return MMSYSERR_INVALPARAM;
 
     WaveSettings settings = read_wave_settings();
     if (settings.wave_out_open_fails) return MMSYSERR_ALLOCATED;
-    const WaveBackend* backend = find_wave_backend(settings.backend);
-    if (!backend) {
-        std::cerr << "voxtrel: unknown audio backend \"" << settings.backend << "\"\n";
-        return MMSYSERR_NODRIVER;
-    }
+    const WaveBackend* backend = configured_backend(settings);
+    if (!backend) return MMSYSERR_NODRIVER;
     MMRESULT error = MMSYSERR_NODRIVER;
     auto speaker = backend->open_speaker(settings, pcm, error);
     if (!speaker) return error;
 
-    auto device = std::make_shared<WaveOutDevice>();
-    device->format = pcm;
+    auto device = std::make_shared<WaveOutDevice>(pcm, flags, callback);
     device->speaker = std::move(speaker);
-    device->flags = flags;
-    device->callback = callback;
     device->clock.set_rate(pcm.rate * settings.speed / settings.wave_out_slow);
-    std::lock_guard<std::mutex> lock(device->mutex);
-    device->handle = devices().add(device);
-    device->worker = std::thread([d = device.get()] { d->run(); });
-    *handle = reinterpret_cast<HWAVEOUT>(device->handle);
-    if (!settings.wave_out_open_silent) notify_callback(flags, callback, MM_WOM_OPEN, device->handle, 0);
+    devices().open(device, handle, MM_WOM_OPEN, settings.wave_out_open_silent);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
-    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
-    DWORD f = d.device->flags_of(header);
-    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    publish_flags(header, f | WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return prepare_header(header, size);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
-    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
-    DWORD f = d.device->flags_of(header);
-    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    publish_flags(header, f & ~WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return unprepare_header(header, size);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
-    if (bad_header(header, size)) return MMSYSERR_INVALPARAM;
-    DWORD f = d.device->flags_of(header);
-    if (!(f & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-    if (f & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    publish_flags(header, (f & ~WHDR_DONE) | WHDR_INQUEUE);
-    d.device->queue.push_back(header);
+    if (MMRESULT r = check_queueable(header, size)) return r;
+    d.device->queue_header(header);
     d.device->start_clock_if_playable(Clock::now());
-    d.device->wake.notify_all();
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutPause(HWAVEOUT handle) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     WaveOutDevice& dev = *d.device;
     if (!dev.paused) {
-        dev.play_due(Clock::now());
+        dev.catch_up(Clock::now());
         dev.paused = true;
         dev.clock_running = false;
         dev.speaker->pause(true);
@@ -261,7 +175,7 @@ MMRESULT waveOutPause(HWAVEOUT handle) {
 }
 
 MMRESULT waveOutRestart(HWAVEOUT handle) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     WaveOutDevice& dev = *d.device;
     if (dev.paused) {
@@ -273,10 +187,10 @@ MMRESULT waveOutRestart(HWAVEOUT handle) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT handle) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     WaveOutDevice& dev = *d.device;
-    dev.play_due(Clock::now());
+    dev.catch_up(Clock::now());
     while (!dev.queue.empty()) dev.complete_head();
     dev.clock_running = false;
     dev.played = 0;
@@ -285,39 +199,29 @@ MMRESULT waveOutReset(HWAVEOUT handle) {
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT handle, MMTIME* time, UINT time_size) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
-    d.device->play_due(Clock::now());
+    d.device->catch_up(Clock::now());
     return fill_time(time, time_size, d.device->played, d.device->format);
 }
 
 MMRESULT waveOutSetVolume(HWAVEOUT handle, DWORD volume) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     // Frames already due play at the volume they were due at.
-    d.device->play_due(Clock::now());
+    d.device->catch_up(Clock::now());
     d.device->volume = volume;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutGetVolume(HWAVEOUT handle, DWORD* volume) {
-    auto d = lock_device(handle);
+    auto d = devices().lock(handle);
     if (!d.device) return MMSYSERR_INVALHANDLE;
     if (!volume) return MMSYSERR_INVALPARAM;
     *volume = d.device->volume;
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutClose(HWAVEOUT handle) {
-    {
-        auto d = lock_device(handle);
-        if (!d.device) return MMSYSERR_INVALHANDLE;
-        if (!d.device->queue.empty()) return WAVERR_STILLPLAYING;
-        d.device->closed = true;
-        notify_callback(d.device->flags, d.device->callback, MM_WOM_CLOSE, d.device->handle, 0);
-    }
-    devices().remove(reinterpret_cast<std::uintptr_t>(handle));
-    return MMSYSERR_NOERROR;
-}
+MMRESULT waveOutClose(HWAVEOUT handle) { return devices().close(handle, MM_WOM_CLOSE); }
 
 }  // namespace ce

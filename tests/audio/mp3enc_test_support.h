@@ -1,8 +1,7 @@
 // Helpers for the MP3 encoder tests: encoding whole signals, walking the
-// frames of a stream, decoding with libmad, and fixtures made by tools.
+// frames of a stream, and fixtures made by tools. Decoding with libmad and
+// measuring what came out are audio_measure's, shared with the benches.
 #pragma once
-
-#include <mad.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,11 +15,17 @@
 #include <vector>
 
 #include "audio/mp3enc.h"
+#include "tests/support/audio_measure.h"
 
 namespace mp3test {
 
 // Interleaved 16-bit samples.
-using Pcm = std::vector<int16_t>;
+using audio_measure::Pcm;
+
+using audio_measure::best_lag;
+using audio_measure::decode_with_libmad;
+using audio_measure::Decoded;
+using audio_measure::gain_at;
 
 // Encodes interleaved samples in calls of one frame each, then flushes.
 inline std::vector<uint8_t> encode(const Pcm& pcm, uint32_t rate, int channels, int kbps,
@@ -148,58 +153,6 @@ inline SideInfo parse_side_info(const uint8_t* frame, int version, int channels)
   return si;
 }
 
-struct Decoded {
-  Pcm left;
-  Pcm right;
-  int errors = 0;
-  int frames = 0;
-  int channels = 0;
-  int rate = 0;
-};
-
-inline int16_t mad_to_16(mad_fixed_t v) {
-  v += 1L << (MAD_F_FRACBITS - 16);
-  if (v >= MAD_F_ONE) v = MAD_F_ONE - 1;
-  if (v < -MAD_F_ONE) v = -MAD_F_ONE;
-  return static_cast<int16_t>(v >> (MAD_F_FRACBITS + 1 - 16));
-}
-
-// Decodes a whole stream with libmad; every error, recoverable or not, counts.
-inline Decoded decode_with_libmad(const std::vector<uint8_t>& s) {
-  Decoded d;
-  std::vector<uint8_t> buf(s);
-  buf.resize(s.size() + MAD_BUFFER_GUARD, 0);
-  mad_stream stream;
-  mad_frame frame;
-  mad_synth synth;
-  mad_stream_init(&stream);
-  mad_frame_init(&frame);
-  mad_synth_init(&synth);
-  mad_stream_buffer(&stream, buf.data(), buf.size());
-  while (true) {
-    if (mad_frame_decode(&frame, &stream) != 0) {
-      if (stream.error == MAD_ERROR_BUFLEN) break;
-      // The guard bytes at the end are no frame.
-      if (stream.this_frame >= buf.data() + s.size()) break;
-      ++d.errors;
-      if (!MAD_RECOVERABLE(stream.error)) break;
-      continue;
-    }
-    ++d.frames;
-    mad_synth_frame(&synth, &frame);
-    d.channels = synth.pcm.channels;
-    d.rate = static_cast<int>(synth.pcm.samplerate);
-    for (int i = 0; i < synth.pcm.length; ++i) {
-      d.left.push_back(mad_to_16(synth.pcm.samples[0][i]));
-      if (synth.pcm.channels == 2) d.right.push_back(mad_to_16(synth.pcm.samples[1][i]));
-    }
-  }
-  mad_synth_finish(&synth);
-  mad_frame_finish(&frame);
-  mad_stream_finish(&stream);
-  return d;
-}
-
 inline Pcm sine(int rate, int channels, double seconds, double freq, double amplitude) {
   const size_t n = static_cast<size_t>(rate * seconds);
   Pcm pcm(n * channels);
@@ -217,32 +170,6 @@ inline Pcm noise(int rate, int channels, double seconds, double amplitude, unsig
   Pcm pcm(static_cast<size_t>(rate * seconds) * channels);
   for (auto& v : pcm) v = static_cast<int16_t>(std::lround(dist(gen) * 32767.0));
   return pcm;
-}
-
-// Best alignment of b against a: the lag at which b reproduces a.
-inline int best_lag(const Pcm& a, const Pcm& b, int from, int to, size_t start, size_t len) {
-  int best = from;
-  double best_score = -1e300;
-  for (int lag = from; lag <= to; ++lag) {
-    double score = 0;
-    for (size_t i = start; i < start + len && i + lag < b.size() && i < a.size(); ++i)
-      score += static_cast<double>(a[i]) * b[i + lag];
-    if (score > best_score) {
-      best_score = score;
-      best = lag;
-    }
-  }
-  return best;
-}
-
-// Least-squares gain of b[i + lag] against a[i].
-inline double gain_at(const Pcm& a, const Pcm& b, int lag, size_t start, size_t len) {
-  double num = 0, den = 0;
-  for (size_t i = start; i < start + len && i + lag < b.size() && i < a.size(); ++i) {
-    num += static_cast<double>(a[i]) * b[i + lag];
-    den += static_cast<double>(a[i]) * a[i];
-  }
-  return den > 0 ? num / den : 0;
 }
 
 class TempDir {

@@ -2,34 +2,18 @@
 // against the encoder at several bit rates and a first pushed frame. Nothing
 // may crash or loop, and a refused append leaves the file as it was.
 #include "audio/mp3_writer.h"
-#include "platform/device/device.h"
+#include "tests/fuzz/fuzz_device.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path& device() {
-    static const std::filesystem::path root = [] {
-        char tmpl[] = "/tmp/voxtrel-fuzz-XXXXXX";
-        std::filesystem::path p = ::mkdtemp(tmpl);
-        ce::set_device_root(p);
-        std::filesystem::create_directories(p / "Temp");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(ce::device_root(), ec);
-        });
-        return p;
-    }();
-    return root;
-}
-
 std::vector<uint8_t> contents() {
-    std::ifstream f(device() / "Temp" / "f.mp3", std::ios::binary);
+    std::ifstream f(fuzz_device::root() / "Temp" / "f.mp3", std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
@@ -38,8 +22,7 @@ std::vector<uint8_t> contents() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> original(data, data + size);
     for (int32_t bit_rate : {32000, 64000, 118345}) {
-        std::ofstream(device() / "Temp" / "f.mp3", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        fuzz_device::put("f.mp3", data, size);
         bool refused = false;
         {
             audio::FileWriterMP3 w(u"\\Temp\\f.mp3", true);

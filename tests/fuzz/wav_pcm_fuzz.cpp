@@ -1,39 +1,13 @@
 // Crafted WAV files through the PCM reader (header, sizes, reads, seeks) and
 // an append: nothing may crash, loop or read past the file.
 #include "audio/wav_pcm.h"
-#include "platform/device/device.h"
+#include "tests/fuzz/fuzz_device.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-namespace {
-
-const std::filesystem::path& device() {
-    static const std::filesystem::path root = [] {
-        char tmpl[] = "/tmp/voxtrel-fuzz-XXXXXX";
-        std::filesystem::path p = ::mkdtemp(tmpl);
-        ce::set_device_root(p);
-        std::filesystem::create_directories(p / "Temp");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(ce::device_root(), ec);
-        });
-        return p;
-    }();
-    return root;
-}
-
-void put(const uint8_t* data, size_t size) {
-    std::ofstream(device() / "Temp" / "f.wav", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    put(data, size);
+    fuzz_device::put("f.wav", data, size);
     {
         audio::FileReaderWAV r(u"\\Temp\\f.wav");
         if (r.is_valid()) {
@@ -46,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)r.duration();
         }
     }
-    put(data, size);
+    fuzz_device::put("f.wav", data, size);
     {
         audio::FileWriterWAV w(u"\\Temp\\f.wav", true);
         uint8_t samples[64] = {};

@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"FontSizeZero", "font f = \"0 0 0 0 Arial\"\n", 1, "font size"},
         BadSource{"FontFaceTooLong", "font f = \"9 0 0 0 " + std::string(32, 'F') + "\"\n", 1, "longer than 31"},
         BadSource{"MalformedUtf8", "kind \"\xC3\x28\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"OverlongUtf8", "kind \"\xC0\xAF\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"EncodedSurrogate", "kind \"\xED\xA0\x80\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"BeyondU10FFFF", "kind \"\xF4\x90\x80\x80\" {\n}\n", 1, "malformed UTF-8"},
+        BadSource{"Utf8CutShort", "kind \"a\xE2\x82\" {\n}\n", 1, "malformed UTF-8"},
         BadSource{"ControlCharacter", "kind K {\n  string S = \"a\x01" "0041\"\n}\n", 2, "control character"},
         BadSource{"EmptyName", "form \"\" {\n}\n", 1, "must not be empty"},
         BadSource{"TrailingWords", "kind K {\n  int X = 1 2\n}\n", 2, "unexpected \"2\""},
@@ -96,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return s + "}\n";
                   }(), 535, "only 64996 fit in the first 64 KiB"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
+
+// Every length of UTF-8 sequence, and U+FFFD written out, which is text like
+// any other and not a sign of a bad byte.
+TEST(Skinc, WellFormedUtf8BecomesTheSameTextInUtf16) {
+    skin_testing::SkincRunner skinc;
+    const auto result = skinc.compile("form F {\n  string S = \"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\xEF\xBF\xBD\"\n}\n");
+    ASSERT_EQ(result.status, 0) << result.messages;
+    const skin::SkinFile file(result.bytes);
+    ASSERT_TRUE(file.has_skin());
+    EXPECT_EQ(file.form_root().find_string(u"S"), u"a\u00E9\u20AC\U0001F3B5\uFFFD");
+}
 
 TEST(Skinc, BadBlockOpenerGivesOneErrorAndTheBodyIsStillChecked) {
     skin_testing::SkincRunner skinc;

@@ -3,6 +3,7 @@
 //
 //   skinc [--no-picture-check] SOURCE -o OUTPUT
 //   skinc --dump SKINFILE
+#include "platform/kernel/host_text.h"
 #include "skin/skin_file.h"
 #include "tools/skinc/skin_dump.h"
 #include "tools/skinc/skin_source.h"
@@ -49,7 +50,7 @@ int dump(const std::string& path) {
 // Every picture needs its image file beside the source; masks are optional.
 void check_pictures(const skinc::SkinSource& skin, const std::filesystem::path& folder, skinc::Diagnostics& diag) {
     for (const auto& p : skin.pictures) {
-        std::string relative = skinc::to_utf8(p.text);
+        std::string relative = ce::to_host_text(p.text);
         for (char& c : relative) {
             if (c == '\\') c = '/';
         }

@@ -1,5 +1,6 @@
 #include "tools/skinc/skin_dump.h"
 
+#include "platform/kernel/host_text.h"
 #include "tools/skinc/skin_source.h"
 
 #include <cstdio>
@@ -28,10 +29,10 @@ std::string quoted(const std::u16string& text) {
             std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(c));
             out += buffer;
         } else if (paired) {
-            out += to_utf8(text.substr(i, 2));
+            out += ce::to_host_text(text.substr(i, 2));
             ++i;
         } else {
-            out += to_utf8(std::u16string(1, c));
+            out += ce::to_host_text(std::u16string(1, c));
         }
     }
     return out + "\"";

@@ -1,5 +1,7 @@
 #include "tools/skinc/skin_source.h"
 
+#include "platform/kernel/host_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -18,75 +20,16 @@ void Diagnostics::warning(int line, const std::string& message) {
     warnings.push_back(file + ":" + std::to_string(line) + ": warning: " + message);
 }
 
-std::string to_utf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 namespace {
 
-void append_utf16(std::u16string& out, uint32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-// UTF-8 to UTF-16; nullopt for malformed input.
+// UTF-8 to UTF-16; nullopt for malformed input, which a source must not
+// hold. The host conversion alone would quietly replace it with U+FFFD;
+// well-formed UTF-8 is exactly the text that comes back from UTF-16
+// unchanged.
 std::optional<std::u16string> from_utf8(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        uint32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F, extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F, extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07, extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= s.size()) return std::nullopt;
-            const auto cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
-        append_utf16(out, c);
-        i += 1 + extra;
-    }
-    return out;
+    std::u16string text = ce::from_host_text(s);
+    if (ce::to_host_text(text) != s) return std::nullopt;
+    return text;
 }
 
 struct Token {
@@ -355,7 +298,7 @@ private:
             auto& list = form ? skin_.forms : skin_.kinds;
             for (const auto& other : list) {
                 if (other.name == *name) {
-                    diag_.error(line_, keyword + " " + to_utf8(*name) + " already defined on line " +
+                    diag_.error(line_, keyword + " " + ce::to_host_text(*name) + " already defined on line " +
                                            std::to_string(other.line));
                     return open_scratch(form);
                 }
@@ -418,7 +361,7 @@ private:
             if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false);
             for (const auto& c : open.node->controls) {
                 if (c.name == *name) {
-                    diag_.error(line_, "control " + to_utf8(*name) + " already defined on line " + std::to_string(c.line));
+                    diag_.error(line_, "control " + ce::to_host_text(*name) + " already defined on line " + std::to_string(c.line));
                     return open_scratch(false);
                 }
             }
@@ -443,7 +386,7 @@ private:
         p.name = *name;
         for (const auto& q : open.node->properties) {
             if (q.table == p.table && q.name == p.name)
-                return diag_.error(line_, keyword + " property " + to_utf8(p.name) + " already set on line " +
+                return diag_.error(line_, keyword + " property " + ce::to_host_text(p.name) + " already set on line " +
                                               std::to_string(q.line));
         }
         if (!value(p, 3)) return;

@@ -65,6 +65,4 @@ SkinSource parse_skin_source(const std::string& text, Diagnostics& diag);
 // Returns an empty string when it is good, else what is wrong.
 std::string check_font_description(const std::u16string& description);
 
-std::string to_utf8(const std::u16string& text);
-
 }  // namespace skinc
