@@ -28,6 +28,11 @@ HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin, RECT bound
 // GetDC(hwnd) for a non-null window asks this source; without one it fails.
 using WindowDcSource = std::function<HDC(HWND)>;
 void set_window_dc_source(WindowDcSource source);
+// Called after ReleaseDC freed a DC made for a window (create_surface_dc
+// with a window), outside the GDI's lock: the window system shows what was
+// drawn.
+using WindowDcReleased = std::function<void(HWND)>;
+void set_window_dc_released(WindowDcReleased released);
 
 // The surface of a bitmap handle, or null: the window system's composer
 // and the screenshot code read pixels through it.
