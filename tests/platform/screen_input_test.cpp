@@ -3,6 +3,11 @@
 #include "platform/display/virtual_keys.h"
 #include "tests/platform/screen_test_support.h"
 
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+
 #include <chrono>
 #include <thread>
 
@@ -123,6 +128,56 @@ TEST_F(ScreenInput, GetMessageWakesForAnEventPostedFromAnotherThread) {
     EXPECT_EQ(m.message, WM_KEYDOWN);
     EXPECT_EQ(m.hwnd, front_);
     EXPECT_EQ(m.wParam, WPARAM(VK_DOWN));
+}
+
+// The sdl window is pumped by the thread that painted first, while its
+// GetMessage waits: a host click becomes a tap at device pixels.
+TEST(ScreenSdl, WaitingGetMessagePumpsTheWindow) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
+    DeviceProfile profile = gdi_testing::profile_with(32);
+    profile.set("display", "sdl");
+    profile.set("display_zoom", "2");
+    testing_support::TempDevice device(profile);
+    shutdown_display();
+    connect_screen();
+    received.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = colour_proc;
+    wc.lpszClassName = u"ScreenSdlColour";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, u"ScreenSdlColour", u"", WS_VISIBLE, 20, 30, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    ASSERT_EQ(display().backend(), "sdl");
+    const DWORD me = GetCurrentThreadId();
+    std::atomic<bool> got{false};
+    std::thread clicker([me, &got] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.x = 2 * 25;
+        ev.button.y = 2 * 40;
+        SDL_PushEvent(&ev);
+        // Ends the wait should the click never arrive.
+        for (int i = 0; i < 300 && !got; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!got) PostThreadMessage(me, WM_USER + 1, 0, 0);
+    });
+    while (GetMessage(&m, nullptr, 0, 0) > 0 && m.message != WM_LBUTTONDOWN && m.message != WM_USER + 1)
+        DispatchMessage(&m);
+    got = true;
+    EXPECT_EQ(m.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(m.hwnd, w);
+    EXPECT_EQ(short(LOWORD(m.lParam)), 5);
+    EXPECT_EQ(short(HIWORD(m.lParam)), 10);
+    clicker.join();
+    DestroyWindow(w);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    UnregisterClass(u"ScreenSdlColour", nullptr);
+    shutdown_display();
 }
 
 }  // namespace
