@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -62,11 +63,21 @@ std::filesystem::path owner_file() { return device_run_dir() / "display"; }
 void claim_display() {
     static std::mutex m;
     static std::string claimed_dir;
+    static std::chrono::steady_clock::time_point next_look;
     std::lock_guard lock(m);
     const std::string dir = device_run_dir().string();
-    if (claimed_dir == dir) return;
+    const auto now = std::chrono::steady_clock::now();
+    // Once this process shows the screen, or another one did when we last
+    // looked (less than a second ago), there is nothing to do.
+    if (claimed_dir == dir && now < next_look) return;
     claimed_dir = dir;
-    if (display_owner_process() != 0) return;  // another program shows the screen
+    next_look = now + std::chrono::seconds(1);
+    const DWORD owner = display_owner_process();
+    if (owner == DWORD(::getpid())) {
+        next_look = std::chrono::steady_clock::time_point::max();
+        return;
+    }
+    if (owner != 0) return;  // another program shows the screen
     ensure_message_listener();
     const std::uint32_t me = std::uint32_t(::getpid());
     const auto tmp = device_run_dir() / (".display-" + std::to_string(me));
@@ -76,6 +87,7 @@ void claim_display() {
     }
     std::error_code ec;
     std::filesystem::rename(tmp, owner_file(), ec);
+    if (!ec) next_look = std::chrono::steady_clock::time_point::max();
 }
 
 void wake_input_thread() {
