@@ -53,6 +53,17 @@ void Display::post_event(const InputEvent& event) {
         queue_.push_back(event);
     }
     queue_ready_.notify_all();
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(queue_mutex_);
+        listener = listener_;
+    }
+    if (listener) listener();
+}
+
+void Display::set_event_listener(std::function<void()> listener) {
+    std::lock_guard lock(queue_mutex_);
+    listener_ = std::move(listener);
 }
 
 bool Display::poll_event(InputEvent& event) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,12 @@ public:
     bool poll_event(InputEvent& event);
     // Waits up to timeout for an event; true when one is queued.
     bool wait_event(std::chrono::milliseconds timeout);
+    // Called (on the posting thread) after each post_event: the window
+    // system wakes the thread that turns events into input messages.
+    void set_event_listener(std::function<void()> listener);
+    // True when events come from the host and must be pumped by polling
+    // (the sdl window); injected events always reach the listener.
+    virtual bool polls_host_events() const { return false; }
 
     // The system cursor shown (IDC_* number, 0 for none). A handheld shows
     // no pointer, only the wait indicator for IDC_WAIT and IDC_APPSTARTING.
@@ -95,6 +102,7 @@ private:
     std::mutex queue_mutex_;
     std::condition_variable queue_ready_;
     std::deque<InputEvent> queue_;
+    std::function<void()> listener_;
     int cursor_id_ = 0;
     std::atomic<unsigned long> presents_{0};
     bool powered_ = true;

@@ -114,6 +114,7 @@ public:
     }
 
     std::string backend() const override { return "sdl"; }
+    bool polls_host_events() const override { return true; }
 
 protected:
     void show() override {

@@ -19,6 +19,11 @@ WindowDcSource& window_dc_source() {
     return *s;
 }
 
+WindowDcReleased& window_dc_released() {
+    static WindowDcReleased* r = new WindowDcReleased;
+    return *r;
+}
+
 HGDIOBJ make_stock(int index) {
     switch (index) {
     case WHITE_BRUSH:
@@ -117,6 +122,11 @@ void set_window_dc_source(WindowDcSource source) {
     window_dc_source() = std::move(source);
 }
 
+void set_window_dc_released(WindowDcReleased released) {
+    std::lock_guard lock(gdi_mutex());
+    window_dc_released() = std::move(released);
+}
+
 std::shared_ptr<Surface> bitmap_surface(HBITMAP bitmap) {
     std::lock_guard lock(gdi_mutex());
     auto* b = find_as<BitmapObject>(bitmap, ObjectKind::bitmap);
@@ -156,11 +166,18 @@ HDC GetDC(HWND window) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    std::lock_guard lock(gdi_mutex());
-    DcObject* d = find_dc(dc);
-    if (!d || !d->screen) return 0;
-    release_selections(*d);
-    remove_object(dc);
+    HWND window;
+    WindowDcReleased released;
+    {
+        std::lock_guard lock(gdi_mutex());
+        DcObject* d = find_dc(dc);
+        if (!d || !d->screen) return 0;
+        window = d->window;
+        release_selections(*d);
+        remove_object(dc);
+        if (window) released = window_dc_released();
+    }
+    if (released) released(window);
     return 1;
 }
 

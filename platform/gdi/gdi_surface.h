@@ -1,15 +1,14 @@
 // Hooks for the window system: device contexts over any surface.
 //
-// How painting plugs in: the window manager keeps each window's rectangle
-// on the screen. GetDC(hwnd) and BeginPaint call the source set here, which
-// answers with create_surface_dc(display().screen(), client origin, client
-// rectangle and, for BeginPaint, the update rectangle as clip_to). The DC
-// then draws straight into the framebuffer at the window's place, clipped
-// to it; SelectClipRgn(dc, nullptr) resets to that rectangle, never beyond.
-// EndPaint/ReleaseDC call ReleaseDC, which frees the DC, and the window
-// manager then calls display().present(). A window manager that composes
-// off-screen gives each window its own Surface instead and blits it into
-// the screen itself.
+// How painting plugs in: the window system keeps a picture (a Surface) of
+// each top-level window. GetDC(hwnd) and BeginPaint call the source set
+// here, which answers with create_surface_dc(picture, client origin inside
+// it, client rectangle and, for BeginPaint, the update rectangle). The DC
+// draws into the picture, clipped to it; SelectClipRgn(dc, nullptr) resets
+// to that rectangle, never beyond. ReleaseDC frees the DC and calls the
+// released hook, with which the window system composes the pictures on
+// display().screen() and presents it. GetDC(nullptr) draws on the screen
+// itself.
 #pragma once
 
 #include "platform/gdi/gdi.h"
@@ -28,6 +27,11 @@ HDC create_surface_dc(std::shared_ptr<Surface> surface, POINT origin, RECT bound
 // GetDC(hwnd) for a non-null window asks this source; without one it fails.
 using WindowDcSource = std::function<HDC(HWND)>;
 void set_window_dc_source(WindowDcSource source);
+// Called after ReleaseDC freed a DC made for a window (create_surface_dc
+// with a window), outside the GDI's lock: the window system shows what was
+// drawn.
+using WindowDcReleased = std::function<void(HWND)>;
+void set_window_dc_released(WindowDcReleased released);
 
 // The surface of a bitmap handle, or null: the window system's composer
 // and the screenshot code read pixels through it.

@@ -68,6 +68,28 @@ bool in_range(UINT message, UINT min, UINT max) {
 
 }  // namespace
 
+// The character a key types with no modifier held, 0 for none.
+char16_t key_character(WPARAM vk) {
+    if (vk >= 'A' && vk <= 'Z') return char16_t(vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9') return char16_t(vk);
+    if (vk >= 0x60 && vk <= 0x69) return char16_t('0' + (vk - 0x60));  // keypad digits
+    switch (vk) {
+    case 0x08: return 8;     // back
+    case 0x09: return 9;     // tab
+    case 0x0D: return 13;    // return
+    case 0x1B: return 27;    // escape
+    case 0x20: return u' ';
+    case 0x6A: return u'*';  // multiply
+    case 0x6B: return u'+';
+    case 0x6D: return u'-';
+    case 0x6E: return u'.';
+    case 0x6F: return u'/';
+    case 0x77: return u'*';  // F8, the phone's star key
+    case 0x78: return u'#';  // F9, the phone's pound key
+    default: return 0;
+    }
+}
+
 std::shared_ptr<ThreadQueue> current_queue() {
     if (owner.queue) return owner.queue;
     const DWORD tid = GetCurrentThreadId();
@@ -212,6 +234,7 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
     auto me = current_queue();
     for (;;) {
         handle_sent_messages(me);
+        pump_display_input();
         std::uint64_t gen;
         {
             std::lock_guard lock(me->m);
@@ -253,9 +276,13 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
             }
         }
         if (!wait) return Got::nothing;
+        const bool polls = input_thread_polls();
         std::unique_lock lock(me->m);
         if (me->generation != gen) continue;
         auto changed = [&] { return me->generation != gen; };
+        // The sdl window's events are polled while the input thread waits.
+        constexpr DWORD kHostEventPoll = 10;
+        if (polls && (!nearest || *nearest > kHostEventPoll)) nearest = kHostEventPoll;
         if (nearest && !current_clock().is_stepped())
             me->cv.wait_for(lock, std::chrono::milliseconds(*nearest), changed);
         else
@@ -374,32 +401,6 @@ BOOL WaitMessage() {
     me->cv.wait(lock, [&] { return me->generation != gen; });
     return 1;
 }
-
-namespace {
-
-// The character a key types with no modifier held, 0 for none.
-char16_t key_character(WPARAM vk) {
-    if (vk >= 'A' && vk <= 'Z') return char16_t(vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9') return char16_t(vk);
-    if (vk >= 0x60 && vk <= 0x69) return char16_t('0' + (vk - 0x60));  // keypad digits
-    switch (vk) {
-    case 0x08: return 8;     // back
-    case 0x09: return 9;     // tab
-    case 0x0D: return 13;    // return
-    case 0x1B: return 27;    // escape
-    case 0x20: return u' ';
-    case 0x6A: return u'*';  // multiply
-    case 0x6B: return u'+';
-    case 0x6D: return u'-';
-    case 0x6E: return u'.';
-    case 0x6F: return u'/';
-    case 0x77: return u'*';  // F8, the phone's star key
-    case 0x78: return u'#';  // F9, the phone's pound key
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return 0;

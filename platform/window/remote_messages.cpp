@@ -4,6 +4,7 @@
 // One connection carries one request and, for a send, its answer, which is
 // written only after the receiving window's thread has handled the message.
 #include "platform/device/device.h"
+#include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
 #include <fcntl.h>
@@ -22,7 +23,19 @@ namespace {
 constexpr std::uint32_t request_magic = 0x56584D31;  // "VXM1"
 constexpr std::uint32_t max_payload = 4u << 20;
 
-enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3 };
+// screen: the owner of the device's screen answers with its pixels;
+// input: it queues the events of the payload on its display.
+enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3, screen = 4, input = 5 };
+
+// One display event as it crosses.
+struct WireEvent {
+    std::uint32_t kind;
+    std::int32_t x;
+    std::int32_t y;
+    std::uint32_t key;
+    std::uint32_t ch;
+};
+constexpr std::uint32_t last_event_kind = std::uint32_t(InputEvent::Kind::quit);
 
 struct Request {
     std::uint32_t magic;
@@ -109,6 +122,56 @@ bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
+// Only the process that shows the device's screen answers these.
+void serve_screen(int fd, Kind kind, const std::string& payload) {
+    Reply reply{};
+    Display* d = display_owner_process() == DWORD(::getpid()) ? display_if_open() : nullptr;
+    if (!d) {
+        write_all(fd, &reply, sizeof reply);
+        return;
+    }
+    if (kind == Kind::input) {
+        if (payload.size() % sizeof(WireEvent)) {
+            write_all(fd, &reply, sizeof reply);
+            return;
+        }
+        std::vector<InputEvent> events;
+        for (size_t at = 0; at < payload.size(); at += sizeof(WireEvent)) {
+            WireEvent w;
+            std::memcpy(&w, payload.data() + at, sizeof w);
+            if (w.kind > last_event_kind || w.ch > 0xFFFF) {
+                write_all(fd, &reply, sizeof reply);
+                return;
+            }
+            InputEvent e;
+            e.kind = InputEvent::Kind(w.kind);
+            e.x = w.x;
+            e.y = w.y;
+            e.key = w.key;
+            e.ch = char16_t(w.ch);
+            events.push_back(e);
+        }
+        for (const auto& e : events) d->post_event(e);
+        reply.delivered = 1;
+        write_all(fd, &reply, sizeof reply);
+        return;
+    }
+    std::vector<std::uint32_t> pixels;
+    int width, height;
+    {
+        std::lock_guard lock(d->screen_mutex());
+        const gdi::Surface& s = *d->screen();
+        width = s.width();
+        height = s.height();
+        pixels.assign(size_t(width) * size_t(height), 0);
+        if (d->powered())
+            for (int y = 0; y < height; ++y) std::memcpy(&pixels[size_t(y) * size_t(width)], s.row(y), size_t(width) * 4);
+    }
+    reply.delivered = 1;
+    reply.result = (std::int64_t(width) << 32) | std::int64_t(height);
+    if (write_all(fd, &reply, sizeof reply)) write_all(fd, pixels.data(), pixels.size() * 4);
+}
+
 void serve(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -125,6 +188,11 @@ void serve(int fd) {
     }
     payload.resize(req.payload_size);
     if (!payload.empty() && !read_all(fd, payload.data(), payload.size())) {
+        ::close(fd);
+        return;
+    }
+    if (Kind(req.kind) == Kind::screen || Kind(req.kind) == Kind::input) {
+        serve_screen(fd, Kind(req.kind), payload);
         ::close(fd);
         return;
     }
@@ -173,6 +241,20 @@ void accept_loop(int listen_fd) {
 std::mutex listener_mutex;
 pid_t listener_pid = 0;
 std::string listener_dir;  // a test may move the process to a new device
+
+int connect_to(std::uint32_t pid) {
+    SocketAddress address;
+    if (!socket_address(pid, address)) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), sizeof address.addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
 
 LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
     if (ok) *ok = false;
@@ -266,3 +348,53 @@ bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace ce::detail
+
+namespace ce {
+
+using namespace detail;
+
+std::shared_ptr<gdi::Surface> read_device_screen() {
+    const DWORD pid = display_owner_process();
+    if (!pid) return nullptr;
+    const int fd = connect_to(pid);
+    if (fd < 0) return nullptr;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(Kind::screen);
+    Reply reply{};
+    std::shared_ptr<gdi::Surface> out;
+    if (write_all(fd, &req, sizeof req) && read_all(fd, &reply, sizeof reply) && reply.delivered) {
+        const auto width = int(reply.result >> 32), height = int(reply.result & 0xFFFFFFFF);
+        if (width > 0 && height > 0 && width <= 4096 && height <= 4096) {
+            auto s = std::make_shared<gdi::Surface>(width, height, 32);
+            bool ok = true;
+            for (int y = 0; ok && y < height; ++y) ok = read_all(fd, s->row(y), size_t(width) * 4);
+            if (ok) out = s;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+bool send_device_input(const std::vector<InputEvent>& events) {
+    const DWORD pid = display_owner_process();
+    if (!pid || events.size() * sizeof(WireEvent) > max_payload) return false;
+    std::string payload;
+    for (const auto& e : events) {
+        const WireEvent w{std::uint32_t(e.kind), e.x, e.y, e.key, e.ch};
+        payload.append(reinterpret_cast<const char*>(&w), sizeof w);
+    }
+    const int fd = connect_to(pid);
+    if (fd < 0) return false;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(Kind::input);
+    req.payload_size = std::uint32_t(payload.size());
+    Reply reply{};
+    const bool ok = write_all(fd, &req, sizeof req) && write_all(fd, payload.data(), payload.size()) &&
+                    read_all(fd, &reply, sizeof reply) && reply.delivered;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace ce

@@ -70,6 +70,12 @@ std::vector<std::shared_ptr<Window>> all_windows() {
     return out;
 }
 
+std::vector<std::shared_ptr<Window>> all_windows_locked() {
+    std::vector<std::shared_ptr<Window>> out;
+    for (auto& [h, w] : windows()) out.push_back(w);
+    return out;
+}
+
 DWORD handle_process(HWND hwnd) { return DWORD(reinterpret_cast<std::uintptr_t>(hwnd) >> 32); }
 bool is_local_handle(HWND hwnd) { return handle_process(hwnd) == DWORD(::getpid()); }
 
@@ -81,6 +87,15 @@ bool is_descendant_or_self(HWND hwnd, HWND ancestor) {
         h = w->parent;
     }
     return false;
+}
+
+RECT screen_rect_locked(const Window& w) {
+    POINT o{0, 0};
+    for (const Window* p = &w; p; p = p->parent ? find_window_locked(p->parent) : nullptr) {
+        o.x += p->rect.left;
+        o.y += p->rect.top;
+    }
+    return RECT{o.x, o.y, o.x + (w.rect.right - w.rect.left), o.y + (w.rect.bottom - w.rect.top)};
 }
 
 bool effectively_visible_locked(const Window& w) {
@@ -293,9 +308,13 @@ BOOL DestroyWindow(HWND hwnd) {
     auto w = own_window(hwnd);
     if (!w) return 0;
     std::vector<HWND> owned, children;
+    RECT old_place;
+    bool was_visible;
     {
         std::lock_guard lock(windows_mutex());
         if (w->destroying) return 1;
+        old_place = screen_rect_locked(*w);
+        was_visible = effectively_visible_locked(*w);
         w->destroying = true;
         for (auto& [h, other] : windows()) {
             if (other->owner == hwnd) owned.push_back(other->handle);
@@ -323,6 +342,8 @@ BOOL DestroyWindow(HWND hwnd) {
         std::lock_guard lock(classes_mutex);
         --w->cls->windows;
     }
+    forget_window_picture(hwnd);
+    if (was_visible) screen_area_changed(hwnd, old_place, true);
     return 1;
 }
 
@@ -354,10 +375,13 @@ BOOL ShowWindow(HWND hwnd, int command) {
     auto w = own_window(hwnd);
     if (!w) return 0;
     const bool show = command != SW_HIDE;
-    bool was;
+    bool was, was_visible;
+    RECT old_place;
     {
         std::lock_guard lock(windows_mutex());
         was = (w->style & WS_VISIBLE) != 0;
+        was_visible = effectively_visible_locked(*w);
+        old_place = screen_rect_locked(*w);
     }
     if (was == show) {
         if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
@@ -371,6 +395,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         else w->style &= ~WS_VISIBLE;
     }
     if (show) InvalidateRect(hwnd, nullptr, 1);
+    screen_area_changed(hwnd, old_place, was_visible);
     if (w->top_level()) republish(hwnd);
     if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
         SetActiveWindow(hwnd);
@@ -423,10 +448,13 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     auto w = own_window(hwnd);
     if (!w) return 0;
     bool moved = false, sized = false;
-    RECT r;
+    RECT r, old_place;
     UINT redraw_style = 0;
+    bool was_visible, raised = false;
     {
         std::lock_guard lock(windows_mutex());
+        old_place = screen_rect_locked(*w);
+        was_visible = effectively_visible_locked(*w);
         r = w->rect;
         if (!(flags & SWP_NOMOVE)) {
             const int width = r.right - r.left, height = r.bottom - r.top;
@@ -442,7 +470,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
         }
         w->rect = r;
         redraw_style = w->cls->style;
-        if (!(flags & SWP_NOZORDER) && w->top_level()) w->z = next_z();
+        if (!(flags & SWP_NOZORDER) && w->top_level()) {
+            w->z = next_z();
+            raised = true;
+        }
     }
     if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
     if (sized) {
@@ -450,6 +481,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
         if ((redraw_style & (CS_HREDRAW | CS_VREDRAW)) && !(flags & SWP_NOREDRAW))
             InvalidateRect(hwnd, nullptr, 1);
     }
+    if (moved || sized || raised) screen_area_changed(hwnd, old_place, was_visible);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (w->top_level()) republish(hwnd);

@@ -110,10 +110,12 @@ std::mutex& windows_mutex();
 std::shared_ptr<Window> find_window(HWND hwnd);  // locks
 Window* find_window_locked(HWND hwnd);           // windows_mutex() held
 std::vector<std::shared_ptr<Window>> all_windows();
+std::vector<std::shared_ptr<Window>> all_windows_locked();  // windows_mutex() held
 bool is_local_handle(HWND hwnd);
 DWORD handle_process(HWND hwnd);
 bool is_descendant_or_self(HWND hwnd, HWND ancestor);  // windows_mutex() held
 bool effectively_visible_locked(const Window& w);
+RECT screen_rect_locked(const Window& w);  // where the window lies on the screen
 // The first visible invalid window of a thread that passes the filter.
 HWND window_needing_paint(DWORD thread_id, HWND filter);
 
@@ -153,6 +155,18 @@ bool activate_remote(HWND hwnd);
 // Handled by call_window_proc itself on the window's thread, never seen by
 // a window procedure: the activation asked for by another process.
 constexpr UINT internal_activate_message = 0x00010001;
+
+// The screen (screen.cpp). The input thread's get/peek turns the display's
+// events into input messages; a display with host events is polled.
+void pump_display_input();
+bool input_thread_polls();
+// After a window was shown, hidden, moved, sized or destroyed: what lay
+// under its old place (screen coordinates) paints again; the screen is
+// composed anew.
+void screen_area_changed(HWND hwnd, const RECT& old_screen_rect, bool was_visible);
+void forget_window_picture(HWND hwnd);
+// The character TranslateMessage makes of a key, 0 for none.
+char16_t key_character(WPARAM vk);
 
 std::u16string to_u16(const std::string& utf8);
 std::string to_utf8(const std::u16string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/system/last_error.h"
+#include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
 #include <fcntl.h>
@@ -277,6 +278,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
         activate_remote(hwnd);
     }
     raise_in_table(hwnd);
+    if (is_local_handle(hwnd)) compose_screen();  // it is on top now
     const fs::path tmp = device_run_dir() / (".fg-" + std::to_string(::getpid()));
     {
         std::ofstream out(tmp, std::ios::trunc);

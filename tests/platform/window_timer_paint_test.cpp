@@ -3,6 +3,7 @@
 #include "platform/system/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/paint.h"
+#include "platform/window/screen.h"
 #include "platform/window/window.h"
 #include "tests/support/temp_device.h"
 
@@ -39,6 +40,8 @@ LRESULT timer_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 class TimersAndPaint : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The bookkeeping alone: no screen behind the windows.
+        set_window_dc_provider(nullptr);
         set_clock(&clock_);
         seen.clear();
         WNDCLASS wc{};
@@ -53,6 +56,7 @@ protected:
         DestroyWindow(hwnd_);
         pump();
         set_clock(nullptr);
+        set_window_dc_provider(&screen_dc_provider());
     }
     void pump() {
         MSG m;

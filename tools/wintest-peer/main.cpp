@@ -10,8 +10,16 @@
 //   mutex NAME HOLD_MS     writes <state>/ready-PID, waits for <state>/go, tries the named mutex once;
 //                          prints "owner" (and holds it HOLD_MS) or "busy"
 //   hold NAME              takes the named mutex, prints "held", sleeps
+//   screen CLASS RRGGBB X Y W H
+//                          a visible window at X Y of W x H that paints
+//                          itself in colour RRGGBB and appends the input
+//                          it gets to <state>/peer-input-CLASS.txt
+//                          ("down X,Y", "up X,Y", "key VK", "char C");
+//                          <state>/peer-painted-CLASS once it painted
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
 #include "platform/device/device.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/paint.h"
 #include "platform/process/mutex.h"
 #include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
@@ -72,6 +80,59 @@ int serve(const std::string& cls, const std::string& title, int argc) {
     return 0;
 }
 
+ce::COLORREF screen_colour = 0;
+
+void log_input(const std::string& line) {
+    std::ofstream(ce::device_state_dir() / ("peer-input-" + peer_class + ".txt"), std::ios::app) << line << "\n";
+}
+
+ce::LRESULT screen_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
+    const auto point = [&] {
+        return std::to_string(short(ce::LOWORD(lparam))) + "," + std::to_string(short(ce::HIWORD(lparam)));
+    };
+    switch (message) {
+    case ce::WM_PAINT: {
+        ce::PAINTSTRUCT ps;
+        ce::HDC dc = ce::BeginPaint(hwnd, &ps);
+        ce::HBRUSH brush = ce::CreateSolidBrush(screen_colour);
+        ce::RECT client;
+        ce::GetClientRect(hwnd, &client);
+        ce::FillRect(dc, &client, brush);
+        ce::DeleteObject(brush);
+        ce::EndPaint(hwnd, &ps);
+        std::ofstream(ce::device_state_dir() / ("peer-painted-" + peer_class)).put('\n');
+        return 0;
+    }
+    case ce::WM_LBUTTONDOWN: log_input("down " + point()); return 0;
+    case ce::WM_LBUTTONUP: log_input("up " + point()); return 0;
+    case ce::WM_KEYDOWN: log_input("key " + std::to_string(wparam)); return 0;
+    case ce::WM_CHAR: log_input("char " + ce::to_host_text(std::u16string(1, char16_t(wparam)))); return 0;
+    case ce::WM_DESTROY: ce::PostQuitMessage(0); return 0;
+    default: return ce::DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+int screen(const std::vector<std::string>& w) {
+    peer_class = w[1];
+    const unsigned long rgb = std::stoul(w[2], nullptr, 16);
+    screen_colour = ce::COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    const std::u16string wide_class = ce::from_host_text(peer_class);
+    ce::WNDCLASS wc{};
+    wc.lpfnWndProc = screen_proc;
+    wc.lpszClassName = wide_class.c_str();
+    ce::RegisterClass(&wc);
+    const ce::HWND hwnd = ce::CreateWindowEx(0, wide_class.c_str(), wide_class.c_str(), ce::WS_VISIBLE,
+                                             std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), std::stoi(w[6]),
+                                             nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd) return 2;
+    ce::MSG m;
+    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
+        ce::TranslateMessage(&m);
+        ce::DispatchMessage(&m);
+    }
+    return 0;
+}
+
 int try_mutex(const std::string& name, int hold_ms) {
     std::ofstream(ce::device_state_dir() / ("ready-" + std::to_string(::getpid()))).put('\n');
     const auto go = ce::device_state_dir() / "go";
@@ -115,6 +176,7 @@ int main(int argc, char** argv) {
     }
     if (words.size() == 3 && words[0] == "mutex") return try_mutex(words[1], std::stoi(words[2]));
     if (words.size() == 2 && words[0] == "hold") return hold(words[1]);
+    if (words.size() == 7 && words[0] == "screen") return screen(words);
     std::fprintf(stderr, "wintest-peer: unknown command line\n");
     return 64;
 }

@@ -1,0 +1,379 @@
+#include "platform/window/screen.h"
+
+#include "platform/device/device.h"
+#include "platform/display/virtual_keys.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_surface.h"
+#include "platform/window/window_internal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <map>
+
+namespace ce {
+
+using namespace detail;
+
+namespace {
+
+constexpr WPARAM kLeftButton = 0x0001;  // MK_LBUTTON
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+RECT offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+int width_of(const RECT& r) { return r.right - r.left; }
+int height_of(const RECT& r) { return r.bottom - r.top; }
+
+// Pictures of top-level windows, by handle.
+std::mutex pictures_mutex;
+std::map<HWND, std::shared_ptr<gdi::Surface>>& pictures() {
+    static auto* p = new std::map<HWND, std::shared_ptr<gdi::Surface>>;
+    return *p;
+}
+
+std::shared_ptr<gdi::Surface> picture_for(HWND top, int width, int height, int depth) {
+    std::lock_guard lock(pictures_mutex);
+    auto& slot = pictures()[top];
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (slot && slot->width() == width && slot->height() == height && slot->bits_per_pixel() == depth)
+        return slot;
+    auto fresh = std::make_shared<gdi::Surface>(width, height, depth);
+    if (slot) {  // a resized window keeps what it showed
+        const int w = std::min(width, slot->width()), h = std::min(height, slot->height());
+        for (int y = 0; y < h; ++y) std::copy_n(slot->row(y), w, fresh->row(y));
+    }
+    slot = fresh;
+    return slot;
+}
+
+std::atomic<DWORD> input_thread{0};
+
+// <run>/display: "pid start-time" of the process that shows the screen.
+std::filesystem::path owner_file() { return device_run_dir() / "display"; }
+
+void claim_display() {
+    static std::mutex m;
+    static std::string claimed_dir;
+    static std::chrono::steady_clock::time_point next_look;
+    std::lock_guard lock(m);
+    const std::string dir = device_run_dir().string();
+    const auto now = std::chrono::steady_clock::now();
+    // Once this process shows the screen, or another one did when we last
+    // looked (less than a second ago), there is nothing to do.
+    if (claimed_dir == dir && now < next_look) return;
+    claimed_dir = dir;
+    next_look = now + std::chrono::seconds(1);
+    const DWORD owner = display_owner_process();
+    if (owner == DWORD(::getpid())) {
+        next_look = std::chrono::steady_clock::time_point::max();
+        return;
+    }
+    if (owner != 0) return;  // another program shows the screen
+    ensure_message_listener();
+    const std::uint32_t me = std::uint32_t(::getpid());
+    const auto tmp = device_run_dir() / (".display-" + std::to_string(me));
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << me << " " << process_start_time(me) << "\n";
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, owner_file(), ec);
+    if (!ec) next_look = std::chrono::steady_clock::time_point::max();
+}
+
+void wake_input_thread() {
+    if (auto q = queue_of_thread(input_thread.load())) {
+        std::lock_guard lock(q->m);
+        q->changed();
+    }
+}
+
+// The display for painting, opened by the first painting thread, which
+// then pumps its events.
+Display& painting_display() {
+    Display& d = display();
+    DWORD expected = input_thread.load();
+    if (expected == 0 || !queue_of_thread(expected))
+        input_thread.compare_exchange_strong(expected, GetCurrentThreadId());
+    d.set_event_listener(wake_input_thread);
+    claim_display();
+    return d;
+}
+
+// A DC on the picture of hwnd's top-level window; limit is in hwnd's client
+// coordinates (null: the whole client area).
+HDC make_window_dc(HWND hwnd, const RECT* limit) {
+    if (!hwnd || !is_local_handle(hwnd)) return nullptr;
+    HWND top = nullptr;
+    RECT bounds{}, top_rect{};
+    POINT origin{0, 0};
+    {
+        std::lock_guard lock(windows_mutex());
+        Window* w = find_window_locked(hwnd);
+        if (!w || w->destroying) return nullptr;
+        // Walk up to the top-level window, narrowing to each client area.
+        bounds = RECT{0, 0, width_of(w->rect), height_of(w->rect)};
+        if (limit) bounds = intersect(bounds, *limit);
+        const Window* p = w;
+        while (!p->top_level()) {
+            origin.x += p->rect.left;
+            origin.y += p->rect.top;
+            bounds = offset(bounds, p->rect.left, p->rect.top);
+            p = find_window_locked(p->parent);
+            if (!p) return nullptr;
+            bounds = intersect(bounds, RECT{0, 0, width_of(p->rect), height_of(p->rect)});
+        }
+        top = p->handle;
+        top_rect = p->rect;
+    }
+    Display& d = painting_display();
+    auto picture = picture_for(top, width_of(top_rect), height_of(top_rect), d.config().depth);
+    bounds = intersect(bounds, RECT{0, 0, picture->width(), picture->height()});
+    if (IsRectEmpty(bounds)) bounds = RECT{origin.x, origin.y, origin.x, origin.y};
+    return gdi::create_surface_dc(std::move(picture), origin, bounds, hwnd);
+}
+
+class ScreenProvider final : public WindowDcProvider {
+public:
+    HDC acquire_window_dc(HWND hwnd, const RECT& paint_rect) override { return make_window_dc(hwnd, &paint_rect); }
+    // ReleaseDC composes the screen (the GDI's release hook).
+    void release_window_dc(HWND hwnd, HDC dc) override { ReleaseDC(hwnd, dc); }
+};
+
+// Stylus targets: the deepest visible window under the point, topmost first.
+HWND window_at(POINT p) {
+    std::lock_guard lock(windows_mutex());
+    std::vector<std::shared_ptr<Window>> tops;
+    for (auto& w : all_windows_locked())
+        if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying) tops.push_back(w);
+    std::sort(tops.begin(), tops.end(), [](auto& a, auto& b) { return a->z > b->z; });
+    auto inside = [&](const Window& w) {
+        const RECT r = screen_rect_locked(w);
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    };
+    for (auto& t : tops) {
+        if (!inside(*t)) continue;
+        // Children made later lie on top of their older siblings.
+        const Window* hit = t.get();
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            const Window* best = nullptr;
+            for (auto& c : all_windows_locked())
+                if (c->parent == hit->handle && (c->style & WS_VISIBLE) && !c->destroying && inside(*c) &&
+                    (!best || (reinterpret_cast<std::uintptr_t>(c->handle) & 0xFFFFFFFFu) >
+                                  (reinterpret_cast<std::uintptr_t>(best->handle) & 0xFFFFFFFFu)))
+                    best = c.get();
+            if (best) {
+                hit = best;
+                deeper = true;
+            }
+        }
+        return hit->handle;
+    }
+    return nullptr;
+}
+
+HWND capture_for(HWND target) {
+    if (HWND c = GetCapture()) return c;
+    if (!target) return nullptr;
+    auto w = find_window(target);
+    if (!w) return nullptr;
+    auto q = queue_of_thread(w->thread_id);
+    if (!q) return nullptr;
+    std::lock_guard lock(q->m);
+    return q->capture;
+}
+
+// Keys go to the input thread's focus (or active) window, else to the
+// focus of the thread of this process's foreground window.
+HWND key_target() {
+    {
+        auto q = current_queue();
+        std::lock_guard lock(q->m);
+        if (q->focus) return q->focus;
+        if (q->active) return q->active;
+    }
+    const HWND fg = GetForegroundWindow();
+    if (!fg || !is_local_handle(fg)) return nullptr;
+    auto w = find_window(fg);
+    if (!w) return nullptr;
+    if (auto q = queue_of_thread(w->thread_id)) {
+        std::lock_guard lock(q->m);
+        if (q->focus) return q->focus;
+    }
+    return fg;
+}
+
+// The character that TranslateMessage will make of the last key pressed:
+// the host's own text event for that key is then not delivered twice.
+char16_t translated_pending = 0;
+
+char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+}  // namespace
+
+namespace detail {
+
+void pump_display_input() {
+    if (input_thread.load() != GetCurrentThreadId()) return;
+    Display* d = display_if_open();
+    if (!d) return;
+    InputEvent e;
+    while (d->poll_event(e)) route_input_event(e);
+}
+
+bool input_thread_polls() {
+    if (input_thread.load() != GetCurrentThreadId()) return false;
+    Display* d = display_if_open();
+    return d && d->polls_host_events();
+}
+
+void screen_area_changed(HWND hwnd, const RECT& old_screen_rect, bool was_visible) {
+    if (!display_if_open()) return;
+    std::vector<std::pair<HWND, RECT>> exposed;
+    bool is_child = false;
+    {
+        std::lock_guard lock(windows_mutex());
+        if (Window* w = find_window_locked(hwnd)) is_child = !w->top_level() && effectively_visible_locked(*w);
+        if (was_visible && !IsRectEmpty(old_screen_rect)) {
+            for (auto& w : all_windows_locked()) {
+                if (w->destroying || !effectively_visible_locked(*w) || is_descendant_or_self(w->handle, hwnd))
+                    continue;
+                const RECT r = screen_rect_locked(*w);
+                const RECT area = intersect(r, old_screen_rect);
+                if (!IsRectEmpty(area)) exposed.emplace_back(w->handle, offset(area, -r.left, -r.top));
+            }
+        }
+    }
+    for (auto& [h, r] : exposed) InvalidateRect(h, &r, 1);
+    // A child's picture is part of its parent's: at its new place it paints again.
+    if (is_child) InvalidateRect(hwnd, nullptr, 1);
+    compose_screen();
+}
+
+void forget_window_picture(HWND hwnd) {
+    std::lock_guard lock(pictures_mutex);
+    pictures().erase(hwnd);
+}
+
+}  // namespace detail
+
+WindowDcProvider& screen_dc_provider() {
+    static ScreenProvider* p = new ScreenProvider;
+    return *p;
+}
+
+void connect_screen() {
+    set_window_dc_provider(&screen_dc_provider());
+    gdi::set_window_dc_source([](HWND hwnd) { return make_window_dc(hwnd, nullptr); });
+    gdi::set_window_dc_released([](HWND) { compose_screen(); });
+}
+
+void compose_screen() {
+    Display* d = display_if_open();
+    if (!d) return;
+    struct Shown {
+        HWND hwnd;
+        RECT rect;
+        std::uint64_t z;
+    };
+    std::vector<Shown> shown;
+    {
+        std::lock_guard lock(windows_mutex());
+        for (auto& w : all_windows_locked())
+            if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying)
+                shown.push_back(Shown{w->handle, w->rect, w->z});
+    }
+    std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.z < b.z; });
+    std::vector<std::pair<RECT, std::shared_ptr<gdi::Surface>>> layers;
+    {
+        std::lock_guard lock(pictures_mutex);
+        for (const Shown& s : shown) {
+            auto it = pictures().find(s.hwnd);
+            layers.emplace_back(s.rect, it == pictures().end() ? nullptr : it->second);
+        }
+    }
+    {
+        std::lock_guard lock(d->screen_mutex());
+        gdi::Surface& screen = *d->screen();
+        screen.fill(0);
+        for (auto& [rect, picture] : layers) {
+            const RECT on_screen = intersect(rect, RECT{0, 0, screen.width(), screen.height()});
+            for (int y = on_screen.top; y < on_screen.bottom; ++y) {
+                std::uint32_t* out = screen.row(y);
+                const int py = y - rect.top;
+                for (int x = on_screen.left; x < on_screen.right; ++x) {
+                    const int px = x - rect.left;
+                    // A window that has not painted yet shows black.
+                    out[x] = picture && px < picture->width() && py < picture->height()
+                                 ? screen.fit(picture->pixel(px, py))
+                                 : 0;
+                }
+            }
+        }
+    }
+    d->present();
+}
+
+void route_input_event(const InputEvent& e) {
+    using Kind = InputEvent::Kind;
+    switch (e.kind) {
+    case Kind::stylus_down:
+    case Kind::stylus_move:
+    case Kind::stylus_up: {
+        translated_pending = 0;
+        POINT p{e.x, e.y};
+        HWND target = window_at(p);
+        if (HWND c = capture_for(target)) target = c;
+        if (!target || !ScreenToClient(target, &p)) return;
+        const UINT message = e.kind == Kind::stylus_down ? WM_LBUTTONDOWN
+                             : e.kind == Kind::stylus_move ? WM_MOUSEMOVE
+                                                           : WM_LBUTTONUP;
+        post_input_message(target, message, e.kind == Kind::stylus_up ? 0 : kLeftButton, MAKELPARAM(p.x, p.y));
+        return;
+    }
+    case Kind::key_down:
+    case Kind::key_up: {
+        const bool down = e.kind == Kind::key_down;
+        translated_pending = down ? key_character(e.key) : 0;
+        if (HWND target = key_target())
+            post_input_message(target, down ? WM_KEYDOWN : WM_KEYUP, e.key, down ? 1 : LPARAM(0xC0000001u));
+        return;
+    }
+    case Kind::character: {
+        const bool duplicate = translated_pending && fold(translated_pending) == fold(e.ch);
+        translated_pending = 0;
+        if (duplicate) return;
+        if (HWND target = key_target()) post_input_message(target, WM_CHAR, e.ch, 1);
+        return;
+    }
+    case Kind::quit:
+        PostQuitMessage(0);
+        return;
+    }
+}
+
+DWORD display_owner_process() {
+    std::ifstream in(owner_file());
+    std::uint32_t pid = 0;
+    std::uint64_t start = 0;
+    if (!(in >> pid >> start)) return 0;
+    return process_is_alive(pid, start) ? pid : 0;
+}
+
+namespace {
+struct ConnectAtStart {
+    ConnectAtStart() { connect_screen(); }
+} connect_at_start;
+}  // namespace
+
+}  // namespace ce
