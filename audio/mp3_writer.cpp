@@ -1,6 +1,7 @@
 #include "audio/mp3_writer.h"
 
 #include "audio/codec_registry.h"
+#include "audio/mp3_reader.h"
 #include "audio/mp3enc_tables.h"
 #include "foundation/log.h"
 #include "platform/kernel/types.h"
@@ -123,40 +124,20 @@ void EncoderMP3::encode_waiting() {
     push_to_sink(this, AudioBuffer(SharedBuffer(bytes, output_), AudioFormat{channels_, 0, encoder_->output_rate}));
 }
 
-// --- frame headers ----------------------------------------------------------
+// --- the stream of a file to append to ------------------------------------
 
 namespace {
 
-struct FrameHeader {
-    int32_t version_bits;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int32_t rate_index;
-    int32_t sample_rate;
-    int32_t channels;
-    int32_t length;
-};
-
-// A layer III frame header at p, or false.
-bool parse_layer3_header(const uint8_t* p, FrameHeader* h) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    const int32_t version_bits = (p[1] >> 3) & 3;
-    if (version_bits == 1) return false;
-    if (((p[1] >> 1) & 3) != 1) return false;
-    const int32_t rate_index = (p[2] >> 2) & 3;
-    const int32_t bitrate_index = p[2] >> 4;
-    if (rate_index == 3 || bitrate_index == 0 || bitrate_index == 15) return false;
-    static const int32_t kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-    const int32_t version = version_bits == 3 ? 1 : 0;
-    h->version_bits = version_bits;
-    h->rate_index = rate_index;
-    h->sample_rate = kRates[version_bits == 0 ? 0 : version_bits - 1][rate_index];
-    h->channels = (p[3] >> 6) == 3 ? 1 : 2;
-    const int32_t kbps = mp3tables::kLayer3BitRates[version][bitrate_index];
-    h->length = (version ? 144000 : 72000) * kbps / h->sample_rate + ((p[2] >> 1) & 1);
-    return true;
+// A layer III header at p, in the reader's terms. The reserved version code,
+// which the reader takes for MPEG-2.5, never starts a stream to continue: the
+// encoder could not write frames that match it bit for bit.
+bool layer3_header_at(const uint8_t* p, MpegHeader* h) {
+    if (((p[1] >> 3) & 3) == 1) return false;
+    return parse_mpeg_header(p, *h) && h->layer == 3;
 }
 
-bool same_stream(const FrameHeader& a, const FrameHeader& b) {
-    return a.version_bits == b.version_bits && a.rate_index == b.rate_index && a.channels == b.channels;
+bool same_stream(const MpegHeader& a, const MpegHeader& b) {
+    return a.version == b.version && a.sample_rate == b.sample_rate && a.channels == b.channels;
 }
 
 }  // namespace
@@ -183,13 +164,13 @@ bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
         }
         const uint32_t have = window_start + uint32_t(window.size());
         if (pos + 4 > have) return false;
-        FrameHeader h, next;
-        if (!parse_layer3_header(&window[pos - window_start], &h)) continue;
-        const uint32_t next_pos = pos + uint32_t(h.length);
+        MpegHeader h, next;
+        if (!layer3_header_at(&window[pos - window_start], &h)) continue;
+        const uint32_t next_pos = pos + uint32_t(h.frame_length);
         if (next_pos + 4 > have) continue;
-        if (!parse_layer3_header(&window[next_pos - window_start], &next) || !same_stream(h, next)) continue;
-        format->version = h.version_bits == 3 ? 1 : 0;
-        format->mpeg25 = h.version_bits == 0;
+        if (!layer3_header_at(&window[next_pos - window_start], &next) || !same_stream(h, next)) continue;
+        format->version = h.version == 1 ? 1 : 0;
+        format->mpeg25 = h.version == 3;
         format->sample_rate = h.sample_rate;
         format->channels = h.channels;
         format->first_frame = pos;
@@ -284,10 +265,10 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
         // The file's own reader skips frames of another stream: appended
         // audio that would never play is refused instead.
         first_frame_checked_ = true;
-        FrameHeader h;
-        const bool ours = parse_layer3_header(buffer.bytes(), &h);
+        MpegHeader h;
+        const bool ours = layer3_header_at(buffer.bytes(), &h);
         if (!ours || h.sample_rate != stream_.sample_rate || h.channels != stream_.channels ||
-            (h.version_bits == 3 ? 1 : 0) != stream_.version) {
+            (h.version == 1 ? 1 : 0) != stream_.version) {
             refuse(u"the new frames do not continue the file's stream");
             return;
         }
