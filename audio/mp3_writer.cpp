@@ -140,6 +140,32 @@ bool same_stream(const MpegHeader& a, const MpegHeader& b) {
     return a.version == b.version && a.sample_rate == b.sample_rate && a.channels == b.channels;
 }
 
+uint32_t get_be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void put_be32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// The check sum that guards an encoder's extension of the "Info" summary
+// (CRC-16, polynomial 0x8005 reflected, starting at 0).
+uint16_t crc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+// Where a summary's four letters sit in a first frame: after the header and
+// the side information. Encoders and players leave the check word of a
+// protected frame out of this count.
+uint32_t summary_offset_of(const MpegHeader& h) {
+    return 4 + uint32_t(h.version == 1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17));
+}
+
 }  // namespace
 
 bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
@@ -174,6 +200,15 @@ bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
         format->sample_rate = h.sample_rate;
         format->channels = h.channels;
         format->first_frame = pos;
+        format->first_frame_length = h.frame_length;
+        format->summary = Mp3StreamFormat::Summary::none;
+        const uint8_t* frame = &window[pos - window_start];
+        const uint32_t at = summary_offset_of(h);
+        if (at + 4 <= uint32_t(h.frame_length)) {
+            if (std::memcmp(frame + at, "Xing", 4) == 0) format->summary = Mp3StreamFormat::Summary::variable_rate;
+            if (std::memcmp(frame + at, "Info", 4) == 0) format->summary = Mp3StreamFormat::Summary::constant_rate;
+            format->summary_offset = at;
+        }
         return true;
     }
     return false;
@@ -220,6 +255,12 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
     if (file_->size() == 0) return true;
     if (!has_stream_) {
         refuse(u"no MPEG layer III stream in the file to append to");
+        return false;
+    }
+    if (stream_.summary == Mp3StreamFormat::Summary::variable_rate) {
+        // Frames of one rate after them would leave the summary's counts
+        // and seek table wrong, and its average would not describe them.
+        refuse(u"the file's stream has a variable bit rate");
         return false;
     }
     const int32_t kbps = bit_rate / 1000;
@@ -274,6 +315,7 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
         }
     }
     data_size_ += n;
+    if (has_stream_) count_frames(buffer.bytes(), n);
     if (buffer_count_ + n > kBufferSize) {
         write_all(buffer_, buffer_count_, "on_data1");
         // Written or not, these bytes were handed to the file once; writing
@@ -289,10 +331,88 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
     }
 }
 
+void FileWriterMP3::count_frames(const uint8_t* bytes, int32_t n) {
+    if (appended_frames_ < 0) return;
+    appended_bytes_ += n;
+    while (n > 0) {
+        if (frame_left_ > 0) {
+            const int32_t take = std::min(frame_left_, n);
+            frame_left_ -= take;
+            bytes += take;
+            n -= take;
+            continue;
+        }
+        header_[header_fill_++] = *bytes++;
+        --n;
+        if (header_fill_ < 4) continue;
+        header_fill_ = 0;
+        MpegHeader h;
+        if (!layer3_header_at(header_, &h)) {
+            appended_frames_ = -1;
+            return;
+        }
+        ++appended_frames_;
+        frame_left_ = h.frame_length - 4;
+    }
+}
+
+// Players take the duration of a file with an "Info" summary from its frame
+// count, so frames appended without counting them there would not play.
+bool FileWriterMP3::update_summary() {
+    if (stream_.summary != Mp3StreamFormat::Summary::constant_rate || appended_frames_ <= 0 ||
+        frame_left_ != 0 || header_fill_ != 0)
+        return true;
+    std::vector<uint8_t> f(size_t(stream_.first_frame_length));
+    const uint32_t end = file_->size();
+    if (!file_->seek(stream_.first_frame) || file_->read(f.data(), int(f.size())) != int(f.size())) {
+        file_->seek(end);
+        return true;
+    }
+    const size_t t = stream_.summary_offset;
+    if (t + 8 > f.size() || std::memcmp(&f[t], "Info", 4) != 0) {
+        file_->seek(end);
+        return true;
+    }
+    const uint32_t flags = get_be32(&f[t + 4]);
+    const size_t frames_at = t + 8;
+    const size_t bytes_at = frames_at + ((flags & 1) ? 4 : 0);
+    // An encoder's extension may follow: 36 bytes ending in the length of
+    // the music and a check sum of everything before that sum. Only an
+    // extension whose sum holds is touched.
+    const size_t extension = bytes_at + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+    const size_t crc_at = extension + 34;
+    const bool has_extension =
+        crc_at + 2 <= f.size() && crc16(f.data(), crc_at) == uint16_t(f[crc_at] << 8 | f[crc_at + 1]);
+    bool changed = false;
+    if ((flags & 1) && frames_at + 4 <= f.size()) {
+        put_be32(&f[frames_at], get_be32(&f[frames_at]) + uint32_t(appended_frames_));
+        changed = true;
+    }
+    if ((flags & 2) && bytes_at + 4 <= f.size()) {
+        put_be32(&f[bytes_at], get_be32(&f[bytes_at]) + uint32_t(appended_bytes_));
+        changed = true;
+    }
+    if (changed && has_extension) {
+        put_be32(&f[extension + 28], get_be32(&f[extension + 28]) + uint32_t(appended_bytes_));
+        const uint16_t sum = crc16(f.data(), crc_at);
+        f[crc_at] = uint8_t(sum >> 8);
+        f[crc_at + 1] = uint8_t(sum);
+    }
+    bool ok = true;
+    if (changed) {
+        ok = file_->seek(stream_.first_frame) && write_all(f.data(), int32_t(f.size()), "summary");
+        appended_frames_ = 0;
+        appended_bytes_ = 0;
+    }
+    file_->seek(end);
+    return ok;
+}
+
 bool FileWriterMP3::finish() {
     Lock lock(Consumer::lock());
     if (valid_locked() && buffer_count_ > 0) write_all(buffer_, buffer_count_, "finish");
     buffer_count_ = 0;
+    if (valid_locked() && has_stream_) update_summary();
     return valid_locked();
 }
 
