@@ -223,9 +223,16 @@ FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(
     }
     file_ = std::make_unique<FileStream>(path, FileStream::mode_read_write);
     if (!file_->is_open()) return;
-    if (file_->size() > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
-    file_->seek(file_->size());
-    data_size_ = int32_t(file_->tell());
+    const uint32_t size = file_->size();
+    if (size > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
+    uint32_t write_at = size;
+    if (has_stream_ && size >= stream_.first_frame + uint32_t(stream_.first_frame_length) + 128 &&
+        file_->seek(size - 128) && file_->read(tag_, 128) == 128 && std::memcmp(tag_, "TAG", 3) == 0) {
+        moves_tag_ = true;
+        write_at = size - 128;
+    }
+    file_->seek(write_at);
+    data_size_ = int32_t(size);
 }
 
 FileWriterMP3::~FileWriterMP3() {
@@ -287,9 +294,14 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
     return true;
 }
 
-bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where) {
+bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames) {
     const int written = file_->write(bytes, n);
     last_write_complete_ = written == n;
+    if (last_write_complete_ && frames && moves_tag_) {
+        // Frames first: on a full card the audio is kept rather than the tag.
+        last_write_complete_ = file_->write(tag_, 128) == 128;
+        if (last_write_complete_) file_->seek(file_->tell() - 128);
+    }
     if (!last_write_complete_) {
         const unsigned code = unsigned(ce::GetLastError());
         get_log() << "FileWriterMP3::" << where << " error=" << code << "\n";
@@ -363,7 +375,7 @@ bool FileWriterMP3::update_summary() {
         frame_left_ != 0 || header_fill_ != 0)
         return true;
     std::vector<uint8_t> f(size_t(stream_.first_frame_length));
-    const uint32_t end = file_->size();
+    const uint32_t end = file_->tell();
     if (!file_->seek(stream_.first_frame) || file_->read(f.data(), int(f.size())) != int(f.size())) {
         file_->seek(end);
         return true;
@@ -400,7 +412,7 @@ bool FileWriterMP3::update_summary() {
     }
     bool ok = true;
     if (changed) {
-        ok = file_->seek(stream_.first_frame) && write_all(f.data(), int32_t(f.size()), "summary");
+        ok = file_->seek(stream_.first_frame) && write_all(f.data(), int32_t(f.size()), "summary", false);
         appended_frames_ = 0;
         appended_bytes_ = 0;
     }

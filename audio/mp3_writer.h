@@ -73,7 +73,7 @@ class FileWriterMP3 : public LockedConsumer, public WriterStatus {
 public:
     // Without append the file is created (emptied when it exists); with
     // append it is opened read-write (created when missing) and written after
-    // its last byte.
+    // its last frame: an ID3v1 tag at its end stays at the end.
     FileWriterMP3(const std::u16string& path, bool append);
     // Writes what is buffered, logging a write that did not complete; a new
     // file that got no byte is deleted.
@@ -102,7 +102,7 @@ public:
     static constexpr int32_t kBufferSize = 16384;
 
 private:
-    bool write_all(const uint8_t* bytes, int32_t n, const char* where);
+    bool write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames = true);
     bool valid_locked() const;
     void refuse(const std::u16string& reason);
 
@@ -115,6 +115,10 @@ private:
     std::u16string path_;
     // Of the file being appended to, when it already had a stream.
     Mp3StreamFormat stream_;
+    // An ID3v1 tag that ended the file: new frames go where it was, and it
+    // is written again after each piece of them, so it stays last.
+    uint8_t tag_[128] = {};
+    bool moves_tag_ = false;
     bool has_stream_ = false;
     bool first_frame_checked_ = false;
     std::u16string error_;

@@ -135,6 +135,7 @@ struct Mp3Case {
     const char* lame;  // lame's options, or null for a recording of our own
     int32_t rate;
     int32_t kbps;
+    const char* title = nullptr;  // of the file's ID3v1 tag, when lame wrote one
 };
 
 class Mp3AppendRoad : public AppendRoad, public ::testing::WithParamInterface<Mp3Case> {};
@@ -156,7 +157,9 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     ASSERT_GT(before_seconds, 1.2);
     ASSERT_TRUE(summary_sum_holds(before));
 
-    const Appended a = append(mp3test::sine(c.rate, 1, 0.7, 550, 0.4));
+    // From 64 kbit/s on, long enough that the file writer writes a full
+    // buffer before the rest.
+    const Appended a = append(mp3test::sine(c.rate, 1, 2.5, 550, 0.4));
     EXPECT_EQ(a.codec, std::u16string(kCodecMP3));
     // The reader reports bit/s, which the writer expects.
     EXPECT_EQ(a.reported_bit_rate, c.kbps * 1000);
@@ -164,10 +167,15 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
 
     const Bytes after = mp3test::read_file(host());
     ASSERT_GT(after.size(), before.size());
-    // Only the counts of an encoder's summary in the first frame may change.
+    // Only the counts of an encoder's summary in the first frame may change,
+    // and a tag stays last.
+    const size_t tag = c.title ? 128 : 0;
     const size_t first_frame = size_t(mp3test::frame_length(before.data()));
-    EXPECT_TRUE(std::equal(before.begin() + long(first_frame), before.end(), after.begin() + long(first_frame)));
-    const Bytes added(after.begin() + long(before.size()), after.end());
+    const size_t old_end = before.size() - tag;
+    EXPECT_TRUE(std::equal(before.begin() + long(first_frame), before.begin() + long(old_end),
+                           after.begin() + long(first_frame)));
+    EXPECT_TRUE(std::equal(before.begin() + long(old_end), before.end(), after.end() - long(tag)));
+    const Bytes added(after.begin() + long(old_end), after.end() - long(tag));
     const auto added_frames = mp3test::frames_of(added);
     ASSERT_FALSE(added_frames.empty());
     EXPECT_EQ(added_frames.front().offset, 0u);
@@ -180,13 +188,16 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     const int32_t samples_per_frame = c.rate > 24000 ? 1152 : 576;
     EXPECT_NEAR(ffprobe_duration(host()),
                 before_seconds + double(added_frames.size() * size_t(samples_per_frame)) / c.rate, 0.03);
-    const auto d = mp3test::decode_with_libmad(after);
+    // libmad is fed the frames only, as a player that knows tags does.
+    const auto d = mp3test::decode_with_libmad(Bytes(after.begin(), after.end() - long(tag)));
     EXPECT_EQ(d.errors, 0);
     EXPECT_EQ(size_t(d.frames), mp3test::frames_of(after).size());
     // Our own reader plays on into the appended part.
     auto r = open_reader(kPath);
     ASSERT_NE(r, nullptr);
     EXPECT_NEAR(r->info()->duration(), double(after.size()) * 8 / (c.kbps * 1000), 0.01);
+    const std::string title = c.title ? c.title : "note";
+    EXPECT_EQ(r->title(), std::u16string(title.begin(), title.end()));
 }
 
 const Mp3Case kMp3Cases[] = {
@@ -202,6 +213,9 @@ const Mp3Case kMp3Cases[] = {
     {"Lame44100At96", "-b 96 -m m", 44100, 96},
     {"Lame44100At96WithoutSummary", "-b 96 -m m -t", 44100, 96},
     {"Lame44100At64WithCheckWords", "-b 64 -m m -p", 44100, 64},
+    // The new frames go before an ID3v1 tag, which keeps the title.
+    {"Lame22050At32Tagged", "-b 32 -m m --tt Memo --id3v1-only", 22050, 32, "Memo"},
+    {"Lame44100At64TaggedWithSummary", "-b 64 -m m --tt Memo --id3v1-only", 44100, 64, "Memo"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3AppendRoad, ::testing::ValuesIn(kMp3Cases),
