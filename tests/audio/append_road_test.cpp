@@ -98,6 +98,7 @@ protected:
         std::u16string codec;
         int32_t reported_bit_rate = 0;
         bool valid_before = false, valid_after = false;
+        std::string error;  // why an MP3 writer refused
     };
     // The application's append: learn the file, let go of it, write on.
     Appended append(const Pcm& pcm) {
@@ -121,6 +122,10 @@ protected:
         connect(&src, w->consumer());
         src.push_pcm(pcm, rate, channels);
         a.valid_after = w->status()->is_valid();
+        if (auto* mp3 = dynamic_cast<FileWriterMP3*>(w->status())) {
+            const std::u16string e = mp3->error();
+            a.error.assign(e.begin(), e.end());
+        }
         connect(&src, nullptr);
         return a;
     }
@@ -227,12 +232,14 @@ TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
         const char* name;
         const char* lame;
         int32_t rate;
+        const char* reason;
     } cases[] = {
         // Short enough that the reader reports its first frame's table rate.
-        {"VariableRate", "-V 4 -m m", 44100},
-        {"VariableRateNoise", "-V 2 -m m", 22050},
+        {"VariableRate", "-V 4 -m m", 44100, "variable bit rate"},
+        {"VariableRateLowRate", "-V 2 -m m", 22050, "variable bit rate"},
         // At 32 kbit/s our encoder would halve the rate.
-        {"ConstantRateTheEncoderWouldResample", "-b 32 -m m --resample 44.1", 44100},
+        {"ConstantRateTheEncoderWouldResample", "-b 32 -m m --resample 44.1", 44100,
+         "the encoder makes 22050 Hz frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +253,7 @@ TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
         EXPECT_EQ(a.codec, std::u16string(kCodecMP3));
         EXPECT_FALSE(a.valid_before);
         EXPECT_FALSE(a.valid_after);
+        EXPECT_NE(a.error.find(c.reason), std::string::npos) << a.error;
         EXPECT_EQ(mp3test::read_file(host()), before);
     }
 }
