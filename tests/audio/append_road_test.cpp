@@ -1,7 +1,7 @@
 // Appending as the application does it: open_reader tells the codec, format
 // and bit rate of the file, that reader is deleted, and create_writer gets
 // the codec name and the reported bit rate with the append flag. Files of
-// our own writers and of lame; what results must stay one stream for the
+// our own writers, of lame and of ffmpeg; what results must stay one stream for the
 // standard tools, or be left untouched when the append is refused.
 #include "audio/codec_registry.h"
 #include "audio/mp3_writer.h"
@@ -137,7 +137,9 @@ protected:
 
 struct Mp3Case {
     const char* name;
-    const char* lame;  // lame's options, or null for a recording of our own
+    // How the file is made: "lame OPTIONS" or "ffmpeg OPTIONS" from a WAV
+    // file, or null for a recording of our own.
+    const char* maker;
     int32_t rate;
     int32_t kbps;
     const char* title = nullptr;  // of the file's ID3v1 tag, when lame wrote one
@@ -148,19 +150,24 @@ class Mp3AppendRoad : public AppendRoad, public ::testing::WithParamInterface<Mp
 TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     const Mp3Case& c = GetParam();
     const Pcm first = mp3test::sine(c.rate, 1, 1.3, 330, 0.4);
-    if (c.lame) {
+    if (c.maker) {
         const auto wav = dev.host("Temp/src.wav");
         ASSERT_EQ(mp3test::run("sox -n -r " + std::to_string(c.rate) + " -c 1 -b 16 " + quoted(wav) +
                                " synth 1.3 sine 330 vol 0.4"),
                   0);
-        ASSERT_EQ(mp3test::run("lame --quiet " + std::string(c.lame) + " " + quoted(wav) + " " + quoted(host())), 0);
+        const std::string maker = c.maker;
+        const std::string command =
+            maker.rfind("lame ", 0) == 0
+                ? "lame --quiet " + maker.substr(5) + " " + quoted(wav) + " " + quoted(host())
+                : "ffmpeg -nostdin -v error -y -i " + quoted(wav) + " " + maker.substr(7) + " -f mp3 " + quoted(host());
+        ASSERT_EQ(mp3test::run(command), 0) << command;
     } else {
         record(kCodecMP3, first, c.rate, c.kbps * 1000);
     }
     const Bytes before = mp3test::read_file(host());
     const double before_seconds = ffprobe_duration(host());
     ASSERT_GT(before_seconds, 1.2);
-    ASSERT_TRUE(summary_sum_holds(before));
+    const bool sum_held = summary_sum_holds(before);
 
     // From 64 kbit/s on, long enough that the file writer writes a full
     // buffer before the rest.
@@ -186,7 +193,8 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     EXPECT_EQ(added_frames.front().offset, 0u);
 
     EXPECT_EQ(mp3val_problems(host()), "");
-    EXPECT_TRUE(summary_sum_holds(after));
+    // A check sum that held still holds; one that did not is left alone.
+    EXPECT_EQ(summary_sum_holds(after), sum_held);
     std::string out;
     EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(host()) + " -f null -", &out), 0);
     EXPECT_EQ(out, "");
@@ -210,17 +218,20 @@ const Mp3Case kMp3Cases[] = {
     {"Own44100At64", nullptr, 44100, 64},
     {"Own44100At96", nullptr, 44100, 96},
     // lame puts no summary into frames as short as 104 bytes...
-    {"Lame22050At32", "-b 32 -m m", 22050, 32},
+    {"Lame22050At32", "lame -b 32 -m m", 22050, 32},
     // ...and an "Info" summary with its own check sum into longer ones.
-    {"Lame22050At64", "-b 64 -m m", 22050, 64},
-    {"Lame22050At96", "-b 96 -m m", 22050, 96},
-    {"Lame44100At64", "-b 64 -m m", 44100, 64},
-    {"Lame44100At96", "-b 96 -m m", 44100, 96},
-    {"Lame44100At96WithoutSummary", "-b 96 -m m -t", 44100, 96},
-    {"Lame44100At64WithCheckWords", "-b 64 -m m -p", 44100, 64},
+    {"Lame22050At64", "lame -b 64 -m m", 22050, 64},
+    {"Lame22050At96", "lame -b 96 -m m", 22050, 96},
+    {"Lame44100At64", "lame -b 64 -m m", 44100, 64},
+    {"Lame44100At96", "lame -b 96 -m m", 44100, 96},
+    {"Lame44100At96WithoutSummary", "lame -b 96 -m m -t", 44100, 96},
+    {"Lame44100At64WithCheckWords", "lame -b 64 -m m -p", 44100, 64},
+    // ffmpeg's summary carries a check sum that does not hold; its counts
+    // are kept up to date all the same.
+    {"Ffmpeg44100At64", "ffmpeg -c:a libmp3lame -b:a 64k -id3v2_version 0", 44100, 64},
     // The new frames go before an ID3v1 tag, which keeps the title.
-    {"Lame22050At32Tagged", "-b 32 -m m --tt Memo --id3v1-only", 22050, 32, "Memo"},
-    {"Lame44100At64TaggedWithSummary", "-b 64 -m m --tt Memo --id3v1-only", 44100, 64, "Memo"},
+    {"Lame22050At32Tagged", "lame -b 32 -m m --tt Memo --id3v1-only", 22050, 32, "Memo"},
+    {"Lame44100At64TaggedWithSummary", "lame -b 64 -m m --tt Memo --id3v1-only", 44100, 64, "Memo"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3AppendRoad, ::testing::ValuesIn(kMp3Cases),
