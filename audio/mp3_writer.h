@@ -105,6 +105,8 @@ private:
     bool write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames = true);
     bool valid_locked() const;
     void refuse(const std::u16string& reason);
+    void count_frames(const uint8_t* bytes, int32_t n);
+    bool update_summary();
 
     std::unique_ptr<FileStream> file_;
     bool last_write_complete_ = true;
@@ -129,8 +131,6 @@ private:
     int32_t frame_left_ = 0;  // bytes of the current frame still to come
     uint8_t header_[4] = {};
     int32_t header_fill_ = 0;
-    void count_frames(const uint8_t* bytes, int32_t n);
-    bool update_summary();
 };
 
 // The "mp3" row of the codec registry.
