@@ -143,6 +143,7 @@ struct Mp3Case {
     int32_t rate;
     int32_t kbps;
     const char* title = nullptr;  // of the file's ID3v1 tag, when lame wrote one
+    int32_t channels = 1;
 };
 
 class Mp3AppendRoad : public AppendRoad, public ::testing::WithParamInterface<Mp3Case> {};
@@ -152,7 +153,7 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     const Pcm first = mp3test::sine(c.rate, 1, 1.3, 330, 0.4);
     if (c.maker) {
         const auto wav = dev.host("Temp/src.wav");
-        ASSERT_EQ(mp3test::run("sox -n -r " + std::to_string(c.rate) + " -c 1 -b 16 " + quoted(wav) +
+        ASSERT_EQ(mp3test::run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 " + quoted(wav) +
                                " synth 1.3 sine 330 vol 0.4"),
                   0);
         const std::string maker = c.maker;
@@ -171,7 +172,7 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
 
     // From 64 kbit/s on, long enough that the file writer writes a full
     // buffer before the rest.
-    const Appended a = append(mp3test::sine(c.rate, 1, 2.5, 550, 0.4));
+    const Appended a = append(mp3test::sine(c.rate, c.channels, 2.5, 550, 0.4));
     EXPECT_EQ(a.codec, std::u16string(kCodecMP3));
     // The reader reports bit/s, which the writer expects.
     EXPECT_EQ(a.reported_bit_rate, c.kbps * 1000);
@@ -232,6 +233,8 @@ const Mp3Case kMp3Cases[] = {
     // The new frames go before an ID3v1 tag, which keeps the title.
     {"Lame22050At32Tagged", "lame -b 32 -m m --tt Memo --id3v1-only", 22050, 32, "Memo"},
     {"Lame44100At64TaggedWithSummary", "lame -b 64 -m m --tt Memo --id3v1-only", 44100, 64, "Memo"},
+    // Joint stereo: the summary sits after 32 bytes of side information.
+    {"Lame44100At128Stereo", "lame -b 128", 44100, 128, nullptr, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3AppendRoad, ::testing::ValuesIn(kMp3Cases),
