@@ -1,6 +1,7 @@
 #include "audio/mp3_writer.h"
 
 #include "audio/codec_registry.h"
+#include "audio/mp3_reader.h"
 #include "audio/mp3enc_tables.h"
 #include "foundation/log.h"
 #include "platform/kernel/types.h"
@@ -123,40 +124,46 @@ void EncoderMP3::encode_waiting() {
     push_to_sink(this, AudioBuffer(SharedBuffer(bytes, output_), AudioFormat{channels_, 0, encoder_->output_rate}));
 }
 
-// --- frame headers ----------------------------------------------------------
+// --- the stream of a file to append to ------------------------------------
 
 namespace {
 
-struct FrameHeader {
-    int32_t version_bits;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int32_t rate_index;
-    int32_t sample_rate;
-    int32_t channels;
-    int32_t length;
-};
-
-// A layer III frame header at p, or false.
-bool parse_layer3_header(const uint8_t* p, FrameHeader* h) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    const int32_t version_bits = (p[1] >> 3) & 3;
-    if (version_bits == 1) return false;
-    if (((p[1] >> 1) & 3) != 1) return false;
-    const int32_t rate_index = (p[2] >> 2) & 3;
-    const int32_t bitrate_index = p[2] >> 4;
-    if (rate_index == 3 || bitrate_index == 0 || bitrate_index == 15) return false;
-    static const int32_t kRates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-    const int32_t version = version_bits == 3 ? 1 : 0;
-    h->version_bits = version_bits;
-    h->rate_index = rate_index;
-    h->sample_rate = kRates[version_bits == 0 ? 0 : version_bits - 1][rate_index];
-    h->channels = (p[3] >> 6) == 3 ? 1 : 2;
-    const int32_t kbps = mp3tables::kLayer3BitRates[version][bitrate_index];
-    h->length = (version ? 144000 : 72000) * kbps / h->sample_rate + ((p[2] >> 1) & 1);
-    return true;
+// A layer III header at p, in the reader's terms. The reserved version code,
+// which the reader takes for MPEG-2.5, never starts a stream to continue: the
+// encoder could not write frames that match it bit for bit.
+bool layer3_header_at(const uint8_t* p, MpegHeader* h) {
+    if (((p[1] >> 3) & 3) == 1) return false;
+    return parse_mpeg_header(p, *h) && h->layer == 3;
 }
 
-bool same_stream(const FrameHeader& a, const FrameHeader& b) {
-    return a.version_bits == b.version_bits && a.rate_index == b.rate_index && a.channels == b.channels;
+bool same_stream(const MpegHeader& a, const MpegHeader& b) {
+    return a.version == b.version && a.sample_rate == b.sample_rate && a.channels == b.channels;
+}
+
+uint32_t get_be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void put_be32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// The check sum that guards an encoder's extension of the "Info" summary
+// (CRC-16, polynomial 0x8005 reflected, starting at 0).
+uint16_t crc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+// Where a summary's four letters sit in a first frame: after the header and
+// the side information. Encoders and players leave the check word of a
+// protected frame out of this count.
+uint32_t summary_offset_of(const MpegHeader& h) {
+    return 4 + uint32_t(h.version == 1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17));
 }
 
 }  // namespace
@@ -183,16 +190,25 @@ bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
         }
         const uint32_t have = window_start + uint32_t(window.size());
         if (pos + 4 > have) return false;
-        FrameHeader h, next;
-        if (!parse_layer3_header(&window[pos - window_start], &h)) continue;
-        const uint32_t next_pos = pos + uint32_t(h.length);
+        MpegHeader h, next;
+        if (!layer3_header_at(&window[pos - window_start], &h)) continue;
+        const uint32_t next_pos = pos + uint32_t(h.frame_length);
         if (next_pos + 4 > have) continue;
-        if (!parse_layer3_header(&window[next_pos - window_start], &next) || !same_stream(h, next)) continue;
-        format->version = h.version_bits == 3 ? 1 : 0;
-        format->mpeg25 = h.version_bits == 0;
+        if (!layer3_header_at(&window[next_pos - window_start], &next) || !same_stream(h, next)) continue;
+        format->version = h.version == 1 ? 1 : 0;
+        format->mpeg25 = h.version == 3;
         format->sample_rate = h.sample_rate;
         format->channels = h.channels;
         format->first_frame = pos;
+        format->first_frame_length = h.frame_length;
+        format->summary = Mp3StreamFormat::Summary::none;
+        const uint8_t* frame = &window[pos - window_start];
+        const uint32_t at = summary_offset_of(h);
+        if (at + 4 <= uint32_t(h.frame_length)) {
+            if (std::memcmp(frame + at, "Xing", 4) == 0) format->summary = Mp3StreamFormat::Summary::variable_rate;
+            if (std::memcmp(frame + at, "Info", 4) == 0) format->summary = Mp3StreamFormat::Summary::constant_rate;
+            format->summary_offset = at;
+        }
         return true;
     }
     return false;
@@ -207,9 +223,16 @@ FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(
     }
     file_ = std::make_unique<FileStream>(path, FileStream::mode_read_write);
     if (!file_->is_open()) return;
-    if (file_->size() > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
-    file_->seek(file_->size());
-    data_size_ = int32_t(file_->tell());
+    const uint32_t size = file_->size();
+    if (size > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
+    uint32_t write_at = size;
+    if (has_stream_ && size >= stream_.first_frame + uint32_t(stream_.first_frame_length) + 128 &&
+        file_->seek(size - 128) && file_->read(tag_, 128) == 128 && std::memcmp(tag_, "TAG", 3) == 0) {
+        moves_tag_ = true;
+        write_at = size - 128;
+    }
+    file_->seek(write_at);
+    data_size_ = int32_t(size);
 }
 
 FileWriterMP3::~FileWriterMP3() {
@@ -241,6 +264,12 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
         refuse(u"no MPEG layer III stream in the file to append to");
         return false;
     }
+    if (stream_.summary == Mp3StreamFormat::Summary::variable_rate) {
+        // Frames of one rate after them would leave the summary's counts
+        // and seek table wrong, and its average would not describe them.
+        refuse(u"the file's stream has a variable bit rate");
+        return false;
+    }
     const int32_t kbps = bit_rate / 1000;
     const int* table = mp3tables::kLayer3BitRates[stream_.version];
     const bool in_table = bit_rate > 0 && bit_rate % 1000 == 0 && std::find(table + 1, table + 15, kbps) != table + 15;
@@ -265,9 +294,14 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
     return true;
 }
 
-bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where) {
+bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames) {
     const int written = file_->write(bytes, n);
     last_write_complete_ = written == n;
+    if (last_write_complete_ && frames && moves_tag_) {
+        // Frames first: on a full card the audio is kept rather than the tag.
+        last_write_complete_ = file_->write(tag_, 128) == 128;
+        if (last_write_complete_) file_->seek(file_->tell() - 128);
+    }
     if (!last_write_complete_) {
         const unsigned code = unsigned(ce::GetLastError());
         get_log() << "FileWriterMP3::" << where << " error=" << code << "\n";
@@ -284,15 +318,16 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
         // The file's own reader skips frames of another stream: appended
         // audio that would never play is refused instead.
         first_frame_checked_ = true;
-        FrameHeader h;
-        const bool ours = parse_layer3_header(buffer.bytes(), &h);
+        MpegHeader h;
+        const bool ours = layer3_header_at(buffer.bytes(), &h);
         if (!ours || h.sample_rate != stream_.sample_rate || h.channels != stream_.channels ||
-            (h.version_bits == 3 ? 1 : 0) != stream_.version) {
+            (h.version == 1 ? 1 : 0) != stream_.version) {
             refuse(u"the new frames do not continue the file's stream");
             return;
         }
     }
     data_size_ += n;
+    if (has_stream_) count_frames(buffer.bytes(), n);
     if (buffer_count_ + n > kBufferSize) {
         write_all(buffer_, buffer_count_, "on_data1");
         // Written or not, these bytes were handed to the file once; writing
@@ -308,10 +343,88 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
     }
 }
 
+void FileWriterMP3::count_frames(const uint8_t* bytes, int32_t n) {
+    if (appended_frames_ < 0) return;
+    appended_bytes_ += n;
+    while (n > 0) {
+        if (frame_left_ > 0) {
+            const int32_t take = std::min(frame_left_, n);
+            frame_left_ -= take;
+            bytes += take;
+            n -= take;
+            continue;
+        }
+        header_[header_fill_++] = *bytes++;
+        --n;
+        if (header_fill_ < 4) continue;
+        header_fill_ = 0;
+        MpegHeader h;
+        if (!layer3_header_at(header_, &h)) {
+            appended_frames_ = -1;
+            return;
+        }
+        ++appended_frames_;
+        frame_left_ = h.frame_length - 4;
+    }
+}
+
+// Players take the duration of a file with an "Info" summary from its frame
+// count, so frames appended without counting them there would not play.
+bool FileWriterMP3::update_summary() {
+    if (stream_.summary != Mp3StreamFormat::Summary::constant_rate || appended_frames_ <= 0 ||
+        frame_left_ != 0 || header_fill_ != 0)
+        return true;
+    std::vector<uint8_t> f(size_t(stream_.first_frame_length));
+    const uint32_t end = file_->tell();
+    if (!file_->seek(stream_.first_frame) || file_->read(f.data(), int(f.size())) != int(f.size())) {
+        file_->seek(end);
+        return true;
+    }
+    const size_t t = stream_.summary_offset;
+    if (t + 8 > f.size() || std::memcmp(&f[t], "Info", 4) != 0) {
+        file_->seek(end);
+        return true;
+    }
+    const uint32_t flags = get_be32(&f[t + 4]);
+    const size_t frames_at = t + 8;
+    const size_t bytes_at = frames_at + ((flags & 1) ? 4 : 0);
+    // An encoder's extension may follow: 36 bytes ending in the length of
+    // the music and a check sum of everything before that sum. Only an
+    // extension whose sum holds is touched.
+    const size_t extension = bytes_at + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+    const size_t crc_at = extension + 34;
+    const bool has_extension =
+        crc_at + 2 <= f.size() && crc16(f.data(), crc_at) == uint16_t(f[crc_at] << 8 | f[crc_at + 1]);
+    bool changed = false;
+    if ((flags & 1) && frames_at + 4 <= f.size()) {
+        put_be32(&f[frames_at], get_be32(&f[frames_at]) + uint32_t(appended_frames_));
+        changed = true;
+    }
+    if ((flags & 2) && bytes_at + 4 <= f.size()) {
+        put_be32(&f[bytes_at], get_be32(&f[bytes_at]) + uint32_t(appended_bytes_));
+        changed = true;
+    }
+    if (changed && has_extension) {
+        put_be32(&f[extension + 28], get_be32(&f[extension + 28]) + uint32_t(appended_bytes_));
+        const uint16_t sum = crc16(f.data(), crc_at);
+        f[crc_at] = uint8_t(sum >> 8);
+        f[crc_at + 1] = uint8_t(sum);
+    }
+    bool ok = true;
+    if (changed) {
+        ok = file_->seek(stream_.first_frame) && write_all(f.data(), int32_t(f.size()), "summary", false);
+        appended_frames_ = 0;
+        appended_bytes_ = 0;
+    }
+    file_->seek(end);
+    return ok;
+}
+
 bool FileWriterMP3::finish() {
     Lock lock(Consumer::lock());
     if (valid_locked() && buffer_count_ > 0) write_all(buffer_, buffer_count_, "finish");
     buffer_count_ = 0;
+    if (valid_locked() && has_stream_) update_summary();
     return valid_locked();
 }
 

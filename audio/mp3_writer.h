@@ -57,6 +57,12 @@ struct Mp3StreamFormat {
     int32_t sample_rate = 0;
     int32_t channels = 0;
     uint32_t first_frame = 0;  // file offset of that frame
+    int32_t first_frame_length = 0;
+    // An encoder's summary in the first frame: "Xing" for a variable rate,
+    // "Info" for a constant one (frame and byte counts for players to take
+    // the duration from).
+    enum class Summary { none, variable_rate, constant_rate } summary = Summary::none;
+    uint32_t summary_offset = 0;  // within the first frame, of its four letters
 };
 
 // Finds the first layer III frame whose successor starts where its length
@@ -67,7 +73,7 @@ class FileWriterMP3 : public LockedConsumer, public WriterStatus {
 public:
     // Without append the file is created (emptied when it exists); with
     // append it is opened read-write (created when missing) and written after
-    // its last byte.
+    // its last frame: an ID3v1 tag at its end stays at the end.
     FileWriterMP3(const std::u16string& path, bool append);
     // Writes what is buffered, logging a write that did not complete; a new
     // file that got no byte is deleted.
@@ -77,16 +83,18 @@ public:
     // frames of the encoder at this bit rate (bit/s) would not continue the
     // file's stream: a bit rate that is not a rate of the stream's table, a
     // rate at which the encoder would make frames of another sample rate, or
-    // a file without a layer III stream. The reason is logged and kept in
-    // error(); the writer is then not valid.
+    // a file without a layer III stream, or a stream summarised as of a
+    // variable rate. The reason is logged and kept in error(); the writer is
+    // then not valid.
     bool check_append(int32_t bit_rate);
 
     void on_data(const AudioBuffer& buffer) override;
     bool is_valid() override;
     int32_t data_size() override;
 
-    // Writes the buffered bytes now; false when the write did not complete
-    // (the writer is then not valid). The destructor does this too.
+    // Writes the buffered bytes now, and brings the counts of the stream's
+    // "Info" summary up to date; false when a write did not complete (the
+    // writer is then not valid). The destructor does this too.
     bool finish();
     // Why the writer refused or stopped, empty while all is well.
     std::u16string error();
@@ -94,9 +102,11 @@ public:
     static constexpr int32_t kBufferSize = 16384;
 
 private:
-    bool write_all(const uint8_t* bytes, int32_t n, const char* where);
+    bool write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames = true);
     bool valid_locked() const;
     void refuse(const std::u16string& reason);
+    void count_frames(const uint8_t* bytes, int32_t n);
+    bool update_summary();
 
     std::unique_ptr<FileStream> file_;
     bool last_write_complete_ = true;
@@ -107,9 +117,20 @@ private:
     std::u16string path_;
     // Of the file being appended to, when it already had a stream.
     Mp3StreamFormat stream_;
+    // An ID3v1 tag that ended the file: new frames go where it was, and it
+    // is written again after each piece of them, so it stays last.
+    uint8_t tag_[128] = {};
+    bool moves_tag_ = false;
     bool has_stream_ = false;
     bool first_frame_checked_ = false;
     std::u16string error_;
+    // Appended frames, counted by walking their headers; -1 once the bytes
+    // stopped looking like whole frames (the summary is then left alone).
+    int32_t appended_frames_ = 0;
+    int32_t appended_bytes_ = 0;
+    int32_t frame_left_ = 0;  // bytes of the current frame still to come
+    uint8_t header_[4] = {};
+    int32_t header_fill_ = 0;
 };
 
 // The "mp3" row of the codec registry.

@@ -509,6 +509,82 @@ TEST_F(Mp3Writer, FramesOfAnotherStreamAreNotAppended) {
     }
 }
 
+// --- the stream an append continues ------------------------------------------
+
+// Frames with silent bodies: a header of (second byte, bit-rate index,
+// sample-rate index, mono) and a body of zeros up to length.
+Bytes frames(uint8_t second, int bitrate_index, int rate_index, bool mono, int length, int count,
+             const char* summary = nullptr, size_t summary_at = 0) {
+    Bytes out;
+    for (int i = 0; i < count; ++i) {
+        Bytes f(size_t(length), 0);
+        f[0] = 0xFF;
+        f[1] = second;
+        f[2] = uint8_t(bitrate_index << 4 | rate_index << 2);
+        f[3] = mono ? 0xC0 : 0x00;
+        if (i == 0 && summary) std::memcpy(&f[summary_at], summary, 4);
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+}
+
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(Mp3Writer, StreamToContinueIsTheFirstLayerThreePair) {
+    using Summary = Mp3StreamFormat::Summary;
+    // 0xFB MPEG-1, 0xF3 MPEG-2, 0xE3 MPEG-2.5, 0xEB the reserved version,
+    // 0xFD MPEG-1 layer II; all without check words.
+    const Bytes mpeg1 = frames(0xFB, 9, 0, false, 417, 3);  // 128 kbit/s, 44100 Hz
+    const Bytes false_sync = {0xFF, 0xFB, 0x90, 0x00};
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool found;
+        Mp3StreamFormat want;
+    } cases[] = {
+        {"AfterGarbage", cat(Bytes(100, 0x55), mpeg1), true, {1, false, 44100, 2, 100, 417}},
+        // A header whose length does not lead to another one is skipped.
+        {"FalseSyncFirst", cat(cat(Bytes(10, 0), cat(false_sync, Bytes(36, 0))), mpeg1), true,
+         {1, false, 44100, 2, 50, 417}},
+        // A frame of another rate does not pair with the next.
+        {"RateChangesAfterTheFirstFrame",
+         cat(frames(0xFB, 9, 0, false, 417, 1), frames(0xFB, 9, 1, false, 384, 3)), true,
+         {1, false, 48000, 2, 417, 384}},
+        {"Mpeg25", frames(0xE3, 4, 0, true, 208, 3), true, {0, true, 11025, 1, 0, 208}},
+        {"ReservedVersion", frames(0xEB, 4, 0, true, 208, 3), false, {}},
+        {"LayerTwo", frames(0xFD, 9, 0, false, 417, 3), false, {}},
+        // Summaries sit after the side information: 9 bytes for MPEG-2
+        // mono, 32 for MPEG-1 stereo.
+        {"InfoMpeg2Mono", frames(0xF3, 8, 0, true, 208, 3, "Info", 13), true,
+         {0, false, 22050, 1, 0, 208, Summary::constant_rate, 13}},
+        {"XingMpeg1Stereo", frames(0xFB, 9, 0, false, 417, 3, "Xing", 36), true,
+         {1, false, 44100, 2, 0, 417, Summary::variable_rate, 36}},
+        {"XingAtTheMonoPlaceOfAStereoFrame", frames(0xFB, 9, 0, false, 417, 3, "Xing", 21), true,
+         {1, false, 44100, 2, 0, 417}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mp3test::write_file(dev.host("Temp/s.mp3"), c.file.data(), c.file.size());
+        FileStream file(u"\\Temp\\s.mp3", 0);
+        Mp3StreamFormat got;
+        ASSERT_EQ(find_mp3_stream(file, &got), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(got.version, c.want.version);
+        EXPECT_EQ(got.mpeg25, c.want.mpeg25);
+        EXPECT_EQ(got.sample_rate, c.want.sample_rate);
+        EXPECT_EQ(got.channels, c.want.channels);
+        EXPECT_EQ(got.first_frame, c.want.first_frame);
+        EXPECT_EQ(got.first_frame_length, c.want.first_frame_length);
+        EXPECT_EQ(got.summary, c.want.summary);
+        if (c.want.summary != Summary::none) {
+            EXPECT_EQ(got.summary_offset, c.want.summary_offset);
+        }
+    }
+}
+
 // --- a card that fills up -------------------------------------------------
 
 class Mp3WriterFullCard : public Mp3WriterLog {
