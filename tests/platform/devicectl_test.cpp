@@ -49,6 +49,8 @@ TEST(DevicectlRegistry, SetGetDelete) {
         {"reg set 'HKCU\\x' N dword 4294967296", 1, "devicectl: not a 32-bit number"},
         {"reg set 'HKCU\\x' N binary abc", 1, "devicectl: not hex bytes"},
         {"reg set 'HKCU\\x' N qword 1", 1, "devicectl: unknown type"},
+        {"reg set 'HKCU\\x' N binary '-1'", 1, "devicectl: not hex bytes"},
+        {"reg set 'HKCU\\x' N binary 'ff+f'", 1, "devicectl: not hex bytes"},
         {"reg set 'HKEY_CURRENT_CONFIG\\x' N dword 1", 1, "devicectl: 'HKEY_CURRENT_CONFIG\\x' does not start"},
         {"reg del 'HKCU\\x' Name", 0, ""},
         {"reg get 'HKCU\\x' Name", 1, "devicectl: no value Name"},

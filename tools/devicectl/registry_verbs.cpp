@@ -36,12 +36,17 @@ bool parse_hex(const std::string& text, std::string& out) {
     for (char c : text)
         if (c != ' ' && c != ':' && c != ',') digits += c;
     if (digits.size() % 2) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    // Digits only: strtol would also take a sign ("-1" as ff).
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        char* end = nullptr;
-        std::string pair = digits.substr(i, 2);
-        long v = std::strtol(pair.c_str(), &end, 16);
-        if (*end) return false;
-        out += static_cast<char>(v);
+        const int high = nibble(digits[i]), low = nibble(digits[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high << 4 | low);
     }
     return true;
 }
