@@ -94,7 +94,7 @@ int get(const std::vector<std::string>& args) {
     OpenedKey key;
     if (LONG rc = open_key(args[1], false, key)) return key_failure(args[1], rc);
     if (args.size() == 3) {
-        std::u16string name = from_host_text(args[2]);
+        std::u16string name = args[2] == "@" ? std::u16string() : from_host_text(args[2]);
         DWORD type = 0, size = 0;
         LONG rc = RegQueryValueEx(key.key, name.c_str(), nullptr, &type, nullptr, &size);
         if (rc) return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? fail("no value " + args[2]) : key_failure(args[1], rc);
