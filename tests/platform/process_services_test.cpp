@@ -13,7 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -89,6 +91,29 @@ TEST(Mutex, NamesWithSeparatorsStayInTheRunFolder) {
     }
     EXPECT_FALSE(fs::exists(device.root().parent_path() / "x.lock"));
     CloseHandle(h);
+}
+
+TEST(Mutex, ALongNameAndAShortOneNeverShareTheirFiles) {
+    testing_support::TempDevice device;
+    // A long name is kept under a digest of it; a short name spelling out
+    // that digest is still another mutex.
+    const std::string long_name(300, 'a');
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "%02zx", long_name.size() & 0xFF);
+    const std::string short_name = "h" + std::to_string(std::hash<std::string>{}(long_name)) + "-" + tail;
+    HANDLE first = CreateMutex(nullptr, 1, std::u16string(long_name.begin(), long_name.end()).c_str());
+    ASSERT_NE(first, nullptr);
+    HANDLE second = CreateMutex(nullptr, 1, std::u16string(short_name.begin(), short_name.end()).c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    int lock_files = 0;
+    for (const auto& e : fs::directory_iterator(ce::device_run_dir()))
+        if (e.path().extension() == ".lock") ++lock_files;
+    EXPECT_EQ(lock_files, 2);
+    ReleaseMutex(second);
+    ReleaseMutex(first);
+    CloseHandle(second);
+    CloseHandle(first);
 }
 
 struct ShellCase {
