@@ -287,10 +287,19 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
         ::close(fd);
         return 0;
     }
+    Reply reply{};
+    if (kind != Kind::send) {
+        // The peer queues a post or an activation without its window's
+        // thread, so it answers at once; one that does not is stuck, and the
+        // socket's timeout gives up on it.
+        const bool got = read_all(fd, &reply, sizeof reply);
+        ::close(fd);
+        if (ok) *ok = got && reply.delivered != 0;
+        return got ? reply.result : 0;
+    }
     // While waiting, serve what others send to this thread: the receiver may
     // itself be sending to us.
     auto me = current_queue();
-    Reply reply{};
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, 10);

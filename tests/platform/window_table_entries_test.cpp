@@ -92,10 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Owners, TableEntries, ::testing::ValuesIn(stale_cases),
 
 // A listener standing in for another process of the device: it takes one
 // request and answers with the first reply_bytes bytes of a reply that
-// delivers the result 42, then stays silent until released.
+// delivers the result 42; then it hangs up, or stays silent until released.
 struct PeerCase {
     const char* name;
+    bool post;  // PostMessage, else SendMessage
     size_t reply_bytes;
+    bool hangs_up;
     long long result;
 };
 
@@ -120,7 +122,7 @@ protected:
     pid_t child_ = -1;
 };
 
-TEST_P(BadPeer, SenderGetsNothingInsteadOfHanging) {
+TEST_P(BadPeer, CallerGetsNothingInsteadOfHanging) {
     const PeerCase& c = GetParam();
     const std::uint32_t pid = std::uint32_t(child_);
     const std::uint64_t handle = (std::uint64_t(pid) << 32) | 1u;
@@ -153,11 +155,13 @@ TEST_P(BadPeer, SenderGetsNothingInsteadOfHanging) {
         } reply{42, 1, 0};
         static_assert(sizeof reply == 16);
         if (c.reply_bytes) ::send(fd, &reply, c.reply_bytes, MSG_NOSIGNAL);
-        if (c.reply_bytes && c.reply_bytes < sizeof reply) done.wait();
+        if (!c.hangs_up) done.wait();
         ::close(fd);
     });
 
-    const auto result = ce::SendMessage(reinterpret_cast<ce::HWND>(std::uintptr_t(handle)), ce::WM_USER + 1, 7, 0);
+    const auto hwnd = reinterpret_cast<ce::HWND>(std::uintptr_t(handle));
+    const long long result = c.post ? ce::PostMessage(hwnd, ce::WM_USER + 1, 7, 0)
+                                    : ce::SendMessage(hwnd, ce::WM_USER + 1, 7, 0);
     release.set_value();
     peer.join();
     ::close(listener);
@@ -165,9 +169,13 @@ TEST_P(BadPeer, SenderGetsNothingInsteadOfHanging) {
 }
 
 const PeerCase peer_cases[] = {
-    {"whole_reply", 16, 42},
-    {"closes_without_reply", 0, 0},
-    {"part_of_a_reply_then_silence", 4, 0},
+    {"whole_reply", false, 16, true, 42},
+    {"closes_without_reply", false, 0, true, 0},
+    {"part_of_a_reply_then_silence", false, 4, false, 0},
+    {"post_delivered", true, 16, true, 1},
+    // Only a send waits for the other side's window; a post is queued by the
+    // peer at once, so silence there means a peer that is stuck.
+    {"post_never_answered", true, 0, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, BadPeer, ::testing::ValuesIn(peer_cases),
