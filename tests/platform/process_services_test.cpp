@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -152,6 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"climbing_out", u"\\..\\..\\bin\\sh.exe", ERROR_FILE_NOT_FOUND},
                       ShellCase{"quoted_missing", u"\"\\Windows\\none.exe\"", ERROR_FILE_NOT_FOUND}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellExecute, ARequestStaysOneLineOfTheLog) {
+    testing_support::TempDevice device;
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.lpFile = u"\\Windows\\none.exe";
+    info.lpParameters = u"a\nShellExecuteEx \\Windows\\x.exe -> started 1\rb";
+    EXPECT_FALSE(ShellExecuteEx(&info));
+    std::ifstream in(device.host(".device/shell.log"));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    EXPECT_NE(log.find("-> not found\n"), std::string::npos) << log;
+}
 
 struct PlatformCase {
     const char* name;
