@@ -159,7 +159,9 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
             }
             if (exists && S_ISLNK(st.st_mode)) {
                 char buffer[PATH_MAX];
-                if (!::realpath((folder / host_name).c_str(), buffer) || !lies_within(buffer, real_root)) {
+                // Nor may a link lead into the device's own state folder.
+                if (!::realpath((folder / host_name).c_str(), buffer) || !lies_within(buffer, real_root) ||
+                    lies_within(buffer, (std::filesystem::path(real_root) / ".device").string())) {
                     SetLastError(ERROR_ACCESS_DENIED);
                     return std::nullopt;
                 }

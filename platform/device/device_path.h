@@ -26,7 +26,7 @@ struct HostPath {
 //
 // Refused (std::nullopt, with the last error set):
 //   ".." that would climb above the root, a symlink whose target lies outside
-//   the root: ERROR_ACCESS_DENIED;
+//   the root or in its state folder: ERROR_ACCESS_DENIED;
 //   the device's own state folder ".device" at the root: ERROR_ACCESS_DENIED;
 //   a component with a character the handheld forbids in names (< > : " | ?
 //   * or a control character): ERROR_INVALID_NAME (wildcards are for

@@ -75,7 +75,8 @@ std::string file_base(const std::string& name) {
     }
     if (out.size() > 200) {
         std::snprintf(buf, sizeof buf, "%02zx", name.size() & 0xFF);
-        out = "mutex-h" + std::to_string(std::hash<std::string>{}(name)) + "-" + buf;
+        // Not under "mutex-": a short name could spell the same digest.
+        out = "mutexh-" + std::to_string(std::hash<std::string>{}(name)) + "-" + buf;
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -54,10 +55,26 @@ private:
     std::shared_ptr<ChildState> s_;
 };
 
+// Control characters are written as \xNN, so that parameters cannot forge
+// lines of the log.
+std::string loggable(const std::u16string& text) {
+    std::string out;
+    char buf[8];
+    for (char c : detail::to_utf8(text)) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void record(const std::u16string& file, const std::u16string& parameters, const char* outcome) {
     const fs::path log = device_state_dir() / "shell.log";
-    std::string line = "ShellExecuteEx " + detail::to_utf8(file);
-    if (!parameters.empty()) line += " " + detail::to_utf8(parameters);
+    std::string line = "ShellExecuteEx " + loggable(file);
+    if (!parameters.empty()) line += " " + loggable(parameters);
     line += std::string(" -> ") + outcome + "\n";
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;

@@ -251,8 +251,12 @@ int connect_to(std::uint32_t pid) {
         ::close(fd);
         return -1;
     }
+    // A peer that takes a request but stops halfway through its answer (or
+    // through reading a long request) must not hold the caller's thread:
+    // whole answers and requests cross in one go.
     timeval timeout{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     return fd;
 }
 
@@ -277,19 +281,25 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
     } else {
         req.lparam = lparam;
     }
-    SocketAddress address;
-    if (!socket_address(pid, address)) return 0;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connect_to(pid);
     if (fd < 0) return 0;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), sizeof address.addr) != 0 ||
-        !write_all(fd, &req, sizeof req) || (req.payload_size && !write_all(fd, data, req.payload_size))) {
+    if (!write_all(fd, &req, sizeof req) || (req.payload_size && !write_all(fd, data, req.payload_size))) {
         ::close(fd);
         return 0;
+    }
+    Reply reply{};
+    if (kind != Kind::send) {
+        // The peer queues a post or an activation without its window's
+        // thread, so it answers at once; one that does not is stuck, and the
+        // socket's timeout gives up on it.
+        const bool got = read_all(fd, &reply, sizeof reply);
+        ::close(fd);
+        if (ok) *ok = got && reply.delivered != 0;
+        return got ? reply.result : 0;
     }
     // While waiting, serve what others send to this thread: the receiver may
     // itself be sending to us.
     auto me = current_queue();
-    Reply reply{};
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, 10);

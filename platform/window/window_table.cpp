@@ -140,7 +140,10 @@ std::optional<StoredEntry> read_live(const fs::path& file) {
     if (!process_is_alive(e->entry.pid, e->start_time)) {
         std::error_code ec;
         fs::remove(file, ec);
-        fs::remove(device_run_dir() / (std::to_string(e->entry.pid) + ".sock"), ec);
+        // A pid that runs again belongs to another process, which may listen
+        // on that socket by now.
+        if (!process_is_alive(e->entry.pid, 0))
+            fs::remove(device_run_dir() / (std::to_string(e->entry.pid) + ".sock"), ec);
         return std::nullopt;
     }
     return e;

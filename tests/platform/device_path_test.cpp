@@ -36,6 +36,7 @@ TEST_P(Resolve, MapsUnderTheRoot) {
     fs::create_directories(device.host("outside-target"));
     fs::create_symlink("/tmp", device.host("escape"));
     fs::create_symlink(device.host("My Documents"), device.host("docs-link"));
+    fs::create_symlink(device.host(".device"), device.host("state-link"));
 
     const auto& c = GetParam();
     ce::SetLastError(0);
@@ -65,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{u"\\escape\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\Temp\\..\\STATE-LINK", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\My Documents\\a?.mp3", nullptr, false, ce::ERROR_INVALID_NAME},
         ResolveCase{u"\\My Documents\\a:b", nullptr, false, ce::ERROR_INVALID_NAME}));
 

@@ -49,6 +49,12 @@ TEST(DevicectlRegistry, SetGetDelete) {
         {"reg set 'HKCU\\x' N dword 4294967296", 1, "devicectl: not a 32-bit number"},
         {"reg set 'HKCU\\x' N binary abc", 1, "devicectl: not hex bytes"},
         {"reg set 'HKCU\\x' N qword 1", 1, "devicectl: unknown type"},
+        {"reg set 'HKCU\\x' N binary '-1'", 1, "devicectl: not hex bytes"},
+        {"reg set 'HKCU\\x' N binary 'ff+f'", 1, "devicectl: not hex bytes"},
+        {"reg set 'HKCU\\x' @ sz Default", 0, ""},
+        {"reg get 'HKCU\\x' @", 0, "sz Default\n"},
+        {"reg del 'HKCU\\x' @", 0, ""},
+        {"reg get 'HKCU\\x' @", 1, "devicectl: no value @"},
         {"reg set 'HKEY_CURRENT_CONFIG\\x' N dword 1", 1, "devicectl: 'HKEY_CURRENT_CONFIG\\x' does not start"},
         {"reg del 'HKCU\\x' Name", 0, ""},
         {"reg get 'HKCU\\x' Name", 1, "devicectl: no value Name"},
@@ -61,6 +67,40 @@ TEST(DevicectlRegistry, SetGetDelete) {
         EXPECT_EQ(got.status, r.status) << r.args << "\n" << got.out;
         EXPECT_EQ(got.out.substr(0, std::string(r.out).size()), r.out) << r.args;
     }
+}
+
+TEST(DevicectlArguments, WrongOrMissingOnesFailWithUsage) {
+    testing_support::TempDevice device;
+    const std::string elsewhere = "'" + device.host("other").string() + "'";
+    struct Row {
+        std::string args;
+        int status;
+        const char* out;  // prefix of the output
+    } rows[] = {
+        {"status extra", 1, "devicectl: status takes no arguments"},
+        {"init " + elsewhere + " extra", 1, "devicectl: usage: devicectl init [DIR]"},
+        {"init ''", 1, "devicectl: init needs a folder name"},
+        {"audio file extra", 1, "devicectl: usage: devicectl audio"},
+        {"audio nonesuch", 1, "devicectl: unknown audio backend 'nonesuch'"},
+        {"mic tone --loop extra", 1, "devicectl: usage: devicectl mic"},
+        {"mic tone --forever", 1, "devicectl: unknown option '--forever'"},
+        {"speaker --clear extra", 1, "devicectl: usage: devicectl speaker"},
+        {"card list extra", 1, "devicectl: usage: card list"},
+        {"card", 1, "devicectl: usage: card insert|remove|list"},
+        {"card insert", 1, "devicectl: usage: card insert NAME"},
+        {"reg", 1, "devicectl: usage: reg get|set|del"},
+        {"reg get", 1, "devicectl: usage: reg get KEY"},
+        {"windows extra", 1, "devicectl: windows takes no arguments"},
+        {"tap 1", 1, "devicectl: usage: devicectl tap X Y"},
+        {"nonesuch", 2, "devicectl: unknown verb 'nonesuch'"},
+    };
+    for (const auto& r : rows) {
+        auto got = devicectl(r.args);
+        EXPECT_EQ(got.status, r.status) << r.args << "\n" << got.out;
+        EXPECT_EQ(got.out.substr(0, std::string(r.out).size()), r.out) << r.args;
+    }
+    EXPECT_FALSE(fs::exists(device.host("other")));
+    EXPECT_EQ(devicectl("mic").out, "tone\n");  // the refused "mic tone --loop extra" changed nothing
 }
 
 TEST(DevicectlCards, RemoveMovesAsideAndInsertBringsBack) {

@@ -13,7 +13,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -91,6 +94,29 @@ TEST(Mutex, NamesWithSeparatorsStayInTheRunFolder) {
     CloseHandle(h);
 }
 
+TEST(Mutex, ALongNameAndAShortOneNeverShareTheirFiles) {
+    testing_support::TempDevice device;
+    // A long name is kept under a digest of it; a short name spelling out
+    // that digest is still another mutex.
+    const std::string long_name(300, 'a');
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "%02zx", long_name.size() & 0xFF);
+    const std::string short_name = "h" + std::to_string(std::hash<std::string>{}(long_name)) + "-" + tail;
+    HANDLE first = CreateMutex(nullptr, 1, std::u16string(long_name.begin(), long_name.end()).c_str());
+    ASSERT_NE(first, nullptr);
+    HANDLE second = CreateMutex(nullptr, 1, std::u16string(short_name.begin(), short_name.end()).c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    int lock_files = 0;
+    for (const auto& e : fs::directory_iterator(ce::device_run_dir()))
+        if (e.path().extension() == ".lock") ++lock_files;
+    EXPECT_EQ(lock_files, 2);
+    ReleaseMutex(second);
+    ReleaseMutex(first);
+    CloseHandle(second);
+    CloseHandle(first);
+}
+
 struct ShellCase {
     const char* name;
     const char16_t* file;
@@ -127,6 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"climbing_out", u"\\..\\..\\bin\\sh.exe", ERROR_FILE_NOT_FOUND},
                       ShellCase{"quoted_missing", u"\"\\Windows\\none.exe\"", ERROR_FILE_NOT_FOUND}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellExecute, ARequestStaysOneLineOfTheLog) {
+    testing_support::TempDevice device;
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.lpFile = u"\\Windows\\none.exe";
+    info.lpParameters = u"a\nShellExecuteEx \\Windows\\x.exe -> started 1\rb";
+    EXPECT_FALSE(ShellExecuteEx(&info));
+    std::ifstream in(device.host(".device/shell.log"));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    EXPECT_NE(log.find("-> not found\n"), std::string::npos) << log;
+}
 
 struct PlatformCase {
     const char* name;

@@ -18,6 +18,7 @@ int set_profile_key(const std::string& key, const std::string& value) {
 }
 
 int audio(const std::vector<std::string>& args) {
+    if (args.size() > 2) return fail("usage: devicectl audio [file|sdl|null]");
     if (args.size() == 1) {
         std::printf("%s\n", ce::wave::read_wave_settings().backend.c_str());
         return 0;
@@ -32,6 +33,7 @@ int mic(const std::vector<std::string>& args) {
         std::printf("%s%s\n", s.mic.c_str(), s.mic_loop ? " (looping)" : "");
         return 0;
     }
+    if (args.size() > 3) return fail("usage: devicectl mic [FILE.wav|tone[:HZ]|silence] [--loop]");
     std::string source = args[1];
     bool loop = args.size() > 2 && args[2] == "--loop";
     if (args.size() > 2 && !loop) return fail("unknown option '" + args[2] + "'");
@@ -49,6 +51,7 @@ int mic(const std::vector<std::string>& args) {
 }
 
 int speaker(const std::vector<std::string>& args) {
+    if (args.size() > 2) return fail("usage: devicectl speaker [--clear]");
     const auto path = ce::wave::read_wave_settings().speaker;
     if (args.size() > 1) {
         if (args[1] != "--clear") return fail("unknown option '" + args[1] + "'");

@@ -105,7 +105,8 @@ int remove(const std::vector<std::string>& args) {
     return save_cards(kept) ? 0 : fail("cannot write the profile");
 }
 
-int list(const std::vector<std::string>&) {
+int list(const std::vector<std::string>& args) {
+    if (args.size() > 1) return fail("usage: card list");
     for (const auto& card : ce::listed_storage_cards()) {
         auto host = ce::resolve_device_path(u"\\" + card.name);
         bool inserted = host && host->exists && fs::is_directory(host->path);

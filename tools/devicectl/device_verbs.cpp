@@ -9,7 +9,12 @@ namespace devicectl {
 namespace {
 
 int init(const std::vector<std::string>& args) {
-    if (args.size() > 1) ce::set_device_root(args[1]);
+    if (args.size() > 2) return fail("usage: devicectl init [DIR]");
+    if (args.size() == 2) {
+        // An empty folder name would make a device of the current folder.
+        if (args[1].empty()) return fail("init needs a folder name, not ''");
+        ce::set_device_root(args[1]);
+    }
     std::error_code ec;
     std::filesystem::create_directories(ce::device_state_dir(), ec);
     if (ec) return fail("cannot create " + ce::device_state_dir().string() + ": " + ec.message());
@@ -22,7 +27,8 @@ int init(const std::vector<std::string>& args) {
     return 0;
 }
 
-int status(const std::vector<std::string>&) {
+int status(const std::vector<std::string>& args) {
+    if (args.size() > 1) return fail("status takes no arguments");
     if (!std::filesystem::exists(ce::device_profile_path()))
         return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
     std::printf("%s\n", ce::device_root().c_str());

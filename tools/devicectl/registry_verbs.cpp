@@ -36,12 +36,17 @@ bool parse_hex(const std::string& text, std::string& out) {
     for (char c : text)
         if (c != ' ' && c != ':' && c != ',') digits += c;
     if (digits.size() % 2) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    // Digits only: strtol would also take a sign ("-1" as ff).
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        char* end = nullptr;
-        std::string pair = digits.substr(i, 2);
-        long v = std::strtol(pair.c_str(), &end, 16);
-        if (*end) return false;
-        out += static_cast<char>(v);
+        const int high = nibble(digits[i]), low = nibble(digits[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high << 4 | low);
     }
     return true;
 }
@@ -89,7 +94,7 @@ int get(const std::vector<std::string>& args) {
     OpenedKey key;
     if (LONG rc = open_key(args[1], false, key)) return key_failure(args[1], rc);
     if (args.size() == 3) {
-        std::u16string name = from_host_text(args[2]);
+        std::u16string name = args[2] == "@" ? std::u16string() : from_host_text(args[2]);
         DWORD type = 0, size = 0;
         LONG rc = RegQueryValueEx(key.key, name.c_str(), nullptr, &type, nullptr, &size);
         if (rc) return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? fail("no value " + args[2]) : key_failure(args[1], rc);
