@@ -168,15 +168,20 @@ std::shared_ptr<SharedMutex> open_named(const std::string& name, bool* existed) 
     s->lock_fd = ::open((base.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     s->ref_fd = ::open((base.string() + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (s->lock_fd < 0 || s->ref_fd < 0) return nullptr;
-    // Nobody else holding the reference lock means nobody has it open.
-    if (::flock(s->ref_fd, LOCK_EX | LOCK_NB) == 0) {
-        *existed = false;
-        flock_retry(s->ref_fd, LOCK_SH);
-    } else {
-        *existed = true;
-        if (!flock_retry(s->ref_fd, LOCK_SH)) return nullptr;
+    // Going from the exclusive to the shared reference lock is not one step
+    // on Linux: between the two another process could take the exclusive
+    // lock and also believe it made the mutex. A short-lived guard lock makes
+    // the check and the change one step for every process of the device.
+    const int guard_fd = ::open((base.string() + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (guard_fd < 0) return nullptr;
+    bool ok = flock_retry(guard_fd, LOCK_EX);
+    if (ok) {
+        // Nobody else holding the reference lock means nobody has it open.
+        *existed = ::flock(s->ref_fd, LOCK_EX | LOCK_NB) != 0;
+        ok = flock_retry(s->ref_fd, LOCK_SH);
     }
-    return s;
+    ::close(guard_fd);  // also drops the guard lock
+    return ok ? s : nullptr;
 }
 
 }  // namespace

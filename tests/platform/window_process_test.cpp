@@ -210,17 +210,22 @@ TEST_F(Processes, TwentyRacersGiveExactlyOneOwner) {
         return true;
     }, 30000));
     std::ofstream(device_.host(".device/go")).put('\n');
-    int owners = 0, busy = 0;
+    int owners = 0, busy = 0, made = 0;
     for (size_t i = 0; i < pids.size(); ++i) {
         int status = 0;
         waitpid(pids[i], &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         const std::string out = read_file(device_.host("out" + std::to_string(i)));
-        owners += out == "owner\n";
-        busy += out == "busy\n";
+        owners += out.rfind("owner ", 0) == 0;
+        busy += out.rfind("busy ", 0) == 0;
+        made += out.find(" new\n") != std::string::npos;
     }
     EXPECT_EQ(owners, 1);
     EXPECT_EQ(busy, 19);
+    // Every open overlaps the others, so exactly one racer made the mutex and
+    // the rest were told it already existed (what the single-instance check
+    // relies on).
+    EXPECT_EQ(made, 1);
 }
 
 TEST_F(Processes, AMutexIsFreedWhenItsOwnerIsKilled) {

@@ -7,7 +7,8 @@
 //                          did not wait would notice); WM_CLOSE ends it
 //   echo CLASS BACKCLASS   like serve, but before answering it sends the
 //                          text back to the window of class BACKCLASS
-//   mutex NAME HOLD_MS     writes <state>/ready-PID, waits for <state>/go, tries the named mutex once;
+//   mutex NAME HOLD_MS     writes <state>/ready-PID, waits for <state>/go, opens the named mutex
+//                          (prints "new" or "existing") and tries it once;
 //                          prints "owner" (and holds it HOLD_MS) or "busy"
 //   hold NAME              takes the named mutex, prints "held", sleeps
 //   screen CLASS RRGGBB X Y W H
@@ -140,13 +141,18 @@ int try_mutex(const std::string& name, int hold_ms) {
     const std::u16string wide = ce::from_host_text(name);
     ce::HANDLE h = ce::CreateMutex(nullptr, 0, wide.c_str());
     if (!h) return 2;
+    const char* made = ce::GetLastError() == ce::ERROR_ALREADY_EXISTS ? "existing" : "new";
     if (ce::WaitForSingleObject(h, 0) == ce::WAIT_OBJECT_0) {
-        std::printf("owner\n");
+        std::printf("owner %s\n", made);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
         ce::ReleaseMutex(h);
     } else {
-        std::printf("busy\n");
+        std::printf("busy %s\n", made);
+        std::fflush(stdout);
+        // Kept open as long as the owner holds it, so every racer's open
+        // overlaps every other's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
     }
     ce::CloseHandle(h);
     return 0;
