@@ -112,10 +112,16 @@ std::optional<StoredEntry> parse_entry(const fs::path& file) {
     return e;
 }
 
-bool write_entry(const StoredEntry& e) {
+// A name for a file written whole and then renamed into place, unique among
+// the threads and processes of the device.
+std::string private_file_name(const char* prefix) {
     static std::atomic<unsigned> counter{0};
+    return prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+bool write_entry(const StoredEntry& e) {
     const fs::path dir = table_dir();
-    const fs::path tmp = dir / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const fs::path tmp = dir / private_file_name(".tmp-");
     {
         std::ofstream out(tmp, std::ios::trunc);
         if (!out) return false;
@@ -282,7 +288,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     }
     raise_in_table(hwnd);
     if (is_local_handle(hwnd)) compose_screen();  // it is on top now
-    const fs::path tmp = device_run_dir() / (".fg-" + std::to_string(::getpid()));
+    const fs::path tmp = device_run_dir() / private_file_name(".fg-");
     {
         std::ofstream out(tmp, std::ios::trunc);
         out << handle_text(hwnd) << "\n";
