@@ -1,8 +1,8 @@
-#include "platform/window/window_internal.h"
+#include "platform/system/utf.h"
 
-namespace ce::detail {
+namespace ce {
 
-std::u16string to_u16(const std::string& s) {
+std::u16string utf16_from_utf8(const std::string& s) {
     std::u16string out;
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -33,7 +33,7 @@ std::u16string to_u16(const std::string& s) {
     return out;
 }
 
-std::string to_utf8(const std::u16string& s) {
+std::string utf8_from_utf16(const std::u16string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
@@ -59,4 +59,9 @@ std::string to_utf8(const std::u16string& s) {
     return out;
 }
 
-}  // namespace ce::detail
+namespace detail {
+std::u16string to_u16(const std::string& s) { return utf16_from_utf8(s); }
+std::string to_utf8(const std::u16string& s) { return utf8_from_utf16(s); }
+}  // namespace detail
+
+}  // namespace ce

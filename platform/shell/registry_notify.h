@@ -1,0 +1,55 @@
+// The shell's persistent registry notifications, exported by the built-in
+// "aygshell.dll" (look them up with GetProcAddress). A device whose profile
+// has "no_notifications = 1" offers no such functions.
+//
+// Not done yet: keeping and firing notifications needs the registry
+// database; until it is wired in, both functions answer E_NOTIMPL.
+#pragma once
+
+#include "platform/window/windows_types.h"
+
+namespace ce {
+
+using HRESULT = LONG;
+struct HKEY__;
+using HKEY = HKEY__*;
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
+
+enum REG_COMPARISONTYPE : DWORD {
+    REG_CT_EQUAL = 1,
+    REG_CT_NOT_EQUAL,
+    REG_CT_GREATER,
+    REG_CT_GREATER_OR_EQUAL,
+    REG_CT_LESS,
+    REG_CT_LESS_OR_EQUAL,
+    REG_CT_CONTAINS,
+    REG_CT_STARTS_WITH,
+    REG_CT_ENDS_WITH,
+    REG_CT_ANYCHANGE = 0,
+};
+
+struct NOTIFICATIONCONDITION {
+    REG_COMPARISONTYPE ctComparisonType;
+    DWORD dwMask;
+    union {
+        const char16_t* psz;
+        DWORD dw;
+    } TargetValue;
+};
+
+constexpr DWORD RNAF_NONAMEONCMDLINE = 0x00000001;
+
+using RegistryNotifyAppFn = HRESULT (*)(HKEY root, const char16_t* sub_key, const char16_t* value_name,
+                                        const char16_t* name, const char16_t* application,
+                                        const char16_t* window_class, const char16_t* window_title,
+                                        UINT message, DWORD flags, const NOTIFICATIONCONDITION* condition);
+using RegistryStopNotificationFn = HRESULT (*)(const char16_t* name);
+
+namespace shell {
+// Called by the library table so the exports are linked in and registered.
+void register_notification_exports();
+}  // namespace shell
+
+}  // namespace ce

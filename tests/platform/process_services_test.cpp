@@ -1,0 +1,188 @@
+// Mutexes within one process, starting programs, the device's answers about
+// itself, and libraries.
+#include "platform/device/device.h"
+#include "platform/process/module.h"
+#include "platform/process/mutex.h"
+#include "platform/process/shell_execute.h"
+#include "platform/shell/registry_notify.h"
+#include "platform/system/last_error.h"
+#include "platform/system/system_info.h"
+#include "tests/support/temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace ce;
+namespace fs = std::filesystem;
+
+TEST(Mutex, OwnershipIsPerThreadAndRecursive) {
+    testing_support::TempDevice device;
+    HANDLE h = CreateMutex(nullptr, 1, u"Owned");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // again: now held twice
+    DWORD other_wait = 0;
+    BOOL other_release = 1;
+    std::thread([&] {
+        other_wait = WaitForSingleObject(h, 20);
+        other_release = ReleaseMutex(h);
+    }).join();
+    EXPECT_EQ(other_wait, WAIT_TIMEOUT);
+    EXPECT_FALSE(other_release);
+    EXPECT_TRUE(ReleaseMutex(h));
+    std::thread([&] { other_wait = WaitForSingleObject(h, 20); }).join();
+    EXPECT_EQ(other_wait, WAIT_TIMEOUT) << "still held once";
+    EXPECT_TRUE(ReleaseMutex(h));
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseMutex(h));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    CloseHandle(h);
+}
+
+TEST(Mutex, ASecondHandleSeesTheNameAndWaitsForTheOwner) {
+    testing_support::TempDevice device;
+    HANDLE first = CreateMutex(nullptr, 0, u"Shared");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE second = CreateMutex(nullptr, 0, u"Shared");
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    ASSERT_EQ(WaitForSingleObject(first, INFINITE), WAIT_OBJECT_0);
+    DWORD waited = WAIT_FAILED;
+    std::thread t([&] {
+        waited = WaitForSingleObject(second, INFINITE);
+        ReleaseMutex(second);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseMutex(first);
+    t.join();
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    CloseHandle(first);
+    CloseHandle(second);
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED);
+}
+
+TEST(Mutex, NamesWithSeparatorsStayInTheRunFolder) {
+    testing_support::TempDevice device;
+    HANDLE h = CreateMutex(nullptr, 0, u"..\\..\\escape/../x");
+    ASSERT_NE(h, nullptr);
+    for (const auto& e : fs::recursive_directory_iterator(device.root())) {
+        if (e.path().filename().string().find("escape") != std::string::npos) {
+            EXPECT_EQ(e.path().parent_path(), ce::device_run_dir()) << e.path();
+        }
+    }
+    EXPECT_FALSE(fs::exists(device.root().parent_path() / "x.lock"));
+    CloseHandle(h);
+}
+
+struct ShellCase {
+    const char* name;
+    const char16_t* file;
+    DWORD error;
+};
+
+class ShellExecuteRefuses : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellExecuteRefuses, WithTheRightError) {
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("Program Files/Voxtrel"));
+    std::ofstream(device.host("Program Files/Voxtrel/Plain.exe")) << "not a program";
+    ::chmod(device.host("Program Files/Voxtrel/Plain.exe").c_str(), 0644);
+    std::ofstream(device.host("My Documents.txt")) << "x";
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.lpFile = GetParam().file;
+    info.lpParameters = u"record";
+    SetLastError(0);
+    EXPECT_FALSE(ShellExecuteEx(&info));
+    EXPECT_EQ(GetLastError(), GetParam().error);
+    const std::string log = [&] {
+        std::ifstream in(device.host(".device/shell.log"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_NE(log.find("ShellExecuteEx "), std::string::npos) << "every request is recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellExecuteRefuses,
+    ::testing::Values(ShellCase{"missing", u"\\Program Files\\Voxtrel\\Missing.exe", ERROR_FILE_NOT_FOUND},
+                      ShellCase{"not_executable", u"\\program files\\voxtrel\\PLAIN.EXE", ERROR_ACCESS_DENIED},
+                      ShellCase{"document", u"\\My Documents.txt", ERROR_NO_ASSOCIATION},
+                      ShellCase{"climbing_out", u"\\..\\..\\bin\\sh.exe", ERROR_FILE_NOT_FOUND},
+                      ShellCase{"quoted_missing", u"\"\\Windows\\none.exe\"", ERROR_FILE_NOT_FOUND}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlatformCase {
+    const char* name;
+    const char* platform;
+    const char* os_major;
+    const char16_t* type;
+    DWORD major;
+};
+
+class SystemInfo : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(SystemInfo, ComesFromTheProfile) {
+    auto profile = default_device_profile();
+    if (*GetParam().platform) profile.set("platform", GetParam().platform);
+    else profile.set("platform", "");
+    profile.set("os_major", GetParam().os_major);
+    testing_support::TempDevice device(profile);
+    char16_t text[200] = {};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETPLATFORMTYPE, sizeof text, text, 0));
+    EXPECT_EQ(std::u16string(text), GetParam().type);
+    OSVERSIONINFO v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    ASSERT_TRUE(GetVersionEx(&v));
+    EXPECT_EQ(v.dwMajorVersion, GetParam().major);
+    char16_t small[4];
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETPLATFORMTYPE, sizeof small, small, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemInfo,
+                         ::testing::Values(PlatformCase{"pocketpc5", "PocketPC", "5", u"PocketPC", 5},
+                                           PlatformCase{"pocketpc4", "PocketPC", "4", u"PocketPC", 4},
+                                           PlatformCase{"smartphone", "Smartphone", "5", u"SmartPhone", 5},
+                                           PlatformCase{"smartphone_case", "SMARTPHONE", "6", u"SmartPhone", 6},
+                                           PlatformCase{"empty_is_pocketpc", "", "5", u"PocketPC", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Libraries, ShellLibraryOffersNotificationsUnlessSwitchedOff) {
+    for (bool off : {false, true}) {
+        auto profile = default_device_profile();
+        if (off) profile.set("no_notifications", "1");
+        testing_support::TempDevice device(profile);
+        HMODULE ayg = LoadLibrary(u"aygshell.dll");
+        ASSERT_NE(ayg, nullptr);
+        auto notify = reinterpret_cast<RegistryNotifyAppFn>(GetProcAddress(ayg, "RegistryNotifyApp"));
+        auto stop = reinterpret_cast<RegistryStopNotificationFn>(GetProcAddress(ayg, "RegistryStopNotification"));
+        if (off) {
+            EXPECT_EQ(notify, nullptr);
+            EXPECT_EQ(stop, nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+        } else {
+            ASSERT_NE(notify, nullptr);
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop(u"QuarnVoxtrel.Call"), E_NOTIMPL);
+        }
+        EXPECT_EQ(GetProcAddress(ayg, "NoSuchFunction"), nullptr);
+        EXPECT_TRUE(FreeLibrary(ayg));
+    }
+}
+
+TEST(Libraries, UnknownLibrariesAndHandlesFail) {
+    testing_support::TempDevice device;
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary(u"\\Windows\\nothing.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_NE(LoadLibraryEx(u"tapres.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(std::uintptr_t(0x42))));
+}
+
+}  // namespace
