@@ -21,6 +21,11 @@ HandleTable& table() {
 
 }  // namespace
 
+DWORD KernelObject::wait(DWORD) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
+
 HANDLE register_handle(std::shared_ptr<KernelObject> object) {
     auto& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
@@ -52,6 +57,15 @@ BOOL CloseHandle(HANDLE handle) {
     }
     // The object's destructor (closing an fd, say) runs outside the lock.
     return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
+    auto object = object_of_handle(handle);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return object->wait(timeout_ms);
 }
 
 }  // namespace ce

@@ -141,6 +141,18 @@ constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 
+// HRESULTs of the shell and COM calls.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
+constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
+constexpr HRESULT E_FAIL = HRESULT(0x80004005);
+constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000E);
+// HRESULT_FROM_WIN32: failures of the system calls as HRESULTs.
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
+    return code == 0 ? S_OK : HRESULT((code & 0xFFFF) | 0x80070000u);
+}
+constexpr DWORD ERROR_ALREADY_REGISTERED = 1242;  // HRESULT 0x800704DA for a notification
+
 // The calling thread's last error, as the handheld keeps it per thread.
 DWORD GetLastError();
 void SetLastError(DWORD code);

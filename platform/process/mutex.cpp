@@ -187,14 +187,14 @@ HANDLE CreateMutex(const void*, BOOL initial_owner, const char16_t* name) {
         s = std::make_shared<SharedMutex>();
     }
     auto object = std::make_shared<MutexObject>(s);
-    HANDLE h = register_kernel_object(object);
+    HANDLE h = register_handle(object);
     if (initial_owner && !existed) object->wait(INFINITE);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
-    auto object = std::dynamic_pointer_cast<MutexObject>(kernel_object(mutex));
+    auto object = std::dynamic_pointer_cast<MutexObject>(object_of_handle(mutex));
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;

@@ -129,13 +129,13 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
         state->cv.notify_all();
     }).detach();
     if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
-        info->hProcess = register_kernel_object(std::make_shared<ProcessObject>(state));
+        info->hProcess = register_handle(std::make_shared<ProcessObject>(state));
     info->hInstApp = reinterpret_cast<HINSTANCE>(std::uintptr_t(33));  // > 32: success
     return 1;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code) {
-    auto object = std::dynamic_pointer_cast<ProcessObject>(kernel_object(process));
+    auto object = std::dynamic_pointer_cast<ProcessObject>(object_of_handle(process));
     if (!object || !exit_code) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;

@@ -6,16 +6,9 @@
 // database; until it is wired in, both functions answer E_NOTIMPL.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/registry/registry.h"
 
 namespace ce {
-
-using HRESULT = LONG;
-struct HKEY__;
-using HKEY = HKEY__*;
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
 
 enum REG_COMPARISONTYPE : DWORD {
     REG_CT_EQUAL = 1,
