@@ -1,0 +1,31 @@
+#include "foundation/dynamic_library.h"
+
+#include "foundation/path.h"
+
+DynamicLibrary::DynamicLibrary(const std::u16string& path) {
+    const std::u16string expanded = get_expanded_path(path);
+    module_ = ce::LoadLibrary(expanded.c_str());
+}
+
+DynamicLibrary::~DynamicLibrary() { release(); }
+
+void DynamicLibrary::release() {
+    if (module_) ce::FreeLibrary(module_);
+    module_ = nullptr;
+}
+
+ce::FARPROC DynamicLibrary::function(const char* name) const {
+    return module_ ? ce::GetProcAddress(module_, name) : nullptr;
+}
+
+DynamicLibrary& shell_library() {
+    // Never destroyed: the library stays loaded until the process ends, even
+    // for code that runs during static destruction.
+    static DynamicLibrary* library = new DynamicLibrary(u"aygshell.dll");
+    return *library;
+}
+
+namespace {
+// Loads it during static initialisation, before the main routine.
+[[maybe_unused]] const bool shell_library_loaded = shell_library().is_loaded();
+}  // namespace
