@@ -11,3 +11,6 @@ bool is_smartphone();
 // A Smartphone, or a Pocket PC whose system major version is above 4;
 // computed on the first call and kept.
 bool is_new_shell();
+
+// Tests that change the device profile ask again.
+void forget_platform_detection_for_testing();

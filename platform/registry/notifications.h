@@ -29,7 +29,7 @@ HRESULT remove_persistent_notification(std::u16string_view name);
 
 struct PersistentNotification {
     std::u16string name;
-    std::u16string watched;  // "HKEY_LOCAL_MACHINE\System\State\Phone" "\" value name
+    std::u16string watched;  // root name, key path and quoted value name, folded as compared
     std::u16string command_line;
     bool condition_met = false;
 };
