@@ -1,6 +1,8 @@
 // Hardware buttons on both platforms: Pocket PC registry keys and Smartphone
 // shortcut files, with what assign and reset leave behind.
 #include "foundation/hardware_key.h"
+#include "foundation/path.h"
+#include "foundation/text.h"
 #include "foundation/platform_detection.h"
 #include "foundation/registry.h"
 #include "platform/device/module_path.h"
@@ -14,7 +16,9 @@
 
 namespace {
 
-const std::u16string launcher_record = u"\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record";
+// The program's folder is where this test program runs from.
+std::u16string app() { return get_expanded_path(u"%app_path%"); }
+std::u16string launcher_record() { return u"\"" + app() + u"\\VoxtrelCommands.exe\" record"; }
 
 ce::DeviceProfile profile_for(const char* platform) {
     auto p = ce::default_device_profile();
@@ -27,12 +31,8 @@ protected:
     explicit KeysTest(const char* platform) : device_(profile_for(platform)) {
         ce::create_device_folders();
         forget_platform_detection_for_testing();
-        ce::set_module_path_for_testing(u"\\Program Files\\Voxtrel\\Voxtrel.exe");
     }
-    ~KeysTest() override {
-        ce::set_module_path_for_testing({});
-        forget_platform_detection_for_testing();
-    }
+    ~KeysTest() override { forget_platform_detection_for_testing(); }
     testing_support::TempDevice device_;
 };
 
@@ -55,14 +55,14 @@ TEST_F(PocketPcKeys, ListedByNameWithTheirAssignedFlag) {
     struct Row {
         const char16_t* sub;
         const char16_t* name;
-        const char16_t* command;
+        std::u16string command;
         bool assigned;
     };
     const Row rows[] = {
-        {u"40C1", u"button 1", u"\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record", true},
-        {u"40C2", u"Button 2", u"\"\\PROGRAM FILES\\VOXTREL\\Voxtrel.exe\"", true},
-        {u"40C3", u"Button 3", u"\\Program Files\\Voxtrel2\\Other.exe", false},  // only a longer folder
-        {u"40C4", u"alpha", u"\\Windows\\calendar.exe", false},
+        {u"40C1", u"button 1", launcher_record(), true},
+        {u"40C2", u"Button 2", u"\"" + to_upper(app()) + u"\\Voxtrel.exe\"", true},
+        {u"40C3", u"Button 3", app() + u"2\\Other.exe", false},  // only a longer folder
+        {u"40C4", u"alpha", u"\\Storage Card\\calendar.exe", false},
     };
     for (const auto& r : rows) make_key(r.sub, r.name, r.command);
     EXPECT_EQ(count_hardware_keys(), 4);
@@ -80,31 +80,31 @@ TEST_F(PocketPcKeys, ListedByNameWithTheirAssignedFlag) {
 }
 
 TEST_F(PocketPcKeys, AssignThenResetGivesTheFirstCommandBack) {
-    make_key(u"40C1", u"Button 1", u"\\Windows\\calendar.exe");
+    make_key(u"40C1", u"Button 1", u"\\Apps\\calendar.exe");
     auto key = list_hardware_keys().at(0);
-    ASSERT_TRUE(key.assign(launcher_record));
+    ASSERT_TRUE(key.assign(launcher_record()));
     EXPECT_TRUE(key.is_assigned());
-    EXPECT_EQ(value(u"40C1", u""), launcher_record);
-    EXPECT_EQ(value(u"40C1", u"ResetCmd"), u"\\Windows\\calendar.exe");
+    EXPECT_EQ(value(u"40C1", u""), launcher_record());
+    EXPECT_EQ(value(u"40C1", u"ResetCmd"), u"\\Apps\\calendar.exe");
     ASSERT_TRUE(key.reset());
-    EXPECT_EQ(value(u"40C1", u""), u"\\Windows\\calendar.exe");
-    EXPECT_EQ(value(u"40C1", u"ResetCmd"), launcher_record);
+    EXPECT_EQ(value(u"40C1", u""), u"\\Apps\\calendar.exe");
+    EXPECT_EQ(value(u"40C1", u"ResetCmd"), launcher_record());
     EXPECT_FALSE(key.is_assigned());
 }
 
 TEST_F(PocketPcKeys, AssigningOverAProgramCommandKeepsTheRememberedOne) {
     struct Case {
-        const char16_t* before;  // the program's command already there
+        std::u16string before;  // the program's command already there
     };
     const Case cases[] = {
-        {u"\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record"},      // a second assignment
+        {launcher_record()},                                                 // a second assignment
         {u"\"\\Storage Card\\Old Voxtrel\\VoxtrelCommands.exe\" record"},  // an older installation
     };
     for (const auto& c : cases) {
         make_key(u"40C1", u"Button 1", c.before);
         ASSERT_TRUE(write_registry_string(hardware_keys_root + u"\\40C1", u"ResetCmd", u"\\Windows\\camera.exe"));
         auto key = list_hardware_keys().at(0);
-        ASSERT_TRUE(key.assign(launcher_record));
+        ASSERT_TRUE(key.assign(launcher_record()));
         EXPECT_EQ(value(u"40C1", u"ResetCmd"), u"\\Windows\\camera.exe");
         ASSERT_TRUE(key.reset());
         EXPECT_EQ(value(u"40C1", u""), u"\\Windows\\camera.exe");
@@ -113,7 +113,7 @@ TEST_F(PocketPcKeys, AssigningOverAProgramCommandKeepsTheRememberedOne) {
 
 TEST_F(PocketPcKeys, AFailedWriteIsReportedAndChangesNothing) {
     HardwareKey key(u"HKEY_CURRENT_CONFIG\\Keys\\40C1");  // a root the registry has not
-    EXPECT_FALSE(key.assign(launcher_record));
+    EXPECT_FALSE(key.assign(launcher_record()));
     EXPECT_EQ(key.command(), u"");
     EXPECT_FALSE(key.is_assigned());
     EXPECT_FALSE(key.reset());
@@ -188,21 +188,22 @@ TEST_F(SmartphoneKeys, LoadTakesAsManyCharactersAsTheLengthSays) {
 }
 
 TEST_F(SmartphoneKeys, ResetGivesThePreviousShortcutBack) {
-    write_shortcut("Long_HOME", "22#\\Windows\\voicenote.exe");
+    write_shortcut("Long_HOME", "19#\\Apps\\voicenote.exe");
     HardwareKey key = list_hardware_keys().at(0);
     key.load();
-    ASSERT_TRUE(key.assign(launcher_record));
-    EXPECT_EQ(shortcut("Long_HOME"), "51#" + std::string(launcher_record.begin(), launcher_record.end()));
+    ASSERT_TRUE(key.assign(launcher_record()));
+    const std::u16string command = launcher_record();
+    EXPECT_EQ(shortcut("Long_HOME"), std::to_string(command.size()) + "#" + std::string(command.begin(), command.end()));
     EXPECT_TRUE(key.is_assigned());
 
     // A later run (a fresh key object) still knows what to give back, also
     // after a second assignment.
     HardwareKey again = list_hardware_keys().at(0);
     again.load();
-    EXPECT_EQ(again.reset_command(), u"\\Windows\\voicenote.exe");
-    ASSERT_TRUE(again.assign(launcher_record));
+    EXPECT_EQ(again.reset_command(), u"\\Apps\\voicenote.exe");
+    ASSERT_TRUE(again.assign(launcher_record()));
     ASSERT_TRUE(again.reset());
-    EXPECT_EQ(shortcut("Long_HOME"), "22#\\Windows\\voicenote.exe");
+    EXPECT_EQ(shortcut("Long_HOME"), "19#\\Apps\\voicenote.exe");
     EXPECT_FALSE(again.is_assigned());
     std::u16string left;
     EXPECT_FALSE(read_registry_string(smartphone_reset_commands_key, u"Long_HOME", left));
@@ -210,7 +211,7 @@ TEST_F(SmartphoneKeys, ResetGivesThePreviousShortcutBack) {
 
 TEST_F(SmartphoneKeys, ResetWithNothingToGiveBackRemovesTheShortcut) {
     HardwareKey key(u"Hold Home", u"%windows%/Long_HOME.lnk");
-    ASSERT_TRUE(key.assign(launcher_record));
+    ASSERT_TRUE(key.assign(launcher_record()));
     ASSERT_TRUE(key.reset());
     EXPECT_EQ(shortcut("Long_HOME"), "<missing>");
     EXPECT_TRUE(list_hardware_keys().empty());
@@ -219,7 +220,7 @@ TEST_F(SmartphoneKeys, ResetWithNothingToGiveBackRemovesTheShortcut) {
 TEST_F(SmartphoneKeys, AFailedWriteIsReportedAndChangesNothing) {
     std::filesystem::create_directories(device_.host("Windows/Long_POC.lnk"));  // not a file
     HardwareKey key(u"Hold Comm Manager", u"%windows%/Long_POC.lnk");
-    EXPECT_FALSE(key.assign(launcher_record));
+    EXPECT_FALSE(key.assign(launcher_record()));
     EXPECT_EQ(key.command(), u"");
     EXPECT_FALSE(key.is_assigned());
 }
