@@ -3,6 +3,7 @@
 // command registered for the call notification.
 #include "foundation/app_notification.h"
 #include "foundation/hardware_key.h"
+#include "foundation/platform_detection.h"
 #include "foundation/registry.h"
 #include "platform/device/device.h"
 #include "platform/registry/registry.h"
@@ -29,6 +30,7 @@ class FreshDevice : public ::testing::TestWithParam<const char*> {
 protected:
     FreshDevice() : device_(profile_for(GetParam())) {}
     void SetUp() override {
+        forget_platform_detection_for_testing();  // this process assigns a button
         ASSERT_EQ(run({bin("devicectl"), "init"}), 0);
         ASSERT_EQ(run({bin("devicectl"), "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "1"}), 0);
     }
