@@ -9,15 +9,15 @@ class Singleton {
 public:
     Singleton() {
         if (instance_) fatal_error(u"Singleton::Singleton()", u"Singleton is already instantiated");
-        instance_ = static_cast<T*>(this);
+        instance_ = this;  // T is not built yet: cast when asked
     }
     ~Singleton() { instance_ = nullptr; }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
     // The object, or nullptr while there is none.
-    static T* instance() { return instance_; }
+    static T* instance() { return static_cast<T*>(instance_); }
 
 private:
-    static inline T* instance_ = nullptr;
+    static inline Singleton* instance_ = nullptr;
 };

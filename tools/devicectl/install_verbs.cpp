@@ -54,13 +54,12 @@ std::optional<fs::path> host_of(const std::u16string& device_path) {
     return h->path;
 }
 
-// The installer's own hold on the library.
+// The installer's hold on the library. It stays loaded to the end of this
+// short process: its process-wide state (log, registry connection, shell
+// library) is made to last as long as the process, as in the programs.
 class SetupLibrary {
 public:
     explicit SetupLibrary(const std::u16string& path) : module_(ce::LoadLibrary(path.c_str())) {}
-    ~SetupLibrary() {
-        if (module_) ce::FreeLibrary(module_);
-    }
     SetupLibrary(const SetupLibrary&) = delete;
     SetupLibrary& operator=(const SetupLibrary&) = delete;
     template <class F>
