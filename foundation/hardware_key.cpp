@@ -95,7 +95,7 @@ void HardwareKey::load_icon() {
         const std::u16string file = source.substr(0, comma);
         found = ce::SHGetFileInfo(file.c_str(), 0, &info, sizeof info, flags);
     }
-    if (comma == std::u16string::npos || !found || info.iIcon == ce::SYSTEM_GENERIC_ICON) {
+    if (comma == std::u16string::npos || !found || info.iIcon == ce::shell_document_icon_index) {
         info = {};
         found = ce::SHGetFileInfo(source.c_str(), 0, &info, sizeof info, flags);
         if (!found) return;

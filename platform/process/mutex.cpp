@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -79,6 +80,10 @@ std::string file_base(const std::string& name) {
     return out;
 }
 
+bool thread_alive(DWORD tid) {
+    return std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
+}
+
 bool flock_retry(int fd, int op) {
     for (;;) {
         if (::flock(fd, op) == 0) return true;
@@ -99,8 +104,17 @@ public:
             return WAIT_OBJECT_0;
         }
         while (s_->owner != 0) {
-            if (timeout_ms == INFINITE) s_->cv.wait(lock);
-            else if (s_->cv.wait_until(lock, deadline) == std::cv_status::timeout && s_->owner != 0)
+            if (!thread_alive(s_->owner) && s_->count > 0) {
+                // Its owner ended without releasing it; the file lock is
+                // still this process's, so it passes on as it is.
+                s_->owner = me;
+                s_->count = 1;
+                return WAIT_ABANDONED;
+            }
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+            if (timeout_ms != INFINITE && deadline < until) until = deadline;
+            s_->cv.wait_until(lock, until);
+            if (timeout_ms != INFINITE && std::chrono::steady_clock::now() >= deadline && s_->owner != 0)
                 return WAIT_TIMEOUT;
         }
         s_->owner = me;  // reserved while the file lock is taken

@@ -8,6 +8,8 @@
 
 namespace ce {
 
+// A mutex whose owning thread ended without releasing it goes to the next
+// waiter with WAIT_ABANDONED (it then owns it).
 // Sets ERROR_ALREADY_EXISTS (183) when a mutex of that name was already open
 // in some process of the device, else 0. Wait with WaitForSingleObject, close
 // with CloseHandle.

@@ -1,59 +1,76 @@
 #include "platform/shell/file_info.h"
 
-#include "platform/device/device_path.h"
-#include "platform/fs/files.h"
+#include "platform/process/device_path.h"
+#include "platform/system/last_error.h"
 
-#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace ce {
 namespace {
 
-constexpr std::uintptr_t icon_base = 0x51C0000;
-constexpr int program_icons = 200;  // indexes 10 .. 209
+constexpr std::uintptr_t icon_handle_base = 0x1C000000;
+constexpr int program_icons_first = 16;
+constexpr int program_icons_count = 1000;
+constexpr DWORD_PTR system_image_list = 0x1A000000;
 
-bool ends_with_no_case(std::u16string_view s, std::u16string_view tail) {
-    return s.size() >= tail.size() && names_equal_ignoring_case(s.substr(s.size() - tail.size()), tail);
+int program_icon_index(const std::u16string& path) {
+    std::uint32_t h = 2166136261u;  // FNV-1a over the path without regard to case
+    for (char16_t c : path) {
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+        if (c == u'/') c = u'\\';
+        h = (h ^ c) * 16777619u;
+    }
+    return program_icons_first + int(h % program_icons_count);
 }
 
-int program_icon(std::u16string_view file_name) {
-    std::uint32_t h = 2166136261u;
-    for (char16_t c : file_name) h = (h ^ fold_name_char(c)) * 16777619u;
-    return 10 + int(h % program_icons);
+bool is_program(const std::u16string& path) {
+    if (path.size() < 4) return false;
+    std::u16string tail = path.substr(path.size() - 4);
+    for (auto& c : tail)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return tail == u".exe";
 }
 
 }  // namespace
 
-DWORD_PTR SHGetFileInfo(const WCHAR* path, DWORD, SHFILEINFO* info, UINT info_size, UINT flags) {
-    if (!path || !info || info_size < sizeof(SHFILEINFO)) {
+DWORD_PTR SHGetFileInfo(const char16_t* path, DWORD, SHFILEINFO* info, UINT info_size, UINT flags) {
+    if (!path || (info && info_size < sizeof(SHFILEINFO))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string_view p(path);
-    if (p.size() >= 2 && p.front() == u'"' && p.back() == u'"') p = p.substr(1, p.size() - 2);
-    const DWORD attributes = GetFileAttributesW(p);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-    const std::size_t cut = p.find_last_of(u"\\/");
-    const std::u16string_view name = cut == std::u16string_view::npos ? p : p.substr(cut + 1);
-    int index = SYSTEM_GENERIC_ICON;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) index = SYSTEM_FOLDER_ICON;
-    else if (ends_with_no_case(name, u".exe") || ends_with_no_case(name, u".dll")) index = program_icon(name);
-    info->iIcon = index;
-    info->dwAttributes = attributes;
-    info->hIcon = (flags & SHGFI_ICON) ? reinterpret_cast<HICON>(icon_base + std::uintptr_t(index)) : nullptr;
-    const std::size_t n = std::min<std::size_t>(name.size(), MAX_PATH - 1);
-    std::memcpy(info->szDisplayName, name.data(), n * sizeof(WCHAR));
-    info->szDisplayName[n] = 0;
-    info->szTypeName[0] = 0;
-    // The system image list stands behind every icon; any non-zero value.
-    return (flags & SHGFI_SYSICONINDEX) ? DWORD_PTR(icon_base) : DWORD_PTR(1);
+    const std::u16string text = path;
+    const auto host = process::host_path_of(text);
+    std::error_code ec;
+    if (!host || !std::filesystem::exists(*host, ec)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    const bool folder = std::filesystem::is_directory(*host, ec);
+    const int index = folder ? shell_folder_icon_index
+                             : (is_program(text) ? program_icon_index(text) : shell_document_icon_index);
+    if (info) {
+        std::memset(info, 0, sizeof *info);
+        info->iIcon = index;
+        if (flags & SHGFI_ICON) info->hIcon = reinterpret_cast<HICON>(icon_handle_base + std::uintptr_t(index));
+        if (flags & SHGFI_DISPLAYNAME) {
+            const size_t slash = text.find_last_of(u"\\/");
+            const std::u16string name = slash == std::u16string::npos ? text : text.substr(slash + 1);
+            const size_t n = std::min<size_t>(name.size(), 259);
+            std::memcpy(info->szDisplayName, name.data(), n * sizeof(char16_t));
+        }
+    }
+    return (flags & SHGFI_SYSICONINDEX) ? system_image_list : 1;
 }
 
-BOOL DestroyIcon(HICON icon) { return icon ? TRUE : FALSE; }
+namespace shell {
 
-int system_icon_index(HICON icon) {
+int icon_index_of(HICON icon) {
     const auto v = reinterpret_cast<std::uintptr_t>(icon);
-    return v >= icon_base && v < icon_base + 10 + program_icons ? int(v - icon_base) : -1;
+    if (v < icon_handle_base || v >= icon_handle_base + program_icons_first + program_icons_count) return -1;
+    return int(v - icon_handle_base);
 }
 
+}  // namespace shell
 }  // namespace ce

@@ -1,98 +1,74 @@
 #include "platform/shell/shortcut.h"
 
-#include "platform/fs/files.h"
+#include "platform/process/device_path.h"
+#include "platform/system/last_error.h"
 
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 namespace ce {
+
 namespace {
-
-bool write_bytes(std::u16string_view path, const std::string& bytes) {
-    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-    if (f == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_EXISTS) SetLastError(ERROR_ALREADY_EXISTS);
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok = WriteFile(f, bytes.data(), DWORD(bytes.size()), &written) && written == bytes.size();
-    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(f);
-    if (!ok) {
-        DeleteFileW(path);
-        SetLastError(error);
-    }
-    return ok;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 }
 
-}  // namespace
-
-BOOL SHCreateShortcut(const char16_t* shortcut_file, const char16_t* target) {
-    if (!shortcut_file || !*shortcut_file || !target) {
+BOOL SHCreateShortcut(const char16_t* shortcut_path, const char16_t* target) {
+    if (!shortcut_path || !target) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return 0;
     }
-    const std::u16string_view t(target);
-    std::u16string text;
-    for (char c : std::to_string(t.size())) text += char16_t(c);
-    text += u'#';
-    text += t;
-    bool ascii = true;
-    for (char16_t c : text) ascii = ascii && c < 0x80;
-    std::string bytes;
-    if (ascii) {
-        for (char16_t c : text) bytes += char(c);
-    } else {
-        bytes = "\xFF\xFE";
-        for (char16_t c : text) {
-            bytes += char(c & 0xFF);
-            bytes += char(c >> 8);
+    const std::u16string wide = target;
+    std::string bytes = std::to_string(wide.size()) + "#";
+    for (char16_t c : wide) {
+        if (c > 0xFF) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
         }
+        bytes.push_back(char(c));
     }
-    return write_bytes(shortcut_file, bytes) ? TRUE : FALSE;
+    const auto host = process::host_path_of(shortcut_path);
+    if (!host) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::close(fd);
+    if (!ok) {
+        ::unlink(host->c_str());
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return 1;
 }
 
-ShortcutTarget parse_shortcut_text(std::u16string_view text, bool* valid) {
-    ShortcutTarget out;
-    const std::size_t hash = text.find(u'#');
-    *valid = hash != std::u16string_view::npos;
-    if (!*valid) return out;
-    long long length = 0;
-    std::size_t i = 0;
-    while (i < hash && text[i] == u' ') ++i;
-    bool negative = false;
-    if (i < hash && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    for (; i < hash && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        length = length * 10 + (text[i] - u'0');
-        if (length > 1 << 20) length = 1 << 20;
+namespace shell {
+
+std::optional<std::u16string> read_shortcut_target(const std::u16string& shortcut_path) {
+    const auto host = process::host_path_of(shortcut_path);
+    if (!host) return std::nullopt;
+    std::ifstream in(*host, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto hash = text.find('#');
+    if (hash == std::string::npos || hash == 0 || hash > 9) return std::nullopt;
+    size_t length = 0;
+    for (size_t i = 0; i < hash; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        length = length * 10 + size_t(text[i] - '0');
     }
-    if (negative) length = 0;
-    const std::u16string_view rest = text.substr(hash + 1);
-    out.target = std::u16string(rest.substr(0, std::min<std::size_t>(rest.size(), std::size_t(length))));
-    const std::size_t question = out.target.find(u'?');
-    out.command = out.target.substr(0, question);
-    if (question != std::u16string::npos) out.icon = out.target.substr(question + 1);
+    std::u16string out;
+    for (size_t i = hash + 1; i < text.size() && out.size() < length; ++i)
+        out.push_back(char16_t(static_cast<unsigned char>(text[i])));
     return out;
 }
 
-std::optional<ShortcutTarget> read_shortcut(std::u16string_view shortcut_file) {
-    HANDLE f = CreateFileW(shortcut_file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &n) && n > 0 && bytes.size() < (1u << 20)) bytes.append(buffer, n);
-    CloseHandle(f);
-    std::u16string text;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    } else {
-        for (char c : bytes) text += char16_t(static_cast<unsigned char>(c));
-    }
-    bool valid = false;
-    ShortcutTarget t = parse_shortcut_text(text, &valid);
-    if (!valid) return std::nullopt;
-    return t;
-}
-
+}  // namespace shell
 }  // namespace ce

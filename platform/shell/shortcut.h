@@ -1,31 +1,23 @@
-// Shortcut files (".lnk") as the handheld's shell writes them: the target's
-// length in characters, "#", then the target. A target may carry an icon
-// source after a "?" ("\"\\Program Files\\a.exe\" record?\\Program Files\\b.exe,0").
+// Shell shortcut files (".lnk"): the decimal length of the target in
+// characters, "#", then the target, as one line of 8-bit text. The shell
+// reads the part of the target before a '?' as the command and the part
+// after it as the icon source.
 #pragma once
 
-#include "platform/kernel/types.h"
+#include "platform/window/windows_types.h"
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace ce {
 
-// Creates the shortcut file; FALSE when a file of that name exists
-// (ERROR_ALREADY_EXISTS) or it cannot be written. A target of plain ASCII is
-// written byte for byte, any other as UTF-16LE after FF FE, so the length
-// always counts characters.
-BOOL SHCreateShortcut(const char16_t* shortcut_file, const char16_t* target);
+// Fails (false) when the file exists already, its folder is missing, or the
+// target has a character beyond U+00FF (ERROR_NO_UNICODE_TRANSLATION).
+BOOL SHCreateShortcut(const char16_t* shortcut_path, const char16_t* target);
 
-struct ShortcutTarget {
-    std::u16string target;   // everything after "#", cut to the given length
-    std::u16string command;  // the target before any "?"
-    std::u16string icon;     // after the "?", else empty
-};
-// Reads a shortcut file; std::nullopt when it cannot be read or has no "#".
-// A length that is negative or not a number counts as 0, one beyond the
-// text as the whole text.
-std::optional<ShortcutTarget> read_shortcut(std::u16string_view shortcut_file);
-ShortcutTarget parse_shortcut_text(std::u16string_view text, bool* valid);
+namespace shell {
+// The target stored in a shortcut file, or nothing when it is no shortcut.
+std::optional<std::u16string> read_shortcut_target(const std::u16string& shortcut_path);
+}  // namespace shell
 
 }  // namespace ce

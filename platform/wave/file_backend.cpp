@@ -74,7 +74,11 @@ class WavMicrophone : public Microphone {
 public:
     WavMicrophone(std::FILE* f, const WavLayout& layout, const PcmFormat& device, bool loop)
         : file_(f), layout_(layout), device_(device), loop_(loop),
-          step_(double(layout.format.rate) / device.rate) {}
+          step_(double(layout.format.rate) / device.rate) {
+        // A stray partial frame at the end would shift every frame after a
+        // restart by a few bytes.
+        layout_.data_bytes -= layout_.data_bytes % std::uint64_t(layout_.format.frame_bytes());
+    }
     ~WavMicrophone() override { std::fclose(file_); }
 
     void capture(std::uint8_t* out, std::size_t frames) override {

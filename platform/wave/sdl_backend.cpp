@@ -112,6 +112,7 @@ public:
     void capture(std::uint8_t* out, std::size_t frames) override {
         stream_.ring().get(out, frames * format_.frame_bytes());
     }
+    void start() override { stream_.ring().clear(); }
 
 private:
     PcmFormat format_;

@@ -29,6 +29,8 @@ public:
     // Writes exactly `frames` frames of the device's format to `out`;
     // silence where the source has nothing.
     virtual void capture(std::uint8_t* out, std::size_t frames) = 0;
+    // The device starts (again): what a live source heard before is stale.
+    virtual void start() {}
 };
 
 class Speaker {

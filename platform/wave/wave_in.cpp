@@ -221,6 +221,7 @@ MMRESULT waveInStart(HWAVEIN handle) {
     }
     if (!d.device->running) {
         d.device->running = true;
+        d.device->mic->start();
         d.device->clock.start(d.device->frames, Clock::now());
         d.device->wake.notify_all();
     }

@@ -77,6 +77,7 @@ std::shared_ptr<ThreadQueue> current_queue() {
         slot = std::make_shared<ThreadQueue>();
         slot->thread_id = tid;
     }
+    slot->adopted = true;
     owner.queue = slot;
     return slot;
 }
@@ -85,7 +86,11 @@ std::shared_ptr<ThreadQueue> queue_of_thread(DWORD tid) {
     if (tid == GetCurrentThreadId()) return current_queue();
     std::lock_guard lock(queues_mutex);
     auto it = queues().find(tid);
-    if (it != queues().end() && it->second->alive) return it->second;
+    if (it != queues().end() && it->second->alive) {
+        if (it->second->adopted || thread_is_alive(tid)) return it->second;
+        queues().erase(it);  // made for a thread that ended without using it
+        return nullptr;
+    }
     if (tid == 0 || !thread_is_alive(tid)) return nullptr;
     // The thread has not touched its queue yet; it adopts this one.
     auto q = std::make_shared<ThreadQueue>();
@@ -296,6 +301,10 @@ BOOL post_to_window(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool 
             return 0;
         }
         tid = w->thread_id;
+        // A disabled window (or one inside a disabled window) takes no input.
+        if (input)
+            for (Window* p = w; p; p = p->parent ? find_window_locked(p->parent) : nullptr)
+                if (p->style & WS_DISABLED) return 0;
     }
     auto q = queue_of_thread(tid);
     if (!q) return 0;
@@ -308,6 +317,10 @@ BOOL post_to_window(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool 
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (hwnd == HWND_BROADCAST()) {
+        for (const auto& e : read_window_table()) post_to_window(e.hwnd, message, wparam, lparam, false);
+        return 1;
+    }
     return post_to_window(hwnd, message, wparam, lparam, false);
 }
 
@@ -393,8 +406,17 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
+        // Only a procedure this thread's timer really has is called: a
+        // posted WM_TIMER with a made-up lParam calls nothing.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        bool known = false;
+        {
+            auto me = current_queue();
+            std::lock_guard lock(me->m);
+            for (const auto& t : me->timers)
+                known = known || (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc);
+        }
+        if (known) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (!msg->hwnd) return 0;
@@ -405,6 +427,10 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!hwnd) return 0;
+    if (hwnd == HWND_BROADCAST()) {
+        for (const auto& e : read_window_table()) SendMessage(e.hwnd, message, wparam, lparam);
+        return 0;
+    }
     if (!is_local_handle(hwnd)) return send_remote(hwnd, message, wparam, lparam, nullptr);
     DWORD tid = 0;
     {

@@ -77,6 +77,9 @@ inline HWND thread_messages_only() { return reinterpret_cast<HWND>(std::intptr_t
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 
+// Every top-level window of the device (PostMessage and SendMessage).
+inline HWND HWND_BROADCAST() { return reinterpret_cast<HWND>(std::intptr_t(0xFFFF)); }
+
 // Any thread may post. PostMessage with a null window posts to the calling
 // thread, like PostThreadMessage to itself. A window of another process of
 // the device gets the message over that process's socket.
@@ -106,7 +109,8 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Input from the display backend (keys, stylus): queued behind posted
-// messages and ahead of paint and timers.
+// messages and ahead of paint and timers. A disabled window, or one inside a
+// disabled window, takes none (false); posted and sent messages still reach it.
 BOOL post_input_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace ce

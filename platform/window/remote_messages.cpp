@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint32_t request_magic = 0x56584D31;  // "VXM1"
 constexpr std::uint32_t max_payload = 4u << 20;
 
-enum class Kind : std::uint32_t { send = 1, post = 2 };
+enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3 };
 
 struct Request {
     std::uint32_t magic;
@@ -131,13 +131,22 @@ void serve(int fd) {
     const HWND hwnd = reinterpret_cast<HWND>(std::uintptr_t(req.hwnd));
     const UINT message = req.message;
     DWORD tid = 0;
-    if (auto w = find_window(hwnd); w && may_cross(message, req.lparam)) tid = w->thread_id;
+    if (auto w = find_window(hwnd); w && (may_cross(message, req.lparam) || Kind(req.kind) == Kind::activate))
+        tid = w->thread_id;
     auto q = tid ? queue_of_thread(tid) : nullptr;
     if (q && Kind(req.kind) == Kind::send) {
         COPYDATASTRUCT cds{ULONG_PTR(req.copy_data_tag), DWORD(payload.size()),
                            payload.empty() ? nullptr : payload.data()};
         const LPARAM lparam = message == WM_COPYDATA ? LPARAM(&cds) : LPARAM(req.lparam);
         reply.result = send_to_thread(q, hwnd, message, WPARAM(req.wparam), lparam);
+        reply.delivered = 1;
+    } else if (q && Kind(req.kind) == Kind::activate) {
+        auto s = std::make_shared<SentMessage>();  // nobody waits for it
+        s->hwnd = hwnd;
+        s->message = internal_activate_message;
+        std::lock_guard lock(q->m);
+        q->sent.push_back(s);
+        q->changed();
         reply.delivered = 1;
     } else if (q && Kind(req.kind) == Kind::post && message != WM_COPYDATA) {
         reply.delivered = PostMessage(hwnd, message, WPARAM(req.wparam), LPARAM(req.lparam)) ? 1 : 0;
@@ -163,10 +172,11 @@ void accept_loop(int listen_fd) {
 
 std::mutex listener_mutex;
 pid_t listener_pid = 0;
+std::string listener_dir;  // a test may move the process to a new device
 
 LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
     if (ok) *ok = false;
-    if (!may_cross(message, lparam)) return 0;
+    if (kind != Kind::activate && !may_cross(message, lparam)) return 0;
     const std::uint32_t pid = handle_process(hwnd);
     if (!read_table_entry(hwnd)) return 0;
     Request req{};
@@ -220,7 +230,8 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
 
 void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);
-    if (listener_pid == ::getpid()) return;
+    const std::string dir = device_run_dir().string();
+    if (listener_pid == ::getpid() && listener_dir == dir) return;
     SocketAddress address;
     if (!socket_address(std::uint32_t(::getpid()), address)) return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -234,11 +245,18 @@ void ensure_message_listener() {
         return;
     }
     listener_pid = ::getpid();
+    listener_dir = dir;
     std::thread(accept_loop, fd).detach();
 }
 
 LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok) {
     return exchange(hwnd, Kind::send, message, wparam, lparam, ok);
+}
+
+bool activate_remote(HWND hwnd) {
+    bool ok = false;
+    exchange(hwnd, Kind::activate, WM_NULL, 0, 0, &ok);
+    return ok;
 }
 
 bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

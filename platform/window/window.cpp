@@ -107,6 +107,10 @@ HWND window_needing_paint(DWORD thread_id, HWND filter) {
 }
 
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == internal_activate_message) {
+        SetActiveWindow(hwnd);
+        return 0;
+    }
     WNDPROC proc = nullptr;
     {
         std::lock_guard lock(wm());
@@ -723,6 +727,8 @@ HWND SetActiveWindow(HWND hwnd) {
     if (hwnd) {
         auto w = find_window(hwnd);
         if (!w || w->thread_id != GetCurrentThreadId() || !w->top_level()) return nullptr;
+        std::lock_guard lock(windows_mutex());
+        if (w->style & WS_DISABLED) return nullptr;
     }
     auto q = current_queue();
     HWND old;

@@ -43,6 +43,7 @@ struct ThreadQueue {
     std::condition_variable cv;
     std::uint64_t generation = 0;  // bumped on every change; waiters compare it
     bool alive = true;
+    bool adopted = false;  // its thread has used it (made before, by a poster)
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::deque<MSG> posted;
     std::deque<MSG> input;
@@ -147,6 +148,11 @@ std::uint64_t process_start_time(std::uint32_t pid);
 void ensure_message_listener();
 LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok);
 bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Asks the process of `hwnd` to make it its active window (no waiting).
+bool activate_remote(HWND hwnd);
+// Handled by call_window_proc itself on the window's thread, never seen by
+// a window procedure: the activation asked for by another process.
+constexpr UINT internal_activate_message = 0x00010001;
 
 std::u16string to_u16(const std::string& utf8);
 std::string to_utf8(const std::u16string& text);

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 fs::path table_dir() {
     fs::path dir = device_run_dir() / "windows";
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    if (fs::create_directories(dir, ec))
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     return dir;
 }
 
@@ -138,6 +139,7 @@ std::optional<StoredEntry> read_live(const fs::path& file) {
     if (!process_is_alive(e->entry.pid, e->start_time)) {
         std::error_code ec;
         fs::remove(file, ec);
+        fs::remove(device_run_dir() / (std::to_string(e->entry.pid) + ".sock"), ec);
         return std::nullopt;
     }
     return e;
@@ -258,10 +260,21 @@ BOOL SetForegroundWindow(HWND hwnd) {
     if (is_local_handle(hwnd)) {
         auto w = find_window(hwnd);
         if (!w || !w->top_level()) return 0;
-        if (w->thread_id == GetCurrentThreadId()) SetActiveWindow(hwnd);
+        if (w->thread_id == GetCurrentThreadId()) {
+            SetActiveWindow(hwnd);
+        } else if (auto q = queue_of_thread(w->thread_id)) {
+            auto s = std::make_shared<SentMessage>();
+            s->hwnd = hwnd;
+            s->message = internal_activate_message;
+            std::lock_guard lock(q->m);
+            q->sent.push_back(s);
+            q->changed();
+        }
     } else if (!read_table_entry(hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
+    } else {
+        activate_remote(hwnd);
     }
     raise_in_table(hwnd);
     const fs::path tmp = device_run_dir() / (".fg-" + std::to_string(::getpid()));

@@ -67,6 +67,17 @@ TEST(Mutex, ASecondHandleSeesTheNameAndWaitsForTheOwner) {
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_FAILED);
 }
 
+TEST(Mutex, AnOwnerThatEndsAbandonsIt) {
+    testing_support::TempDevice device;
+    HANDLE h = CreateMutex(nullptr, 0, u"Abandoned");
+    std::thread([&] { EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0); }).join();
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(h));
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(h));
+    CloseHandle(h);
+}
+
 TEST(Mutex, NamesWithSeparatorsStayInTheRunFolder) {
     testing_support::TempDevice device;
     HANDLE h = CreateMutex(nullptr, 0, u"..\\..\\escape/../x");

@@ -68,7 +68,10 @@ TEST(WaveIn, LoopingMicrophoneStartsTheFileAgain) {
     const Format f {1, 16, 8000};
     const Bytes samples = random_bytes(800 * 2, 7);  // 0.1 s
     TempDevice device(wave_profile({{"mic", "\\loop.wav"}, {"mic_loop", "1"}}));
-    write_file(device.host("loop.wav"), wav_bytes(f, samples));
+    // A stray byte after the last frame must not shift the next round.
+    Bytes data = samples;
+    data.push_back(0xAB);
+    write_file(device.host("loop.wav"), wav_bytes(f, data));
     Recording rec(f, 1, 2000 * 2);
     ASSERT_TRUE(rec.run());
     Bytes got = rec.buffers.recorded();

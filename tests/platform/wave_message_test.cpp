@@ -19,12 +19,14 @@ std::ostream& operator<<(std::ostream& os, const Message& m) {
     return os << "{0x" << std::hex << m.message << std::dec << ", " << m.wparam << ", " << m.lparam << "}";
 }
 
-// Every message of this thread's queue until `last` has come.
+// Every wave device message of this thread's queue until `last` has come
+// (other tests of the same thread may leave messages of their own).
 std::vector<Message> messages_until(ce::UINT last) {
     std::vector<Message> got;
     eventually([&] {
         ce::MSG msg {};
-        while (ce::PeekMessage(&msg, nullptr, 0, 0, ce::PM_REMOVE)) got.push_back({msg.message, msg.wParam, msg.lParam});
+        while (ce::PeekMessage(&msg, nullptr, ce::MM_WOM_OPEN, ce::MM_WIM_DATA, ce::PM_REMOVE))
+            got.push_back({msg.message, msg.wParam, msg.lParam});
         return !got.empty() && got.back().message == last;
     });
     return got;

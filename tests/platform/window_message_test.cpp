@@ -189,10 +189,13 @@ TEST_F(Windows, ClassNamesAreCutToTheBufferAndRegisteredOnce) {
     EXPECT_EQ(RegisterClass(&wc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
     HWND h = CreateWindowEx(0, long_name.c_str(), u"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    made_.push_back(h);
     char16_t buffer[39];
     EXPECT_EQ(GetClassName(h, buffer, 39), 38);
     EXPECT_EQ(std::u16string(buffer), long_name.substr(0, 38));
+    EXPECT_FALSE(UnregisterClass(long_name.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClass(long_name.c_str(), nullptr));
     EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 }
@@ -254,6 +257,49 @@ TEST_F(Windows, FocusAndCaptureTellTheWindowsInvolved) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"set a from none", "kill a to b", "set b from a", "capture lost a",
                                               "capture lost b"}));
+}
+
+BOOL collect(HWND hwnd, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return 1;
+}
+
+TEST_F(Windows, ForegroundMovesAWindowToTheTopAndActivatesIt) {
+    static std::vector<std::string> activations;
+    activations.clear();
+    WNDCLASS wc{};
+    wc.lpszClassName = u"ForegroundTest";
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        if (message == WM_ACTIVATE) activations.push_back((wparam ? "active " : "inactive ") + name_of(hwnd));
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    };
+    RegisterClass(&wc);
+    HWND a = CreateWindowEx(0, u"ForegroundTest", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, u"ForegroundTest", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, u"ForegroundTest", u"", WS_CHILD, 0, 0, 1, 1, b, nullptr, nullptr, nullptr);
+    made_ = {a, b};
+    names[a] = "a";
+    names[b] = "b";
+    std::vector<HWND> order;
+    EnumWindows(collect, LPARAM(&order));
+    EXPECT_EQ(order, (std::vector<HWND>{b, a})) << "newest first, children not listed";
+
+    ASSERT_TRUE(SetForegroundWindow(a));
+    EXPECT_EQ(GetForegroundWindow(), a);
+    order.clear();
+    EnumWindows(collect, LPARAM(&order));
+    EXPECT_EQ(order, (std::vector<HWND>{a, b}));
+    EXPECT_FALSE(SetForegroundWindow(child));
+
+    // From another thread the activation happens on the window's own thread.
+    std::thread([&] { SetForegroundWindow(b); }).join();
+    EXPECT_EQ(GetForegroundWindow(), b);
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // handles what was sent
+    EXPECT_EQ(activations, (std::vector<std::string>{"active a", "inactive a", "active b"}));
+    EXPECT_EQ(GetActiveWindow(), b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
 }  // namespace

@@ -152,6 +152,36 @@ TEST_F(Processes, ASenderIsServedWhileTheReceiverSendsBack) {
     DestroyWindow(mine);
 }
 
+std::vector<std::string> settings_seen;
+LRESULT settings_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETTINGCHANGE) settings_seen.push_back(std::to_string(wparam));
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+TEST_F(Processes, ABroadcastReachesTopLevelWindowsOfEveryProcess) {
+    settings_seen.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = settings_proc;
+    wc.lpszClassName = u"SettingsClass";
+    RegisterClass(&wc);
+    HWND mine = CreateWindowEx(0, u"SettingsClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, u"SettingsClass", u"", WS_CHILD, 0, 0, 1, 1, mine, nullptr, nullptr, nullptr);
+    HANDLE process = start(u"serve BroadcastClass B");
+    HWND peer = wait_for_window(u"BroadcastClass");
+    ASSERT_NE(peer, nullptr);
+    SendMessage(HWND_BROADCAST(), WM_SETTINGCHANGE, 224, 0);
+    EXPECT_EQ(settings_seen, (std::vector<std::string>{"224"})) << "the child is not told";
+    // The peer handled it too if it still answers after: its queue is in order.
+    EXPECT_EQ(send_text(peer, u"x"), 1002);
+    PostMessage(HWND_BROADCAST(), WM_CLOSE, 0, 0);  // also closes our own window, later
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_FALSE(IsWindow(mine));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 TEST_F(Processes, WindowsOfAKilledProcessDisappear) {
     HANDLE process = start(u"serve DoomedClass Doomed");
     HWND peer = wait_for_window(u"DoomedClass");

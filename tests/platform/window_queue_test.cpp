@@ -86,6 +86,39 @@ TEST_F(WindowQueue, PostedBeforeInputBeforeQuitBeforePaintBeforeTimer) {
     EXPECT_EQ(log_, (std::vector<std::string>{"1025:1", "1025:2", "256:65", "15:0", "275:7"}));
 }
 
+TEST_F(WindowQueue, DisabledWindowsTakeNoInputButStillGetPosts) {
+    HWND child = CreateWindowEx(0, u"QueueTest", u"c", WS_CHILD, 0, 0, 5, 5, hwnd_, nullptr, nullptr, nullptr);
+    EnableWindow(hwnd_, 0);
+    EXPECT_FALSE(post_input_message(hwnd_, WM_LBUTTONDOWN, 0, 0));
+    EXPECT_FALSE(post_input_message(child, WM_LBUTTONDOWN, 0, 0));
+    EXPECT_TRUE(PostMessage(child, WM_USER, 1, 0));
+    EnableWindow(hwnd_, 1);
+    EXPECT_TRUE(post_input_message(child, WM_LBUTTONDOWN, 0, 0));
+    std::vector<UINT> got;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) got.push_back(m.message);
+    EXPECT_EQ(got, (std::vector<UINT>{WM_USER, WM_LBUTTONDOWN}));
+}
+
+TEST_F(WindowQueue, FilteredWaitServesSendsAndLeavesEverythingElse) {
+    // The scheduler's cancel waits like this for one message of its window.
+    PostMessage(hwnd_, WM_USER + 1, 0, 0);
+    PostQuitMessage(0);
+    std::thread other([&] {
+        SendMessage(hwnd_, WM_USER + 9, 9, 0);  // handled inside the wait below
+        PostMessage(hwnd_, 0x405, 5, 0);
+    });
+    MSG m;
+    ASSERT_GT(GetMessage(&m, hwnd_, 0x405, 0x405), 0);
+    other.join();
+    EXPECT_EQ(m.message, 0x405u);
+    EXPECT_EQ(log_, (std::vector<std::string>{"1033:9"}));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+}
+
 TEST_F(WindowQueue, PeekWithoutRemoveLeavesTheMessage) {
     PostMessage(hwnd_, WM_USER, 5, 0);
     MSG m;

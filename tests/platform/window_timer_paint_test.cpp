@@ -118,6 +118,12 @@ TEST_F(TimersAndPaint, ThreadTimerCallsItsProcedure) {
     EXPECT_TRUE(KillTimer(nullptr, id));
     step(10);
     EXPECT_EQ(calls, 2);
+    // A posted WM_TIMER naming a procedure no timer has calls nothing.
+    static int strays = 0;
+    TIMERPROC stray = [](HWND, UINT, UINT_PTR, DWORD) { ++strays; };
+    PostMessage(nullptr, WM_TIMER, id, LPARAM(stray));
+    pump();
+    EXPECT_EQ(strays, 0);
 }
 
 TEST_F(TimersAndPaint, InvalidAreasUniteAndPaintOnlyWhenVisible) {

@@ -161,8 +161,8 @@ int install(const std::vector<std::string>& args) {
 
 // A shortcut of ours is one whose target starts one of the programs.
 bool is_our_shortcut(const std::u16string& path) {
-    auto t = ce::read_shortcut(path);
-    return t && t->target.find(install_dir + u"\\Voxtrel") != std::u16string::npos;
+    auto t = ce::shell::read_shortcut_target(path);
+    return t && t->find(install_dir + u"\\Voxtrel") != std::u16string::npos;
 }
 
 // The library reads the log switch with the create-or-open call, which
