@@ -44,6 +44,8 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 struct HDC__;
 using HDC = HDC__*;
+struct HKEY__;
+using HKEY = HKEY__*;
 
 struct POINT {
     LONG x = 0;
@@ -143,6 +145,7 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 
 // HRESULTs of the shell and COM calls.
 constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
 constexpr HRESULT E_FAIL = HRESULT(0x80004005);

@@ -7,7 +7,6 @@
 namespace ce {
 
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
-constexpr HRESULT S_FALSE = 1;
 
 // S_OK for the thread's first initialisation, S_FALSE for a further one.
 HRESULT CoInitializeEx(void* reserved, DWORD co_init);

@@ -124,8 +124,12 @@ protected:
 };
 
 TEST_F(PhoneCall, AConnectedCallStartsTheRegisteredCommandOnce) {
-    ASSERT_TRUE(set_app_notification(u"QuarnVoxtrel.Call", u"\"\\Program Files\\Test\\Marker.exe\" call"));
     std::string out;
+    ASSERT_EQ(run({bin("devicectl"), "notifications", "add", "QuarnVoxtrel.Call",
+                   "\"\\Program Files\\Test\\Marker.exe\" call"},
+                  &out),
+              0)
+        << out;
     ASSERT_EQ(run({bin("devicectl"), "phone", "incoming", "--number", "123"}, &out), 0) << out;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(marks().empty());  // ringing is not talking
