@@ -99,10 +99,14 @@ int main(int argc, char** argv) {
     ce::HWND main_window = ce::CreateWindowEx(0, class_name.c_str(), name.c_str(), ce::WS_VISIBLE, 0, 0, 100, 100,
                                               nullptr, nullptr, nullptr, nullptr);
     // Made after the main window, so the check meets them first: an owned
-    // window of the same class and a window whose class only begins so.
+    // and a child window of the same class, and a window whose class only
+    // begins so.
     ce::HWND owned = ce::CreateWindowEx(0, class_name.c_str(), u"owned", ce::WS_POPUP, 0, 0, 10, 10, main_window,
                                         nullptr, nullptr, nullptr);
     ce::SetWindowLong(owned, ce::GWL_WNDPROC, reinterpret_cast<ce::LONG_PTR>(&decoy_proc));
+    ce::HWND child = ce::CreateWindowEx(0, class_name.c_str(), u"child", ce::WS_CHILD | ce::WS_VISIBLE, 0, 0, 10, 10,
+                                        main_window, nullptr, nullptr, nullptr);
+    ce::SetWindowLong(child, ce::GWL_WNDPROC, reinterpret_cast<ce::LONG_PTR>(&decoy_proc));
     ce::CreateWindowEx(0, longer.c_str(), u"prefix", ce::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     record("instance " + command_line);
     Application::show_running_instance_close_bracket();
