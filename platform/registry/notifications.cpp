@@ -168,6 +168,21 @@ void start_command(const std::u16string& command_line, const std::u16string& nam
 
 std::mutex check_mutex;
 
+// Every value write looks here, so the check keeps one connection for the
+// process and device (a new one after a fork: SQLite connections must not
+// cross into a child, not even to be closed). Use with check_mutex held.
+Connection* check_connection() {
+    static Connection* connection = nullptr;
+    static pid_t pid = 0;
+    static std::string root;
+    if (connection && connection->get() && pid == ::getpid() && root == device_root().native()) return connection;
+    if (connection && pid == ::getpid()) delete connection;
+    connection = new Connection;
+    pid = ::getpid();
+    root = device_root().native();
+    return connection;
+}
+
 }  // namespace
 
 void split_command_line(std::u16string_view line, std::u16string* program, std::u16string* parameters) {
@@ -319,7 +334,7 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
         // One check at a time in this process; other processes are kept
         // apart by the write transaction.
         std::lock_guard lock(check_mutex);
-        Connection c;
+        Connection& c = *check_connection();
         if (!c.get()) return;
         const std::u16string folded_path = fold(key_path_text(key_path)), folded_value = fold(value_name);
         const auto root_number = sqlite3_int64(reinterpret_cast<std::uintptr_t>(root));
