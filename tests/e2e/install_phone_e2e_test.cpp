@@ -191,3 +191,22 @@ TEST_F(PhoneCall, AButtonRunsItsAssignedCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmartphoneButton, RunsTheShortcutsCommandWithoutItsIconPart) {
+    testing_support::TempDevice device(profile_for("Smartphone"));
+    ASSERT_EQ(run({bin("devicectl"), "init"}), 0);
+    fs::create_directories(device.host("Program Files/Test"));
+    fs::copy_file(bin("e2e-marker"), device.host("Program Files/Test/Marker.exe"));
+    const std::string target = "\"\\Program Files\\Test\\Marker.exe\" record?\\Program Files\\Test\\Marker.exe,0";
+    std::ofstream(device.host("Windows/Long_HOME.lnk")) << std::to_string(target.size()) + "#" + target;
+    std::string out;
+    ASSERT_EQ(run({bin("devicectl"), "keys"}, &out), 0);
+    EXPECT_NE(out.find("Long_HOME\tHold Home\t" + target), std::string::npos) << out;
+    ASSERT_EQ(run({bin("devicectl"), "button", "hold home"}, &out), 0) << out;
+    ASSERT_TRUE(e2e::eventually([&] { return !e2e::lines_of(device.host("marker.txt")).empty(); }));
+    EXPECT_EQ(e2e::lines_of(device.host("marker.txt")), std::vector<std::string>{"started [record]"});
+}
+
+}  // namespace

@@ -105,4 +105,25 @@ TEST_F(CallNotification, MissingShellFunctionsFailQuietly) {
     EXPECT_EQ(log_text(device_).find("fun good"), std::string::npos);
 }
 
+TEST(DynamicLibraryTest, LoadsByExpandedPathAndReleases) {
+    testing_support::TempDevice device;
+    struct Case {
+        const char16_t* path;
+        bool loads;
+    };
+    const Case cases[] = {
+        {u"aygshell.dll", true},
+        {u"%windows%/aygshell.dll", true},
+        {u"\\Windows\\no-such-library.dll", false},
+    };
+    for (const auto& c : cases) {
+        DynamicLibrary library(c.path);
+        EXPECT_EQ(library.is_loaded(), c.loads);
+        EXPECT_EQ(library.function("RegistryNotifyApp") != nullptr, c.loads);
+        library.release();
+        EXPECT_FALSE(library.is_loaded());
+        EXPECT_EQ(library.function("RegistryNotifyApp"), nullptr);
+    }
+}
+
 }  // namespace
