@@ -70,14 +70,8 @@ void HardwareKey::load() {
     if (shortcut_file_.empty()) return;
     FileStream stream(shortcut_file_, FileStream::mode_read);
     if (!stream.is_open()) return;
-    const std::u16string text = read_text(stream);
-    const std::size_t hash = text.find(u'#');
-    if (hash == std::u16string::npos) return;
-    int length = 0;
-    parse_int(text.substr(0, hash), length);
-    // The length is the file's word: never more than the file holds.
-    const std::size_t count = length < 0 ? 0 : std::min<std::size_t>(std::size_t(length), text.size() - hash - 1);
-    command_ = text.substr(hash + 1, count);
+    if (auto command = shortcut_command(read_text(stream))) command_ = *command;
+    else return;
     read_registry_string(smartphone_reset_commands_key, reset_value_name(), reset_command_);
     assigned_ = recompute_assigned(command_);
 }
@@ -208,6 +202,16 @@ std::vector<HardwareKey> list_hardware_keys() {
     for (auto& key : keys) key.load();
     std::sort(keys.begin(), keys.end(), HardwareKey::name_less);
     return keys;
+}
+
+std::optional<std::u16string> shortcut_command(const std::u16string& text) {
+    const std::size_t hash = text.find(u'#');
+    if (hash == std::u16string::npos) return std::nullopt;
+    int length = 0;
+    parse_int(text.substr(0, hash), length);
+    // The length is the file's word: never more than the file holds.
+    const std::size_t count = length < 0 ? 0 : std::min<std::size_t>(std::size_t(length), text.size() - hash - 1);
+    return text.substr(hash + 1, count);
 }
 
 bool command_starts_with_path(const std::u16string& folder, const std::u16string& command) {

@@ -12,6 +12,7 @@
 
 #include "platform/kernel/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ int count_hardware_keys();
 // Pocket PC: every button, loaded, with its assigned flag, sorted by name.
 // Smartphone: the buttons counted above, in table order, not loaded.
 std::vector<HardwareKey> list_hardware_keys();
+
+// The command a Smartphone shortcut file's text holds: as many characters
+// after the first "#" as the number before it says (none for a negative
+// number, at most what follows); nothing without a "#".
+std::optional<std::u16string> shortcut_command(const std::u16string& text);
 
 // True for an empty folder, false for an empty command; otherwise whether
 // the command (one leading quote dropped) lies in the folder (one leading
