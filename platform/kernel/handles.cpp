@@ -21,6 +21,11 @@ HandleTable& table() {
 
 }  // namespace
 
+DWORD KernelObject::wait(DWORD) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+}
+
 HANDLE register_handle(std::shared_ptr<KernelObject> object) {
     auto& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);

@@ -1,6 +1,7 @@
 // Kernel object handles: one table per process, so that a handle of a closed
 // object is refused instead of reaching freed memory. Every kind of object
-// (open file, search, later events and the like) derives from KernelObject.
+// (open file, search, registry key, mutex, process) derives from
+// KernelObject; the waitable ones answer WaitForSingleObject.
 #pragma once
 
 #include "platform/kernel/types.h"
@@ -19,11 +20,8 @@ class KernelObject {
 public:
     virtual ~KernelObject() = default;
     // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (with the last error set).
-    // Objects nobody waits for (files, searches) keep the default refusal.
-    virtual DWORD wait(DWORD /*timeout_ms*/) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    // Objects that cannot be waited on fail with ERROR_INVALID_HANDLE.
+    virtual DWORD wait(DWORD timeout_ms);
 };
 
 // A new handle for the object; never nullptr nor INVALID_HANDLE_VALUE.
@@ -42,6 +40,8 @@ std::shared_ptr<T> handle_object(HANDLE handle) {
 // Removes the handle; the object goes when its last user lets go of it.
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL CloseHandle(HANDLE handle);
+
+// WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is not open.
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
 
 }  // namespace ce

@@ -44,6 +44,8 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 struct HDC__;
 using HDC = HDC__*;
+struct HKEY__;
+using HKEY = HKEY__*;
 
 struct POINT {
     LONG x = 0;
@@ -85,13 +87,6 @@ struct FILETIME {
     DWORD dwLowDateTime = 0;
     DWORD dwHighDateTime = 0;
 };
-
-// COM-style results.
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
 // GetLastError codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -148,6 +143,19 @@ constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
+
+// HRESULTs of the shell and COM calls.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
+constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
+constexpr HRESULT E_FAIL = HRESULT(0x80004005);
+constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000E);
+// HRESULT_FROM_WIN32: failures of the system calls as HRESULTs.
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
+    return code == 0 ? S_OK : HRESULT((code & 0xFFFF) | 0x80070000u);
+}
+constexpr DWORD ERROR_ALREADY_REGISTERED = 1242;  // HRESULT 0x800704DA for a notification
 
 // The calling thread's last error, as the handheld keeps it per thread.
 DWORD GetLastError();

@@ -4,7 +4,7 @@
 // recursive, as on the handheld.
 #pragma once
 
-#include "platform/process/handles.h"
+#include "platform/kernel/handles.h"
 
 namespace ce {
 

@@ -5,7 +5,7 @@
 // <state>/shell.log.
 #pragma once
 
-#include "platform/process/handles.h"
+#include "platform/kernel/handles.h"
 #include "platform/window/windows_types.h"
 
 namespace ce {

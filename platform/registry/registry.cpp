@@ -3,6 +3,7 @@
 #include "platform/device/device.h"
 #include "platform/device/device_path.h"
 #include "platform/kernel/handles.h"
+#include "platform/registry/notifications.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -477,6 +478,7 @@ HKEY new_key_handle(KeyId id) {
 LONG code(DWORD e) { return static_cast<LONG>(e); }
 
 void notify_write(HKEY root, const std::u16string& path, std::u16string_view name) {
+    check_persistent_notifications(root, path, name);
     std::shared_ptr<RegistryWriteObserver> o;
     {
         std::lock_guard<std::mutex> lock(observer_mutex);

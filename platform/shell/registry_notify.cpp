@@ -2,16 +2,23 @@
 
 #include "platform/device/device.h"
 #include "platform/process/module.h"
+#include "platform/registry/notifications.h"
 
 namespace ce::shell {
 namespace {
 
-HRESULT registry_notify_app(HKEY, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                            const char16_t*, const char16_t*, UINT, DWORD, const NOTIFICATIONCONDITION*) {
-    return E_NOTIMPL;
+std::u16string_view text(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+
+// Only the form that starts a program is offered; a window to be told
+// (class, title, message) without an application is refused.
+HRESULT registry_notify_app(HKEY root, const char16_t* sub_key, const char16_t* value_name, const char16_t* name,
+                            const char16_t* application, const char16_t*, const char16_t*, UINT, DWORD flags,
+                            const NOTIFICATIONCONDITION* condition) {
+    return add_persistent_notification(root, text(sub_key), text(value_name), text(name), text(application), flags,
+                                       condition);
 }
 
-HRESULT registry_stop_notification(const char16_t*) { return E_NOTIMPL; }
+HRESULT registry_stop_notification(const char16_t* name) { return remove_persistent_notification(text(name)); }
 
 bool notifications_offered() { return !device_profile().get_bool("no_notifications", false); }
 

@@ -1,19 +1,12 @@
 // The shell's persistent registry notifications, exported by the built-in
 // "aygshell.dll" (look them up with GetProcAddress). A device whose profile
 // has "no_notifications = 1" offers no such functions.
-//
-// Not done yet: keeping and firing notifications needs the registry
-// database; until it is wired in, both functions answer E_NOTIMPL.
+// They are rows of the registry database (platform/registry/notifications.h).
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/registry/registry.h"
 
 namespace ce {
-
-using HRESULT = LONG;
-struct HKEY__;
-using HKEY = HKEY__*;
-
 
 enum REG_COMPARISONTYPE : DWORD {
     REG_CT_EQUAL = 1,

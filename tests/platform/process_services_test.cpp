@@ -220,7 +220,7 @@ TEST(Libraries, ShellLibraryOffersNotificationsUnlessSwitchedOff) {
         } else {
             ASSERT_NE(notify, nullptr);
             ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop(u"QuarnVoxtrel.Call"), E_NOTIMPL);
+            EXPECT_EQ(stop(u"QuarnVoxtrel.Call"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));  // none registered
         }
         EXPECT_EQ(GetProcAddress(ayg, "NoSuchFunction"), nullptr);
         EXPECT_TRUE(FreeLibrary(ayg));

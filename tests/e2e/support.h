@@ -1,0 +1,86 @@
+// Running the device's tools and helper programs as real processes.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+inline std::string bin(const std::string& name) { return std::string(VOXTREL_BIN_DIR) + "/" + name; }
+
+inline pid_t spawn(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline int wait_for(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs a program to its end; its output (stdout and stderr) goes to *output.
+inline int run(const std::vector<std::string>& argv, std::string* output = nullptr) {
+    char name[] = "/tmp/voxtrel-e2e-out-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::close(fd);
+    const int rc = wait_for(spawn(argv, name));
+    if (output) {
+        std::ifstream in(name);
+        *output = std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::filesystem::remove(name);
+    return rc;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// A UTF-16LE log file (after its FF FE) as narrow text.
+inline std::string log_text(const std::filesystem::path& p) {
+    const std::string b = read_file(p);
+    std::string t;
+    for (std::size_t i = 2; i + 1 < b.size(); i += 2) t += b[i];
+    return t;
+}
+
+template <class F>
+bool eventually(F condition, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+}  // namespace e2e
