@@ -14,9 +14,6 @@ using HRESULT = LONG;
 struct HKEY__;
 using HKEY = HKEY__*;
 
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
-
 enum REG_COMPARISONTYPE : DWORD {
     REG_CT_EQUAL = 1,
     REG_CT_NOT_EQUAL,

@@ -1,0 +1,187 @@
+#include "gdi_test_support.h"
+
+#include "platform/display/virtual_keys.h"
+#include "platform/gdi/image_decoder.h"
+#include "platform/gdi/png_writer.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace ce;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GdiDisplay : public gdi_testing::GdiTest {};
+
+TEST_F(GdiDisplay, ScreenshotRoundTripsThroughPng) {
+    HDC screen = GetDC(nullptr);
+    HBRUSH colours[] = {CreateSolidBrush(RGB(255, 0, 0)), CreateSolidBrush(RGB(0, 128, 255)),
+                        CreateSolidBrush(RGB(1, 2, 3))};
+    RECT a{0, 0, 240, 100}, b{10, 100, 230, 200}, c{239, 319, 240, 320};
+    FillRect(screen, &a, colours[0]);
+    FillRect(screen, &b, colours[1]);
+    FillRect(screen, &c, colours[2]);
+    ReleaseDC(nullptr, screen);
+    for (HBRUSH br : colours) DeleteObject(br);
+
+    fs::path shot = device_.host("shot.png");
+    ASSERT_TRUE(display().save_screenshot(shot));
+    auto img = ce::gdi::decode_image(read_all(shot));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 240);
+    ASSERT_EQ(img->height, 320);
+    const auto& fb = *display().screen();
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x)
+            ASSERT_EQ(img->pixels[static_cast<std::size_t>(y) * 240 + x] & 0xFFFFFF, fb.pixel(x, y) & 0xFFFFFF)
+                << x << "," << y;
+    EXPECT_EQ(img->pixels[5] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img->pixels[319 * 240 + 239] & 0xFFFFFF, 0x010203u);
+
+    // ImageMagick agrees that it is a valid 240 x 320 PNG.
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execlp("identify", "identify", shot.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(GdiDisplay, ScreenOffShowsBlackWhileTheFramebufferKeepsDrawing) {
+    HDC screen = GetDC(nullptr);
+    RECT all{0, 0, 240, 320};
+    FillRect(screen, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    display().set_power(false);
+    EXPECT_FALSE(display().powered());
+    fs::path shot = device_.host("off.png");
+    ASSERT_TRUE(display().save_screenshot(shot));
+    auto img = ce::gdi::decode_image(read_all(shot));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixels[0] & 0xFFFFFF, 0u);
+    EXPECT_EQ(GetPixel(screen, 0, 0), 0xFFFFFFu);
+    display().set_power(true);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiDisplay, PngWriterRefusesWhatItCannotWrite) {
+    ce::gdi::Surface s(2, 2, 32);
+    EXPECT_FALSE(ce::gdi::save_png(s, device_.host("no/such/folder/x.png")));
+    EXPECT_FALSE(fs::exists(device_.host("no/such/folder/x.png.tmp")));
+    ce::gdi::Surface empty(0, 0, 32);
+    EXPECT_FALSE(ce::gdi::save_png(empty, device_.host("empty.png")));
+}
+
+TEST_F(GdiDisplay, InputEventsComeOutInOrderAcrossThreads) {
+    Display& d = display();
+    InputEvent e;
+    EXPECT_FALSE(d.poll_event(e));
+    EXPECT_FALSE(d.wait_event(std::chrono::milliseconds(20)));
+    std::thread injector([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        d.post_event({InputEvent::Kind::stylus_down, 10, 20, 0, 0});
+        d.post_event({InputEvent::Kind::stylus_up, 10, 21, 0, 0});
+        d.post_event({InputEvent::Kind::key_down, 0, 0, VK_TSOFT1, 0});
+        d.post_event({InputEvent::Kind::character, 0, 0, 0, u'\u00e9'});
+    });
+    EXPECT_TRUE(d.wait_event(std::chrono::seconds(10)));
+    injector.join();
+    ASSERT_TRUE(d.poll_event(e));
+    EXPECT_EQ(e.kind, InputEvent::Kind::stylus_down);
+    EXPECT_EQ(e.x, 10);
+    EXPECT_EQ(e.y, 20);
+    ASSERT_TRUE(d.poll_event(e));
+    EXPECT_EQ(e.kind, InputEvent::Kind::stylus_up);
+    ASSERT_TRUE(d.poll_event(e));
+    EXPECT_EQ(e.key, 0x70u);
+    ASSERT_TRUE(d.poll_event(e));
+    EXPECT_EQ(e.ch, u'\u00e9');
+    EXPECT_FALSE(d.poll_event(e));
+}
+
+TEST_F(GdiDisplay, SetCursorReturnsThePreviousOneAndShowsTheWaitIndicator) {
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_TRUE(wait);
+    ASSERT_TRUE(arrow);
+    EXPECT_NE(wait, arrow);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1234)), nullptr);
+    EXPECT_EQ(LoadCursorW(reinterpret_cast<HINSTANCE>(1), IDC_ARROW), nullptr) << "no cursor resources";
+    EXPECT_EQ(LoadCursorW(nullptr, u"ARROW"), nullptr);
+
+    HCURSOR before = SetCursor(arrow);
+    EXPECT_EQ(SetCursor(wait), arrow);
+    EXPECT_EQ(GetCursor(), wait);
+    EXPECT_TRUE(display().wait_indicator_shown());
+    EXPECT_EQ(SetCursor(arrow), wait);  // a scoped wait cursor restoring the previous one
+    EXPECT_FALSE(display().wait_indicator_shown());
+    SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+    EXPECT_TRUE(display().wait_indicator_shown());
+    SetCursor(before);
+}
+
+TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
+    EXPECT_EQ(display().backend(), "headless");
+    EXPECT_EQ(make_display("no-such-backend", DisplayConfig{}), nullptr);
+    // Without a host display SDL cannot start, and the device still runs.
+    const char* had = std::getenv("DISPLAY");
+    std::string saved = had ? had : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("VOXTREL_DISPLAY", "sdl", 1);
+    shutdown_display();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(display().backend(), "headless");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    ::unsetenv("VOXTREL_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    if (had) ::setenv("DISPLAY", saved.c_str(), 1);
+    shutdown_display();
+}
+
+TEST_F(GdiDisplay, SdlBackendOpensAWindowWhenADisplayExists) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+    DisplayConfig config;
+    config.zoom = 1;
+    auto d = make_display("sdl", config);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->backend(), "sdl");
+    d->present();
+    InputEvent e;
+    d->poll_event(e);  // pumping host events must not block
+}
+
+TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
+    ce::DeviceProfile p = gdi_testing::profile_with(24, 320, 240, 130);
+    p.set("display_zoom", "3");
+    p.save(ce::device_profile_path());
+    DisplayConfig c = display_config_from_profile();
+    EXPECT_EQ(c.width, 320);
+    EXPECT_EQ(c.height, 240);
+    EXPECT_EQ(c.dpi, 130);
+    EXPECT_EQ(c.depth, 32) << "depths other than 16 are kept as 32 bits";
+    EXPECT_EQ(c.zoom, 3);
+    ::setenv("VOXTREL_ZOOM", "1", 1);
+    EXPECT_EQ(display_config_from_profile().zoom, 1);
+    ::unsetenv("VOXTREL_ZOOM");
+}
+
+}  // namespace
