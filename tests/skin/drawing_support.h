@@ -52,6 +52,7 @@ public:
         ce::shutdown_display();
         ce::create_device_folders();
         std::filesystem::create_directories(device_.host("Skin"));
+        log_off();  // the process notices: a log left on by an earlier device ends
     }
     ~DrawingDevice() {
         skin::release_screen_dc();
@@ -74,7 +75,10 @@ public:
 
     // Logging on, into "\Temp\skin_tests.txt".
     void log_on() const { ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1)); }
-    void log_off() const { write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0); }
+    void log_off() const {
+        write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
+        get_log();
+    }
     // The log file's text, narrowed (the tests log ASCII).
     std::string log_text() const {
         std::vector<std::uint8_t> b = file_bytes(device_.host("Temp/skin_tests.txt"));
