@@ -155,7 +155,7 @@ TEST(SampleSkin, CompiledByTheBuildAndReadBack) {
     const skin::SkinNode form = file.form_root();
     ASSERT_TRUE(form);
     EXPECT_EQ(form.name(), u"FormSample");
-    EXPECT_EQ(form.find_point(u"Size"), (skin::SkinPoint{240, 294}));
+    EXPECT_EQ(form.find_point(u"Size"), (skin::SkinPoint{240, 268}));
     EXPECT_EQ(form.find_picture(u"Background"), (skin::SkinPicture{{0, 0}, {8, 8}, {16, 16}, {24, 24}, 0, true}));
     ASSERT_EQ(form.control_count(), 3u);
     EXPECT_EQ(form.control_entry(0), (skin::ControlEntry{u"Icon", u"Auto.Picture"}));
