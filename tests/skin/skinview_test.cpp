@@ -41,10 +41,11 @@ TEST(Skinview, DrawsTheSampleFormAsTheReferenceShowsIt) {
                                 "' --form FormSample --screenshot '" + shot.string() + "'";
     ASSERT_EQ(exit_status(std::system(command.c_str())), 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
-    // Text rendering may differ by a few edge pixels between font builds.
+    // Text rendering may differ by a few edge pixels between font builds;
+    // a missing 16 x 16 picture differs by some 200.
     const long differing = differing_pixels(shot.string(), reference, device.root());
     ASSERT_GE(differing, 0) << "compare failed";
-    EXPECT_LE(differing, 240 * 320 / 200);
+    EXPECT_LE(differing, 40);
 }
 
 TEST(Skinview, RefusesWhatItCannotShow) {
