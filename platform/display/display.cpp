@@ -5,8 +5,10 @@
 #include "platform/gdi/png_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace ce {
 namespace {
@@ -23,6 +25,7 @@ const Backend kBackends[] = {
 
 std::mutex display_mutex;
 std::unique_ptr<Display> current;
+std::atomic<int> system_cursor{0};
 
 constexpr int kWaitCursor = 32514, kAppStartingCursor = 32650;
 
@@ -88,6 +91,8 @@ void Display::set_power(bool on) {
     if (on == powered_) return;
     powered_ = on;
     power_changed();
+    // Other processes (devicectl status) read the state from the device.
+    std::ofstream(device_state_dir() / "display_power", std::ios::trunc) << (on ? "on\n" : "off\n");
 }
 
 bool Display::save_screenshot(const std::filesystem::path& file) {
@@ -114,8 +119,20 @@ Display& display() {
                 std::fprintf(stderr, "voxtrel: display \"%s\" is not available, running headless\n", wanted.c_str());
             current = make_headless_display(config);
         }
+        current->set_cursor(system_cursor.load());
     }
     return *current;
+}
+
+Display* display_if_open() {
+    std::lock_guard lock(display_mutex);
+    return current.get();
+}
+
+void show_system_cursor(int cursor_id) {
+    std::lock_guard lock(display_mutex);
+    system_cursor = cursor_id;
+    if (current) current->set_cursor(cursor_id);
 }
 
 void shutdown_display() {

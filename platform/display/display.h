@@ -6,6 +6,7 @@
 
 #include "platform/gdi/surface.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -53,7 +54,12 @@ public:
     std::mutex& screen_mutex() { return screen_mutex_; }
 
     // Shows the framebuffer (after a paint); headless keeps it in memory.
-    virtual void present() {}
+    void present() {
+        ++presents_;
+        show();
+    }
+    // How often present was called: lets tests see that a repaint reached the screen.
+    unsigned long presents() const { return presents_; }
 
     // Input: the backend's own events and injected ones, in order.
     void post_event(const InputEvent& event);
@@ -68,6 +74,7 @@ public:
     bool wait_indicator_shown() const;
 
     // An "off" screen shows black; drawing goes on into the framebuffer.
+    // A change is written to <device>/.device/display_power ("on" or "off").
     void set_power(bool on);
     bool powered() const { return powered_; }
 
@@ -75,6 +82,7 @@ public:
     bool save_screenshot(const std::filesystem::path& file);
 
 protected:
+    virtual void show() {}
     // Backends that receive host events put them into the queue here.
     virtual void pump_events() {}
     virtual void cursor_changed() {}
@@ -88,12 +96,19 @@ private:
     std::condition_variable queue_ready_;
     std::deque<InputEvent> queue_;
     int cursor_id_ = 0;
+    std::atomic<unsigned long> presents_{0};
     bool powered_ = true;
 };
 
 // The process's display, made on first use from the device profile. An
 // "sdl" display that cannot open a window falls back to headless.
 Display& display();
+// The display when one is open, else null; never opens one (a window must
+// be opened by the thread that will pump its events).
+Display* display_if_open();
+// SetCursor's way to the screen: the open display shows the cursor at
+// once, one opened later starts with it.
+void show_system_cursor(int cursor_id);
 // Drops the display so that the next display() reads the profile again
 // (tests that change devices). DCs still open keep the old framebuffer.
 void shutdown_display();

@@ -109,13 +109,14 @@ public:
         if (!texture_) return false;
         wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         SDL_StartTextInput();
-        present();
+        show();
         return true;
     }
 
     std::string backend() const override { return "sdl"; }
 
-    void present() override {
+protected:
+    void show() override {
         {
             std::lock_guard lock(screen_mutex());
             const auto& s = *screen();
@@ -135,7 +136,6 @@ public:
         SDL_RenderPresent(renderer_);
     }
 
-protected:
     void pump_events() override {
         SDL_Event ev;
         const int zoom = config().zoom;
@@ -172,7 +172,7 @@ protected:
                 post_text(*this, ev.text.text);
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) show();
                 break;
             default:
                 break;
@@ -185,7 +185,7 @@ protected:
         else SDL_SetCursor(SDL_GetDefaultCursor());
     }
 
-    void power_changed() override { present(); }
+    void power_changed() override { show(); }
 
 private:
     SDL_Window* window_ = nullptr;

@@ -30,7 +30,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     auto id = reinterpret_cast<std::uintptr_t>(cursor);
     if (cursor && !is_system_cursor(id)) return reinterpret_cast<HCURSOR>(current_cursor.load());
     std::uintptr_t previous = current_cursor.exchange(id);
-    display().set_cursor(static_cast<int>(id));
+    show_system_cursor(static_cast<int>(id));
     return reinterpret_cast<HCURSOR>(previous);
 }
 

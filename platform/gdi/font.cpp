@@ -157,14 +157,59 @@ std::shared_ptr<Font> Font::create(const LOGFONTW& lf) {
 }
 
 Font::~Font() {
+    for (auto& [file, face] : fallback_faces_)
+        if (face) FT_Done_Face(static_cast<FT_Face>(face));
     if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+void* Font::face_for(char32_t code_point) {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (code_point < 0x80 || FT_Get_Char_Index(face, code_point) != 0) return face;
+    // Ask fontconfig for an installed face that has the character, near
+    // the requested family, weight and slant.
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    if (!pattern || !set) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (set) FcCharSetDestroy(set);
+        return face;
+    }
+    FcCharSetAddChar(set, code_point);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcCharSetDestroy(set);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight_));
+    FcPatternAddInteger(pattern, FC_SLANT, italic_ ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return face;
+    FcChar8* file = nullptr;
+    int index = 0;
+    std::string path;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternDestroy(match);
+    if (path.empty() || path == file_) return face;
+    auto it = fallback_faces_.find(path);
+    if (it == fallback_faces_.end()) {
+        FT_Face other = nullptr;
+        if (FT_New_Face(library(), path.c_str(), index, &other) != 0) other = nullptr;
+        if (other && FT_Set_Pixel_Sizes(other, 0, static_cast<FT_UInt>(em_)) != 0 && other->num_fixed_sizes > 0)
+            FT_Select_Size(other, 0);
+        it = fallback_faces_.emplace(path, other).first;
+    }
+    FT_Face other = static_cast<FT_Face>(it->second);
+    return other && FT_Get_Char_Index(other, code_point) != 0 ? other : face;
 }
 
 const Glyph& Font::glyph(char32_t code_point) {
     auto it = glyphs_.find(code_point);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    FT_Face face = static_cast<FT_Face>(face_);
+    FT_Face face = static_cast<FT_Face>(face_for(code_point));
     FT_Int32 flags = FT_LOAD_DEFAULT | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(face, code_point, flags) == 0) {
         FT_GlyphSlot slot = face->glyph;

@@ -65,6 +65,10 @@ private:
     std::string file_, family_;
     std::u16string requested_face_;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // Faces that fontconfig offers for characters the matched face lacks,
+    // by file; null where the file could not be opened.
+    std::unordered_map<std::string, void*> fallback_faces_;
+    void* face_for(char32_t code_point);
 };
 
 // UTF-16 to UTF-8 for the libraries; a lone surrogate becomes U+FFFD.

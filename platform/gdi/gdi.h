@@ -230,6 +230,25 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, int*
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
 
+// Driver escapes: display power management.
+inline constexpr int QUERYESCSUPPORT = 8;
+inline constexpr int SETPOWERMANAGEMENT = 6147;
+inline constexpr int GETPOWERMANAGEMENT = 6148;
+inline constexpr DWORD VideoPowerOn = 1;
+inline constexpr DWORD VideoPowerStandBy = 2;
+inline constexpr DWORD VideoPowerSuspend = 3;
+inline constexpr DWORD VideoPowerOff = 4;
+
+struct VIDEO_POWER_MANAGEMENT {
+    DWORD Length = sizeof(VIDEO_POWER_MANAGEMENT);  // 12
+    DWORD DPMSVersion = 1;
+    DWORD PowerState = VideoPowerOn;
+};
+
+// > 0 done, 0 escape not supported, < 0 bad arguments. The display's
+// power escapes exist unless the profile key display_power_escapes is off.
+int ExtEscape(HDC dc, int escape, int in_size, const char* in, int out_size, char* out);
+
 // System cursors.
 inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
 inline const LPCWSTR IDC_IBEAM = MAKEINTRESOURCEW(32513);

@@ -241,14 +241,35 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!pen || !d->surface) return TRUE;
     RECT clip = effective_clip(*d);
     std::uint32_t v = pixel_from_colorref(pen->colour);
-    // Bresenham; the end point itself is not drawn.
-    int x0 = from.x, y0 = from.y;
-    int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
+    const long long ox = d->origin.x, oy = d->origin.y;
+    // Straight lines (the edges of skins) are clipped arithmetically, so a
+    // long line costs only what it draws.
+    if (from.x == x || from.y == y) {
+        long long x0 = std::min<long long>(from.x, x), x1 = std::max<long long>(from.x, x);
+        long long y0 = std::min<long long>(from.y, y), y1 = std::max<long long>(from.y, y);
+        // The end point itself is not drawn.
+        if (from.x == x) { if (from.y < y) --y1; else ++y0; } else { if (from.x < x) --x1; else ++x0; }
+        x0 = std::max<long long>(x0 + ox, clip.left);
+        x1 = std::min<long long>(x1 + ox, clip.right - 1LL);
+        y0 = std::max<long long>(y0 + oy, clip.top);
+        y1 = std::min<long long>(y1 + oy, clip.bottom - 1LL);
+        for (long long py = y0; py <= y1; ++py)
+            for (long long px = x0; px <= x1; ++px) d->surface->store(static_cast<int>(px), static_cast<int>(py), v);
+        return TRUE;
+    }
+    // Other lines: Bresenham, skipped when they cannot touch the clip.
+    long long x0 = from.x, y0 = from.y;
+    if (std::max<long long>(x0, x) + ox < clip.left || std::min<long long>(x0, x) + ox >= clip.right ||
+        std::max<long long>(y0, y) + oy < clip.top || std::min<long long>(y0, y) + oy >= clip.bottom)
+        return TRUE;
+    long long dx = std::llabs(x - x0), sx = x0 < x ? 1 : -1;
+    long long dy = -std::llabs(y - y0), sy = y0 < y ? 1 : -1;
+    long long err = dx + dy;
     while (x0 != x || y0 != y) {
-        plot(*d, clip, x0, y0, v);
-        int e2 = 2 * err;
+        long long px = x0 + ox, py = y0 + oy;
+        if (px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom)
+            d->surface->store(static_cast<int>(px), static_cast<int>(py), v);
+        long long e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }
     }

@@ -4,6 +4,7 @@
 #include "platform/gdi/image_decoder.h"
 #include "platform/gdi/png_writer.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ TEST_F(GdiDisplay, ScreenshotRoundTripsThroughPng) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(GdiDisplay, PresentsAreCounted) {
+    unsigned long before = display().presents();
+    display().present();
+    display().present();
+    EXPECT_EQ(display().presents(), before + 2);
 }
 
 TEST_F(GdiDisplay, ScreenOffShowsBlackWhileTheFramebufferKeepsDrawing) {
@@ -136,6 +144,16 @@ TEST_F(GdiDisplay, SetCursorReturnsThePreviousOneAndShowsTheWaitIndicator) {
     SetCursor(before);
 }
 
+TEST_F(GdiDisplay, SetCursorDoesNotOpenTheDisplayButALaterOneShowsIt) {
+    shutdown_display();
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(display_if_open(), nullptr);
+    EXPECT_TRUE(display().wait_indicator_shown());
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_FALSE(display().wait_indicator_shown());
+    SetCursor(before);
+}
+
 TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
     EXPECT_EQ(display().backend(), "headless");
     EXPECT_EQ(make_display("no-such-backend", DisplayConfig{}), nullptr);
@@ -159,6 +177,11 @@ TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
 
 TEST_F(GdiDisplay, SdlBackendOpensAWindowWhenADisplayExists) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    // The host's X and GL drivers leak on purpose and load from modules
+    // that leak checking cannot name; the plain build covers this test.
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
     DisplayConfig config;
     config.zoom = 1;
     auto d = make_display("sdl", config);
@@ -167,6 +190,44 @@ TEST_F(GdiDisplay, SdlBackendOpensAWindowWhenADisplayExists) {
     d->present();
     InputEvent e;
     d->poll_event(e);  // pumping host events must not block
+}
+
+TEST_F(GdiDisplay, SdlMapsMouseToStylusAndKeysToTheKeypad) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
+    DisplayConfig config;
+    config.zoom = 2;
+    auto d = make_display("sdl", config);
+    ASSERT_TRUE(d);
+    InputEvent e;
+    while (d->poll_event(e)) {}  // whatever the window system said on opening
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.x = 21;
+    ev.button.y = 41;
+    SDL_PushEvent(&ev);
+    struct Key { SDL_Keycode host; unsigned device; };
+    const Key keys[] = {{SDLK_F1, VK_TSOFT1}, {SDLK_F2, VK_TSOFT2}, {SDLK_RETURN, VK_RETURN},
+                        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_q, 'Q'}, {SDLK_7, '7'}, {SDLK_F8, VK_TSTAR},
+                        {SDLK_F9, VK_TPOUND}, {SDLK_PAGEUP, VK_PRIOR}, {SDLK_F6, VK_TVOLUMEUP}};
+    for (const Key& k : keys) {
+        SDL_Event kev{};
+        kev.type = SDL_KEYDOWN;
+        kev.key.keysym.sym = k.host;
+        SDL_PushEvent(&kev);
+    }
+    ASSERT_TRUE(d->poll_event(e));
+    EXPECT_EQ(e.kind, InputEvent::Kind::stylus_down);
+    EXPECT_EQ(e.x, 10) << "window pixels divided by the zoom";
+    EXPECT_EQ(e.y, 20);
+    for (const Key& k : keys) {
+        ASSERT_TRUE(d->poll_event(e));
+        EXPECT_EQ(e.kind, InputEvent::Kind::key_down);
+        EXPECT_EQ(e.key, k.device) << SDL_GetKeyName(k.host);
+    }
 }
 
 TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
@@ -182,6 +243,64 @@ TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
     ::setenv("VOXTREL_ZOOM", "1", 1);
     EXPECT_EQ(display_config_from_profile().zoom, 1);
     ::unsetenv("VOXTREL_ZOOM");
+}
+
+}  // namespace
+
+namespace {
+
+using ce::VIDEO_POWER_MANAGEMENT;
+
+int power_escape(HDC dc, int escape, VIDEO_POWER_MANAGEMENT* vpm) {
+    return ce::ExtEscape(dc, escape, sizeof *vpm, reinterpret_cast<const char*>(vpm), sizeof *vpm,
+                         reinterpret_cast<char*>(vpm));
+}
+
+class GdiPowerEscapes : public gdi_testing::GdiTest {};
+
+TEST_F(GdiPowerEscapes, SwitchTheDisplayOffAndOn) {
+    HDC screen = ce::GetDC(nullptr);
+    ce::DWORD asked = ce::SETPOWERMANAGEMENT;
+    EXPECT_GT(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+    asked = 4242;
+    EXPECT_EQ(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+
+    VIDEO_POWER_MANAGEMENT vpm;
+    vpm.PowerState = ce::VideoPowerOff;
+    EXPECT_GT(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0);
+    EXPECT_FALSE(ce::display().powered());
+    std::ifstream state(device_.host(".device/display_power"));
+    std::string word;
+    state >> word;
+    EXPECT_EQ(word, "off");
+    VIDEO_POWER_MANAGEMENT got{};
+    got.PowerState = 0;
+    EXPECT_GT(power_escape(screen, ce::GETPOWERMANAGEMENT, &got), 0);
+    EXPECT_EQ(got.Length, 12u);
+    EXPECT_EQ(got.PowerState, ce::VideoPowerOff);
+
+    vpm.PowerState = ce::VideoPowerOn;
+    power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm);
+    EXPECT_TRUE(ce::display().powered());
+    vpm.PowerState = 9;
+    EXPECT_LT(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0) << "unknown power state";
+    EXPECT_LT(ce::ExtEscape(screen, ce::SETPOWERMANAGEMENT, 4, "abcd", 0, nullptr), 0) << "short record";
+    EXPECT_TRUE(ce::display().powered());
+    ce::ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiPowerEscapes, ADriverWithoutThemLeavesTheDisplayAlone) {
+    ce::DeviceProfile p = gdi_testing::profile_with(32);
+    p.set("display_power_escapes", "off");
+    p.save(ce::device_profile_path());
+    HDC screen = ce::GetDC(nullptr);
+    ce::DWORD asked = ce::SETPOWERMANAGEMENT;
+    EXPECT_EQ(ce::ExtEscape(screen, ce::QUERYESCSUPPORT, 4, reinterpret_cast<const char*>(&asked), 0, nullptr), 0);
+    VIDEO_POWER_MANAGEMENT vpm;
+    vpm.PowerState = ce::VideoPowerOff;
+    EXPECT_EQ(power_escape(screen, ce::SETPOWERMANAGEMENT, &vpm), 0);
+    EXPECT_TRUE(ce::display().powered());
+    ce::ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ public:
     }
 
 private:
-    void make(std::vector<std::string> spec, const std::string& name) {
+    void make(std::vector<std::string> recipe, const std::string& name) {
         std::vector<std::string> args{"convert"};
-        args.insert(args.end(), spec.begin(), spec.end());
+        args.insert(args.end(), recipe.begin(), recipe.end());
         args.push_back(path(name).string());
         ASSERT_TRUE(run(args)) << name;
     }
@@ -155,12 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"bmp_32bit_alpha", "many.png", {"-alpha", "on", "-channel", "A", "-fx", "0.5", "+channel",
                    "-type", "TrueColorAlpha"}, "BMP:b32.bmp", 32, 1, true},
         DecodeCase{"png_rgb", "many.png", {}, "PNG24:p24.png", 0, 0, false},
+        DecodeCase{"png_16bit", "smooth.png", {"-depth", "16"}, "PNG48:p48.png", 0, 0, false},
+        DecodeCase{"png_interlaced", "many.png", {"-interlace", "PNG"}, "PNG24:pi.png", 0, 0, false},
         DecodeCase{"png_palette", "three.png", {}, "PNG8:p8.png", 0, 0, false},
         DecodeCase{"png_gray", "smooth.png", {"-colorspace", "Gray"}, "PNG:pg.png", 0, 0, false},
         DecodeCase{"png_alpha", "three.png", {"-transparent", "red"}, "PNG32:pa.png", 0, 0, true},
         DecodeCase{"jpeg", "smooth.png", {"-quality", "90"}, "JPEG:j.jpg", 0, 6, false},
         DecodeCase{"jpeg_gray", "smooth.png", {"-colorspace", "Gray", "-quality", "90"}, "JPEG:jg.jpg", 0, 6, false},
+        DecodeCase{"jpeg_progressive", "smooth.png", {"-interlace", "Plane", "-quality", "90"}, "JPEG:jp.jpg", 0, 6,
+                   false},
         DecodeCase{"gif", "three.png", {}, "GIF:g.gif", 0, 0, false},
+        DecodeCase{"gif_interlaced", "many.png", {"-interlace", "GIF"}, "GIF:gi.gif", 0, 0, false},
         DecodeCase{"gif_transparent", "three.png", {"-transparent", "blue"}, "GIF:gt.gif", 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -199,6 +199,26 @@ TEST_F(GdiRaster, PenLinesLeaveOutTheirEndPoint) {
     DeleteObject(pen);
 }
 
+TEST_F(GdiRaster, StraightLinesClipAndRunInBothDirections) {
+    Canvas c(4, 4, 0);
+    HPEN pen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    IntersectClipRect(c.dc(), 0, 1, 4, 4);
+    MoveToEx(c.dc(), 0, -2000000000, nullptr);  // far outside, only the clipped part costs
+    LineTo(c.dc(), 0, 2000000000);
+    MoveToEx(c.dc(), 3, 3, nullptr);  // upwards: (3, 3) is drawn, (3, 1) is not
+    LineTo(c.dc(), 3, 1);
+    MoveToEx(c.dc(), 2, 2, nullptr);  // leftwards
+    LineTo(c.dc(), 0, 2);
+    SelectClipRgn(c.dc(), nullptr);
+    EXPECT_EQ(c.row(0, 0xFFFFFF), "....");
+    EXPECT_EQ(c.row(1, 0xFFFFFF), "#...");
+    EXPECT_EQ(c.row(2, 0xFFFFFF), "####");
+    EXPECT_EQ(c.row(3, 0xFFFFFF), "#..#");
+    SelectObject(c.dc(), old);
+    DeleteObject(pen);
+}
+
 TEST_F(GdiRaster, RectangleDrawsPenOutlineAndBrushInside) {
     Canvas c(5, 4, 0);
     HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);
@@ -380,6 +400,24 @@ TEST_F(GdiRaster, SurfaceDcIsOffsetAndConfinedToItsBounds) {
     EXPECT_EQ(fb->pixel(4, 5) & 0xFFFFFF, 0u);
     DeleteObject(b);
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+}
+
+TEST_F(GdiRaster, WindowDcsComeFromTheWindowSystem) {
+    auto* window = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(GetDC(window), nullptr) << "no window system yet";
+    HWND asked = nullptr;
+    ce::gdi::set_window_dc_source([&](HWND w) {
+        asked = w;
+        return ce::gdi::create_surface_dc(ce::display().screen(), POINT{0, 26}, RECT{0, 26, 240, 294}, w);
+    });
+    HDC dc = GetDC(window);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(asked, window);
+    SetPixel(dc, 0, 0, 0xFFFFFF);
+    EXPECT_EQ(ce::display().screen()->pixel(0, 26) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    ce::gdi::set_window_dc_source(nullptr);
+    EXPECT_EQ(GetDC(window), nullptr);
 }
 
 }  // namespace

@@ -78,6 +78,22 @@ TEST_F(GdiText, TahomaFallsBackToAnInstalledFace) {
     DeleteObject(font);
 }
 
+TEST_F(GdiText, CharactersMissingFromTheFaceComeFromAnotherInstalledFace) {
+    // "Arial" stands for a face without these symbols; each must show its
+    // own glyph, not the same missing-glyph box.
+    auto render = [](char16_t c) {
+        TextCanvas t(40, 40, logfont(u"Arial", -24));
+        const char16_t s[] = {c, 0};
+        t.draw(s, RECT{0, 0, 40, 40}, DT_SINGLELINE | DT_NOPREFIX);
+        std::string picture;
+        for (int y = 0; y < 40; ++y) picture += t.row(y, 0xFFFFFF, '.', '#');
+        return picture;
+    };
+    std::string snowman = render(0x2603), comet = render(0x2604);
+    EXPECT_NE(snowman.find('#'), std::string::npos);
+    EXPECT_NE(snowman, comet);
+}
+
 TEST_F(GdiText, NegativeHeightIsCharacterHeightPositiveIsCellHeight) {
     struct Row { LONG height; int em_min, em_max, cell_min, cell_max; };
     const Row rows[] = {
@@ -189,6 +205,36 @@ INSTANTIATE_TEST_SUITE_P(Flags, GdiTextAlign,
                                            AlignCase{"centre_vcentre", DT_CENTER | DT_VCENTER, 0, 0},
                                            AlignCase{"right_bottom", DT_RIGHT | DT_BOTTOM, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GdiText, PrefixUnderlinesTheNextCharacterOnly) {
+    TextCanvas plain(100, 40, logfont(u"Tahoma", -16));
+    TextCanvas prefixed(100, 40, logfont(u"Tahoma", -16));
+    plain.draw(u"ace", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+    prefixed.draw(u"a&ce", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+    RECT p = plain.ink_box(0xFFFFFF), q = prefixed.ink_box(0xFFFFFF);
+    EXPECT_GT(q.bottom, p.bottom) << "a line below the baseline";
+    int a = plain.extent(u"a").cx, ac = plain.extent(u"ac").cx;
+    // The underline spans the "c" only.
+    for (int x = 0; x < 100; ++x) {
+        bool under = prefixed.at(x, q.bottom - 1) != 0xFFFFFF;
+        EXPECT_EQ(under, x >= a && x < ac) << x;
+    }
+}
+
+TEST_F(GdiText, WordBreakDrawsLinesTopDownEachAligned) {
+    TextCanvas t(120, 80, logfont(u"Tahoma", -16));
+    TEXTMETRICW tm;
+    GetTextMetricsW(t.dc(), &tm);
+    int w = t.extent(u"alpha").cx;
+    int h = t.draw(u"alpha beta", RECT{0, 0, w + 2, 80}, DT_WORDBREAK | DT_RIGHT | DT_NOPREFIX);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    // Second line "beta" is right-aligned in the box and lies in the second cell.
+    TextCanvas second(120, 80, logfont(u"Tahoma", -16));
+    int bw = second.extent(u"beta").cx;
+    second.draw(u"beta", RECT{w + 2 - bw, tm.tmHeight, 120, 80}, DT_SINGLELINE | DT_NOPREFIX);
+    for (int y = tm.tmHeight; y < 2 * tm.tmHeight; ++y)
+        for (int x = 0; x < 120; ++x) ASSERT_EQ(t.at(x, y), second.at(x, y)) << x << "," << y;
+}
 
 TEST_F(GdiText, TextIsClippedToItsBoxUnlessNoClip) {
     TextCanvas t(100, 40, logfont(u"Tahoma", -16));
