@@ -142,7 +142,7 @@ TEST(SampleSkin, CompiledByTheBuildAndReadBack) {
     EXPECT_EQ(file.version_tag(), u"Voxtrel_1.01");
     EXPECT_EQ(file.platform_letters(), u"");
     EXPECT_EQ(file.layout(0), (skin::LayoutSize{240, 320}));
-    EXPECT_EQ(file.layout(1), (skin::LayoutSize{480, 640}));
+    EXPECT_EQ(file.layout(1), (skin::LayoutSize{0, 0})) << "a 480 x 640 screen shows it at scale 2";
     ASSERT_EQ(file.picture_count(), 3u);
     EXPECT_EQ(file.picture_name(0), u"frame");
     EXPECT_EQ(file.picture_name(1), u"icon");

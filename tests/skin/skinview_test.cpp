@@ -16,7 +16,7 @@ namespace {
 
 const std::string bin = VOXTREL_BIN_DIR;
 const std::string sample_skin = bin + "/skins/sample/sample.skin";
-const std::string reference = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/sample_form.png";
+const std::string data = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/";
 
 int exit_status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
@@ -34,18 +34,37 @@ long differing_pixels(const std::string& a, const std::string& b, const std::fil
     return long(count);
 }
 
+struct ScreenCase {
+    const char* name;
+    int width, height, dpi;
+    const char* reference;
+};
+
+// The default device, and one whose screen shows the skin at scale 2.
+const ScreenCase screen_cases[] = {
+    {"a 240 x 320 Pocket PC", 240, 320, 96, "sample_form.png"},
+    {"a 480 x 640 Pocket PC at scale 2", 480, 640, 192, "sample_form_x2.png"},
+};
+
 TEST(Skinview, DrawsTheSampleFormAsTheReferenceShowsIt) {
-    testing_support::TempDevice device;
-    const auto shot = device.root() / "sample.png";
-    const std::string command = "VOXTREL_DISPLAY=headless '" + bin + "/skinview' '" + sample_skin +
-                                "' --form FormSample --screenshot '" + shot.string() + "'";
-    ASSERT_EQ(exit_status(std::system(command.c_str())), 0);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    // Text rendering may differ by a few edge pixels between font builds;
-    // a missing 16 x 16 picture differs by some 200.
-    const long differing = differing_pixels(shot.string(), reference, device.root());
-    ASSERT_GE(differing, 0) << "compare failed";
-    EXPECT_LE(differing, 40);
+    for (const ScreenCase& c : screen_cases) {
+        SCOPED_TRACE(c.name);
+        ce::DeviceProfile profile = ce::default_device_profile();
+        profile.set("screen_width", std::to_string(c.width));
+        profile.set("screen_height", std::to_string(c.height));
+        profile.set("screen_dpi", std::to_string(c.dpi));
+        testing_support::TempDevice device(profile);
+        const auto shot = device.root() / "sample.png";
+        const std::string command = "VOXTREL_DISPLAY=headless '" + bin + "/skinview' '" + sample_skin +
+                                    "' --form FormSample --screenshot '" + shot.string() + "'";
+        ASSERT_EQ(exit_status(std::system(command.c_str())), 0);
+        ASSERT_TRUE(std::filesystem::exists(shot));
+        // Text rendering may differ by a few edge pixels between font builds;
+        // a missing 16 x 16 picture differs by some 200.
+        const long differing = differing_pixels(shot.string(), data + c.reference, device.root());
+        ASSERT_GE(differing, 0) << "compare failed";
+        EXPECT_LE(differing, 40);
+    }
 }
 
 TEST(Skinview, RefusesWhatItCannotShow) {
