@@ -152,6 +152,34 @@ TEST(PictureFiles, StretchingLogsTheDecodedBitmaps) {
     EXPECT_NE(log.find("bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n"), std::string::npos) << log;
 }
 
+TEST(PictureDecoding, TheDepthIsTheCallersOrTheScreens) {
+    DrawingDevice device;
+    device.make_bmp("p.bmp", drawings.at("red"));
+    struct Row {
+        int depth, bits;
+        ce::COLORREF red;  // 0xC0 as a bitmap of that depth holds it
+    };
+    for (const Row& r : {Row{0, 32, ce::RGB(0xC0, 0, 0)}, Row{16, 16, ce::RGB(0xC6, 0, 0)},
+                         Row{32, 32, ce::RGB(0xC0, 0, 0)}}) {
+        FileStream file(DrawingDevice::base("p") + u".bmp", FileStream::mode_read);
+        ASSERT_TRUE(file.is_open());
+        ce::HBITMAP bitmap = skin::decode_picture(file, r.depth);
+        ASSERT_NE(bitmap, nullptr) << r.depth;
+        EXPECT_EQ(info_of(bitmap).bmBitsPixel, r.bits) << r.depth;
+        EXPECT_EQ(pixel_of(bitmap, 0, 0), r.red) << r.depth;
+        ce::DeleteObject(bitmap);
+    }
+    ce::HBITMAP slot = nullptr;
+    skin::load_bitmap_file(u"\\Skin\\absent.bmp", slot);
+    EXPECT_EQ(slot, nullptr);
+    skin::load_bitmap_file(DrawingDevice::base("p") + u".bmp", slot);
+    ASSERT_NE(slot, nullptr);
+    ce::HBITMAP kept = slot;
+    skin::load_bitmap_file(DrawingDevice::base("p") + u".bmp", slot);
+    EXPECT_EQ(slot, kept) << "a filled slot is left alone";
+    ce::DeleteObject(slot);
+}
+
 TEST(PictureCache, ReferencesShareOnePicturePerScaleAndName) {
     DrawingDevice device;
     device.make_bmp("p.bmp", drawings.at("red"));
