@@ -79,6 +79,18 @@ TEST(CanvasClip, FillsStayInsideTheClipAndTheDeviceContextFollowsPops) {
         }
 }
 
+TEST(CanvasClip, AnEmptyClipDrawsNothing) {
+    DrawingDevice device;
+    Offscreen screen(8, 8, 0xFFFFFF);
+    skin::Canvas& canvas = screen.canvas();
+    canvas.push_clip({10, 0}, {4, 4});
+    canvas.fill_rect({0, 0}, {8, 8}, skin::Color{0, 0, 0, 255});
+    canvas.push_clip({2, 2}, {0, 3});
+    canvas.fill_rect({0, 0}, {8, 8}, skin::Color{0, 0, 0, 255});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(screen.pixel(x, y), 0xFFFFFFu) << x << ", " << y;
+}
+
 TEST(CanvasHolder, ForwardsToItsCanvas) {
     DrawingDevice device;
     Offscreen screen(4, 4, 0);
