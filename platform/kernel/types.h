@@ -63,17 +63,6 @@ struct RECT {
     LONG bottom = 0;
 };
 
-inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-}
-inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
-
-// Integer resource names (cursors, bitmaps) travel in a name pointer.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
-
 }  // namespace ce
 
 // Macros, as on the handheld, so that C libraries that define them only when
@@ -96,6 +85,13 @@ struct FILETIME {
     DWORD dwLowDateTime = 0;
     DWORD dwHighDateTime = 0;
 };
+
+// COM-style results.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
 // GetLastError codes.
 constexpr DWORD ERROR_SUCCESS = 0;
@@ -151,13 +147,7 @@ constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
-
-// HRESULTs of the shell and COM calls.
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001);
-constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057);
-constexpr HRESULT E_FAIL = HRESULT(0x80004005);
-constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000E);
+constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // The calling thread's last error, as the handheld keeps it per thread.
 DWORD GetLastError();

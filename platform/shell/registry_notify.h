@@ -14,6 +14,7 @@ using HRESULT = LONG;
 struct HKEY__;
 using HKEY = HKEY__*;
 
+
 enum REG_COMPARISONTYPE : DWORD {
     REG_CT_EQUAL = 1,
     REG_CT_NOT_EQUAL,
