@@ -355,6 +355,19 @@ TEST_F(TypedLookup, NewSkinsAndLanguagesReloadTheForms) {
     skin::set_form_reloader(nullptr);
 }
 
+TEST_F(TypedLookup, PicturesOfAReplacedSkinLiveWhileReferenced) {
+    const skin::PictureRef held = properties->get_picture(u"FormP", u"Label", u"Face", {});
+    const skin::FontRef font = properties->get_font(u"FormP", u"Label", u"Normal", {});
+    properties->load(u"\\Skin\\none.skin", {240, 320}, {240, 268});
+    EXPECT_FALSE(properties->has_skin());
+    ASSERT_NE(held.picture(), nullptr);
+    EXPECT_TRUE(held.picture()->is_loaded());
+    skin_testing::Offscreen screen(20, 20, 0);
+    EXPECT_TRUE(held.draw(screen.canvas(), {0, 0}, {20, 20}));
+    EXPECT_EQ(screen.pixel(10, 10), ce::RGB(0x33, 0x66, 0x99));
+    EXPECT_NE(font.rep(), nullptr);
+}
+
 TEST(SkinPictures, APictureThatDoesNotLoadLeavesNoSkin) {
     for (const char* how : {"missing", "undecodable"}) {
         SCOPED_TRACE(how);
