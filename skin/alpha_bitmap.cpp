@@ -95,11 +95,10 @@ AlphaBitmap AlphaBitmap::from_picture(const PictureRef& ref, Point size, bool ro
 void AlphaBitmap::render_picture(const PictureRef& ref, Point size) {
     const Picture* picture = ref.picture();
     if (!picture || !picture->image() || !pixels_) return;
-    const int k = picture->scale();
     {
         HDCSelector target(nullptr, bitmap_);
         HDCSelector image(target.dc(), picture->image());
-        draw_nine_patch(BlitContext{target.dc(), image.dc(), nullptr, ce::SRCCOPY}, {0, 0}, size, ref, k);
+        draw_nine_patch(BlitContext{target.dc(), image.dc(), nullptr, ce::SRCCOPY}, {0, 0}, size, ref);
     }
     const int w = std::min(size.x, width()), h = std::min(size.y, height());
     if (picture->mask()) {
@@ -107,7 +106,7 @@ void AlphaBitmap::render_picture(const PictureRef& ref, Point size) {
         if (mask.pixels_) {
             HDCSelector target(nullptr, mask.bitmap_);
             HDCSelector source(target.dc(), picture->mask());
-            draw_nine_patch(BlitContext{target.dc(), source.dc(), nullptr, ce::SRCCOPY}, {0, 0}, size, ref, k);
+            draw_nine_patch(BlitContext{target.dc(), source.dc(), nullptr, ce::SRCCOPY}, {0, 0}, size, ref);
         }
         for (int y = 0; y < h; ++y) {
             std::uint32_t* row = rows_.row(y);

@@ -72,7 +72,8 @@ void fit_borders(int extent, int& first, int& second) {
     }
 }
 
-void draw_nine_patch(const BlitContext& c, Point target_min, Point target_max, const PictureRef& ref, int k) {
+void draw_nine_patch(const BlitContext& c, Point target_min, Point target_max, const PictureRef& ref) {
+    const int k = ref.picture() ? ref.picture()->scale() : 1;
     const int x0 = target_min.x, y0 = target_min.y, x1 = target_max.x, y1 = target_max.y;
     const int xo0 = ref.outer_min().x, yo0 = ref.outer_min().y;
     const int xi0 = ref.inner_min().x, yi0 = ref.inner_min().y;
@@ -154,8 +155,7 @@ bool Picture::draw(Canvas& canvas, Point target_min, Point target_max, const Pic
     if (!alpha_) {
         HDCSelector image(canvas.dc(), image_);
         HDCSelector mask(canvas.dc(), mask_);
-        draw_nine_patch(BlitContext{canvas.dc(), image.dc(), mask.dc(), ce::SRCCOPY}, target_min, target_max, ref,
-                        scale_);
+        draw_nine_patch(BlitContext{canvas.dc(), image.dc(), mask.dc(), ce::SRCCOPY}, target_min, target_max, ref);
         return true;
     }
     AlphaBitmap background = AlphaBitmap::from_canvas(canvas, target_min, {W, H});

@@ -41,11 +41,10 @@ struct BlitContext {
 // the extent.
 void fit_borders(int extent, int& first, int& second);
 
-// Draws the reference's geometry into target_min..target_max. scale is the
-// picture's: a part whose source is one picture pixel (scale pixels) is
-// drawn as lines or fills of its first pixel's colour.
-void draw_nine_patch(const BlitContext& context, Point target_min, Point target_max, const PictureRef& ref,
-                     int scale);
+// Draws the reference's geometry into target_min..target_max. A part whose
+// source is one picture pixel (k pixels at the picture's scale k) is drawn
+// as lines or fills of its first pixel's colour.
+void draw_nine_patch(const BlitContext& context, Point target_min, Point target_max, const PictureRef& ref);
 
 // The picture pixel under point for the target rectangle, each coordinate
 // -1 when it lies outside (borders are never shrunk here).
