@@ -157,7 +157,7 @@ TEST(SampleSkin, CompiledByTheBuildAndReadBack) {
     EXPECT_EQ(file.version_tag(), u"Voxtrel_1.01");
     EXPECT_EQ(file.platform_letters(), u"");
     EXPECT_EQ(file.layout(0), (skin::LayoutSize{240, 320}));
-    EXPECT_EQ(file.layout(1), (skin::LayoutSize{480, 640}));
+    EXPECT_EQ(file.layout(1), (skin::LayoutSize{0, 0})) << "a 480 x 640 screen shows it at scale 2";
     ASSERT_EQ(file.picture_count(), 3u);
     EXPECT_EQ(file.picture_name(0), u"frame");
     EXPECT_EQ(file.picture_name(1), u"icon");
@@ -170,7 +170,7 @@ TEST(SampleSkin, CompiledByTheBuildAndReadBack) {
     const skin::SkinNode form = file.form_root();
     ASSERT_TRUE(form);
     EXPECT_EQ(form.name(), u"FormSample");
-    EXPECT_EQ(form.find_point(u"Size"), (skin::SkinPoint{240, 294}));
+    EXPECT_EQ(form.find_point(u"Size"), (skin::SkinPoint{240, 268}));
     EXPECT_EQ(form.find_picture(u"Background"), (skin::SkinPicture{{0, 0}, {8, 8}, {16, 16}, {24, 24}, 0, true}));
     ASSERT_EQ(form.control_count(), 3u);
     EXPECT_EQ(form.control_entry(0), (skin::ControlEntry{u"Icon", u"Auto.Picture"}));
