@@ -4,8 +4,7 @@
 
 namespace skin {
 
-// True when the platform calls itself a Smartphone (SystemParametersInfo,
-// platform type, compared without regard to case).
+// The process-wide platform answer (asked of the system once, then kept).
 bool device_is_smartphone();
 
 }  // namespace skin

@@ -3,6 +3,8 @@
 // expected images assembled by it.
 #pragma once
 
+#include "foundation/platform_detection.h"
+
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
@@ -53,6 +55,7 @@ public:
         ce::create_device_folders();
         std::filesystem::create_directories(device_.host("Skin"));
         log_off();  // the process notices: a log left on by an earlier device ends
+        forget_platform_detection_for_testing();  // each device is its own kind of handheld
     }
     ~DrawingDevice() {
         skin::release_screen_dc();
