@@ -4,6 +4,7 @@
 #include "audio/codec_registry.h"
 
 #include "tests/audio/decode_fixtures.h"
+#include "tests/audio/wave_device_fixture.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ TEST(ReaderThreads, PullsAndSeeksFromTwoThreads) {
                 if (b.length() == 0) std::this_thread::yield();
             }
         });
+        // The seeks must meet a player that is really pulling; on a busy
+        // machine the thread may not have run at all before they are done.
+        if (!wait_for([&] { return pulled.load() > 0; }, 10)) {
+            done = true;
+            player.join();
+            FAIL() << "the player never got data";
+        }
         uint32_t x = 1;
         for (int i = 0; i < 300; ++i) {
             x = x * 1103515245 + 12345;
@@ -60,6 +68,12 @@ TEST(ReaderThreads, PullsAndSeeksFromTwoThreads) {
         done = true;
         player.join();
         EXPECT_GT(pulled.load(), 0);
+        // After the storm of seeks playing from the start gives data again.
+        r->prepare_seek();
+        info->seek(0);
+        long after = 0;
+        for (int i = 0; i < 8 && after == 0; ++i) after += r->producer()->get_data(4096).length();
+        EXPECT_GT(after, 0) << "no data after the seeks";
     }
 }
 

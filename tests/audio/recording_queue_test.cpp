@@ -1,4 +1,5 @@
 #include "audio/recording_queue.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ struct LimitCase {
 };
 
 TEST(ActiveBuffer, ByteLimit) {
+    // A refusal is logged, and the log asks the registry: a device of its
+    // own keeps this off the user's device and away from other tests.
+    testing_support::TempDevice device;
     // 10,000,000 queued still accepts one more; past it the next is refused.
     const LimitCase cases[] = {
         {"below", 9999990, true, true},
@@ -110,6 +114,7 @@ TEST(ActiveBuffer, ByteLimit) {
 }
 
 TEST(ActiveBuffer, LowMemoryRefuses) {
+    testing_support::TempDevice device;  // the refusal is logged (see above)
     struct Case {
         uint64_t available;
         bool valid;

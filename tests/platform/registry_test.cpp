@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,16 +307,30 @@ TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
     testing_support::TempDevice device;
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Crash", 0, nullptr, 0, 0, nullptr, &key, nullptr), 0);
+    // The writer tells through a pipe when its first pair of writes is done,
+    // so that even a slow machine kills it with something written.
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(started[0]);
         for (int i = 0;; ++i) {
             DWORD v = static_cast<DWORD>(i);
             RegSetValueEx(key, numbered(u"v", i).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
             v = static_cast<DWORD>(i + 1);
             RegSetValueEx(key, u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+            if (i == 0) {
+                const char one = 1;
+                if (::write(started[1], &one, 1) != 1) ::_exit(1);
+                ::close(started[1]);
+            }
         }
     }
-    ::usleep(150000);
+    ::close(started[1]);
+    pollfd ready{started[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 20000), 1) << "the writer did not finish its first writes";
+    ::close(started[0]);
+    ::usleep(100000);  // more writes, and a kill at whatever moment that is
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 
