@@ -16,6 +16,9 @@ public:
         root_ = ::mkdtemp(tmpl);
         ce::set_device_root(root_);
         ::setenv("VOXTREL_DEVICE", root_.c_str(), 1);  // for child processes
+        // The profile alone decides the backends; the caller's shell may have
+        // set them for a person's use.
+        for (const char* name : {"VOXTREL_AUDIO", "VOXTREL_MIC", "VOXTREL_DISPLAY"}) ::unsetenv(name);
         ce::device_run_dir();
         profile.save(ce::device_profile_path());
     }
