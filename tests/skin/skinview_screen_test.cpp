@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -67,8 +68,9 @@ protected:
             ::waitpid(viewer_, nullptr, 0);
         }
     }
-    void start_viewer() {
+    void start_viewer(std::vector<std::string> options = {}) {
         std::vector<std::string> args{bin + "/skinview", sample_skin};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -79,7 +81,12 @@ protected:
             if (std::string(*e).rfind("VOXTREL_DISPLAY=", 0) != 0) env.push_back(*e);
         env.push_back(headless.data());
         env.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&viewer_, argv[0], nullptr, nullptr, argv.data(), env.data()), 0);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawn(&viewer_, argv[0], &quiet, nullptr, argv.data(), env.data());
+        posix_spawn_file_actions_destroy(&quiet);
+        ASSERT_EQ(spawned, 0);
     }
     // The viewer's exit status, or -1 when it is still running after `ms`.
     int exit_within(int ms) {
@@ -130,6 +137,14 @@ TEST_F(SkinviewOnTheScreen, OtherKeysLeaveItOpen) {
     EXPECT_EQ(exit_within(300), -1);
     ASSERT_EQ(devicectl("key Esc"), 0);
     EXPECT_EQ(exit_within(10000), 0);
+}
+
+// A screenshot that cannot be written is an error, and the window goes
+// away with it instead of waiting for a key nobody will press.
+TEST_F(SkinviewOnTheScreen, AnUnwritableScreenshotEndsWithAnError) {
+    start_viewer({"--screenshot", (device_.root() / "no" / "such" / "folder.png").string()});
+    EXPECT_EQ(exit_within(10000), 1);
+    EXPECT_EQ(ce::display_owner_process(), 0u);
 }
 
 }  // namespace
