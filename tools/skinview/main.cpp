@@ -1,6 +1,8 @@
-// skinview: draws one form of a compiled skin on the device's screen, as
-// the skin describes it (background, pictures, labels), saves a screenshot
-// and, on an SDL display, keeps the window open until it is closed.
+// skinview: a device program showing one form of a compiled skin as the
+// skin describes it (background, pictures, labels). Its window covers the
+// screen and paints the form on WM_PAINT; it runs until the window closes
+// (Esc, or the sdl window's close button). With --screenshot it saves the
+// screen once painted and, headless, ends there.
 //
 //   skinview SKIN [--form NAME] [--screenshot FILE.png]
 //
@@ -11,6 +13,9 @@
 #include "platform/device/device.h"
 #include "platform/device/device_path.h"
 #include "platform/display/display.h"
+#include "platform/display/virtual_keys.h"
+#include "platform/window/paint.h"
+#include "platform/window/window.h"
 #include "skin/canvas.h"
 #include "skin/properties.h"
 #include "skin/screen_metrics.h"
@@ -70,6 +75,52 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
     }
 }
 
+struct Viewer {
+    skin::Properties* skin = nullptr;
+    std::u16string form;
+    std::string screenshot;
+    bool saved = false;
+    int result = 0;
+};
+Viewer viewer;
+
+void paint(ce::HWND hwnd) {
+    ce::PAINTSTRUCT ps;
+    const ce::HDC dc = ce::BeginPaint(hwnd, &ps);
+    ce::RECT client;
+    ce::GetClientRect(hwnd, &client);
+    const skin::Point size{client.right - client.left, client.bottom - client.top};
+    {
+        skin::Canvas canvas(dc, {0, 0}, size);
+        canvas.fill_rect({0, 0}, size, skin::Color{0x40, 0x40, 0x40, 255});
+        // The window sits at the screen's corner, so the work area's screen
+        // position is also its place in the window.
+        draw_form(*viewer.skin, viewer.form, canvas, skin::get_work_area().origin);
+    }
+    ce::EndPaint(hwnd, &ps);
+    if (viewer.screenshot.empty() || viewer.saved) return;
+    // EndPaint composed the screen, so the display shows the whole form now.
+    viewer.saved = true;
+    if (!ce::display().save_screenshot(viewer.screenshot)) {
+        std::fprintf(stderr, "skinview: cannot write %s\n", viewer.screenshot.c_str());
+        viewer.result = 1;
+        ce::DestroyWindow(hwnd);
+    } else if (ce::display().backend() != "sdl") {
+        ce::DestroyWindow(hwnd);
+    }
+}
+
+ce::LRESULT view_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
+    switch (message) {
+    case ce::WM_PAINT: paint(hwnd); return 0;
+    case ce::WM_KEYDOWN:
+        if (wparam == ce::VK_ESCAPE) ce::DestroyWindow(hwnd);
+        return 0;
+    case ce::WM_DESTROY: ce::PostQuitMessage(viewer.result); return 0;
+    default: return ce::DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,27 +152,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ce::Display& display = ce::display();
-    {
-        skin::Canvas canvas(skin::get_screen_dc(), {0, 0}, screen);
-        canvas.fill_rect({0, 0}, screen, skin::Color{0x40, 0x40, 0x40, 255});
-        draw_form(skin, form_name, canvas, skin::get_work_area().origin);
-    }
-    skin::release_screen_dc();
-    display.present();
-    if (!screenshot.empty() && !display.save_screenshot(screenshot)) {
-        std::fprintf(stderr, "skinview: cannot write %s\n", screenshot.c_str());
+    viewer.skin = &skin;
+    viewer.form = form_name;
+    viewer.screenshot = screenshot;
+    ce::WNDCLASS wc{};
+    wc.lpfnWndProc = view_proc;
+    wc.lpszClassName = u"SkinView";
+    ce::RegisterClass(&wc);
+    const ce::HWND hwnd = ce::CreateWindowEx(0, wc.lpszClassName, u"skinview", ce::WS_VISIBLE, ce::CW_USEDEFAULT, 0,
+                                             ce::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd) {
+        std::fprintf(stderr, "skinview: cannot create its window\n");
         return 1;
     }
-    if (display.backend() == "sdl") {
-        for (;;) {
-            display.wait_event(std::chrono::milliseconds(100));
-            ce::InputEvent event;
-            bool quit = false;
-            while (display.poll_event(event)) quit = quit || event.kind == ce::InputEvent::Kind::quit;
-            if (quit) break;
-            display.present();
-        }
+    ce::MSG message;
+    while (ce::GetMessage(&message, nullptr, 0, 0) > 0) {
+        ce::TranslateMessage(&message);
+        ce::DispatchMessage(&message);
     }
-    return 0;
+    if (ce::IsWindow(hwnd)) ce::DestroyWindow(hwnd);
+    skin::release_screen_dc();
+    return viewer.result;
 }
