@@ -561,6 +561,16 @@ Database* open_key(HKEY key, KeyId* id, LONG* error) {
     return connection(error);
 }
 
+// open_key for a key that must still exist in the database as read now.
+Database* open_existing_key(HKEY key, KeyId* id, LONG* error) {
+    Database* db = open_key(key, id, error);
+    if (db && !db->key_exists(*id)) {
+        *error = code(ERROR_KEY_DELETED);
+        return nullptr;
+    }
+    return db;
+}
+
 // Runs body in a write transaction once the key is known to exist in what
 // is committed now (another process may have deleted it).
 template <class Body>
@@ -612,9 +622,8 @@ LONG RegOpenKeyEx(HKEY key, const WCHAR* sub_key, DWORD, DWORD, HKEY* result) {
     std::lock_guard<std::mutex> lock(registry_mutex);
     KeyId id = 0;
     LONG error = 0;
-    Database* db = open_key(key, &id, &error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     for (auto level : levels) {
         id = db->child(id, level);
         if (id < 0) return code(db->error());
@@ -633,12 +642,10 @@ LONG RegCreateKeyEx(HKEY key, const WCHAR* sub_key, DWORD, const WCHAR*, DWORD, 
     std::lock_guard<std::mutex> lock(registry_mutex);
     KeyId id = 0;
     LONG error = 0;
-    Database* db = open_key(key, &id, &error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
     // A read first: opening an existing key needs no write lock.
     KeyId found = id;
-    bool missing = !db->key_exists(id);
-    if (missing) return code(ERROR_KEY_DELETED);
     for (auto level : levels) {
         found = db->child(found, level);
         if (found <= 0) break;
@@ -706,9 +713,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, 
     std::lock_guard<std::mutex> lock(registry_mutex);
     KeyId id = 0;
     LONG error = 0;
-    Database* db = open_key(key, &id, &error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     Run r(db->enum_keys);
     LONG row = enumerated_row(*db, r, id, index);
     if (row != code(ERROR_SUCCESS)) return row;
@@ -729,9 +735,8 @@ LONG RegEnumValue(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, 
     std::lock_guard<std::mutex> lock(registry_mutex);
     KeyId id = 0;
     LONG error = 0;
-    Database* db = open_key(key, &id, &error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     Run r(db->enum_values);
     LONG row = enumerated_row(*db, r, id, index);
     if (row != code(ERROR_SUCCESS)) return row;
