@@ -1,24 +1,13 @@
 #include "audio/adpcm_wav.h"
 
 #include "audio/codec_registry.h"
+#include "audio/reader_support.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace audio {
-
-namespace {
-
-// Seconds times a rate can be anything a caller computes; the cast of an
-// out-of-range double is undefined, so saturate first.
-int32_t saturate_int32(double v) {
-    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    return int32_t(v);
-}
-
-}  // namespace
 
 // --- header -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "audio/codec_registry.h"
 #include "audio/mp3_decoder.h"
+#include "audio/reader_support.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "platform/kernel/types.h"
@@ -24,12 +25,6 @@ const int32_t kMpeg1Rates[3][14] = {
 const int32_t kMpeg2Layer1Rates[14] = {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256};
 const int32_t kMpeg2Layer23Rates[14] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 const int32_t kSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
-
-int32_t saturate_int32(double v) {
-    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    return int32_t(v);
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "audio/mpc_reader.h"
 
 #include "audio/codec_registry.h"
+#include "audio/reader_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,12 +10,6 @@
 namespace audio {
 
 namespace {
-
-int32_t saturate_int32(double v) {
-    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    return int32_t(v);
-}
 
 FileStream& stream_of(mpc_reader* r) { return *static_cast<FileStream*>(r->data); }
 
@@ -135,13 +130,7 @@ bool FileReaderMPC::seek_by_decoding(double seconds) { return skip_by_decoding(t
 bool FileReaderMPC::skip_by_decoding(int32_t frames) {
     Lock lock(lock_);
     if (info_.channels == 0) return false;
-    while (frames > 0) {
-        const AudioBuffer b = get_data(frames);
-        if (b.length() == 0) return false;
-        push_to_sink(this, b);
-        frames -= frame_count(b);
-    }
-    return true;
+    return decode_frames_to_sink(*this, frames);
 }
 
 std::unique_ptr<AudioFileReader> open_mpc_reader(const std::u16string& path) {

@@ -1,6 +1,7 @@
 #include "audio/vorbis_reader.h"
 
 #include "audio/codec_registry.h"
+#include "audio/reader_support.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,12 +9,6 @@
 namespace audio {
 
 namespace {
-
-int32_t saturate_int32(double v) {
-    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    return int32_t(v);
-}
 
 size_t read_callback(void* ptr, size_t size, size_t count, void* source) {
     if (size == 0 || count == 0) return 0;
@@ -127,13 +122,7 @@ bool FileReaderVorbis::seek_by_decoding(double seconds) { return skip_by_decodin
 bool FileReaderVorbis::skip_by_decoding(int32_t frames) {
     Lock lock(lock_);
     if (!info_) return false;
-    while (frames > 0) {
-        const AudioBuffer b = get_data(frames);
-        if (b.length() == 0) return false;
-        push_to_sink(this, b);
-        frames -= frame_count(b);
-    }
-    return true;
+    return decode_frames_to_sink(*this, frames);
 }
 
 std::unique_ptr<AudioFileReader> open_vorbis_reader(const std::u16string& path) {

@@ -43,6 +43,14 @@ HKEY open_for_writing(const std::u16string& key_path) {
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
+// Asks a value's type and size with a one-byte buffer: ERROR_SUCCESS when
+// the value fits in it, ERROR_MORE_DATA with the full size when it does not.
+LONG probe_value(HKEY key, const std::u16string& name, DWORD& type, DWORD& size) {
+    BYTE probe[1];
+    size = sizeof probe;
+    return RegQueryValueEx(key, name.c_str(), nullptr, &type, probe, &size);
+}
+
 }  // namespace
 
 bool starts_with(const std::u16string& text, const std::u16string& prefix) {
@@ -74,10 +82,8 @@ bool read_registry_string(const std::u16string& key_path, const std::u16string& 
     HKEY key = open_for_reading(key_path);
     if (!key) return false;
     RegistryKeyCloser closer(key);
-    DWORD type = 0;
-    BYTE probe[1];
-    DWORD size = sizeof probe;
-    LONG rc = RegQueryValueEx(key, name.c_str(), nullptr, &type, probe, &size);
+    DWORD type = 0, size = 0;
+    LONG rc = probe_value(key, name, type, size);
     if (rc == ERROR_SUCCESS) {  // one byte or less: no text in it
         out.clear();
         return true;
@@ -107,10 +113,8 @@ bool read_registry_dword(const std::u16string& key_path, const std::u16string& n
     HKEY key = open_for_reading(key_path);
     if (!key) return false;
     RegistryKeyCloser closer(key);
-    DWORD type = 0;
-    BYTE probe[1];
-    DWORD size = sizeof probe;
-    LONG rc = RegQueryValueEx(key, name.c_str(), nullptr, &type, probe, &size);
+    DWORD type = 0, size = 0;
+    LONG rc = probe_value(key, name, type, size);
     if (type != REG_DWORD || (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS)) return false;
     DWORD value = 0;
     size = sizeof value;

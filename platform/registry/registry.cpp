@@ -546,6 +546,70 @@ bool valid_names(const std::vector<std::u16string_view>& levels) {
     return true;
 }
 
+std::u16string_view value_name_of(const WCHAR* name) {
+    return name ? std::u16string_view(name) : std::u16string_view();
+}
+
+// With registry_mutex held: the key behind a handle and the connection to
+// reach it through, or null with the code to return in *error.
+Database* open_key(HKEY key, KeyId* id, LONG* error) {
+    *id = key_id(key);
+    if (!*id) {
+        *error = code(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return connection(error);
+}
+
+// open_key for a key that must still exist in the database as read now.
+Database* open_existing_key(HKEY key, KeyId* id, LONG* error) {
+    Database* db = open_key(key, id, error);
+    if (db && !db->key_exists(*id)) {
+        *error = code(ERROR_KEY_DELETED);
+        return nullptr;
+    }
+    return db;
+}
+
+// Runs body in a write transaction once the key is known to exist in what
+// is committed now (another process may have deleted it).
+template <class Body>
+LONG in_key_write(Database& db, KeyId id, Body body) {
+    return in_write_transaction(db, [&]() -> LONG {
+        db.forget();
+        if (!db.key_exists(id)) return code(ERROR_KEY_DELETED);
+        return body();
+    });
+}
+
+// Changes a value of the key behind a handle with body(db, id) and, when
+// that succeeds, tells the watchers of the value, outside the lock.
+template <class Body>
+LONG change_value(HKEY key, std::u16string_view value_name, Body body) {
+    HKEY root = nullptr;
+    std::u16string path;
+    LONG rc;
+    {
+        std::lock_guard<std::mutex> lock(registry_mutex);
+        KeyId id = 0;
+        LONG error = 0;
+        Database* db = open_key(key, &id, &error);
+        if (!db) return error;
+        rc = in_key_write(*db, id, [&]() -> LONG { return body(*db, id); });
+        if (rc == code(ERROR_SUCCESS)) path = db->key_path(id, &root);
+    }
+    if (rc == code(ERROR_SUCCESS)) notify_write(root, path, value_name);
+    return rc;
+}
+
+// Steps an enumeration of the key's children or values to the row at index.
+LONG enumerated_row(Database& db, Run& r, KeyId id, DWORD index) {
+    r.bind(1, id).bind(2, static_cast<sqlite3_int64>(index));
+    int rc = r.step();
+    if (rc == SQLITE_DONE) return code(ERROR_NO_MORE_ITEMS);
+    return rc == SQLITE_ROW ? code(ERROR_SUCCESS) : code(db.error());
+}
+
 }  // namespace
 
 std::string registry_database_path() { return (device_state_dir() / "registry.db").string(); }
@@ -556,12 +620,10 @@ LONG RegOpenKeyEx(HKEY key, const WCHAR* sub_key, DWORD, DWORD, HKEY* result) {
     auto levels = split_key_path(sub_key);
     if (!valid_names(levels)) return code(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     for (auto level : levels) {
         id = db->child(id, level);
         if (id < 0) return code(db->error());
@@ -578,15 +640,12 @@ LONG RegCreateKeyEx(HKEY key, const WCHAR* sub_key, DWORD, const WCHAR*, DWORD, 
     auto levels = split_key_path(sub_key);
     if (!valid_names(levels)) return code(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
     // A read first: opening an existing key needs no write lock.
     KeyId found = id;
-    bool missing = !db->key_exists(id);
-    if (missing) return code(ERROR_KEY_DELETED);
     for (auto level : levels) {
         found = db->child(found, level);
         if (found <= 0) break;
@@ -597,9 +656,7 @@ LONG RegCreateKeyEx(HKEY key, const WCHAR* sub_key, DWORD, const WCHAR*, DWORD, 
         return code(ERROR_SUCCESS);
     }
     bool created = false;
-    LONG rc = in_write_transaction(*db, [&]() -> LONG {
-        db->forget();  // inside the transaction, read what is committed now
-        if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
+    LONG rc = in_key_write(*db, id, [&]() -> LONG {
         found = id;
         for (auto level : levels) {
             KeyId next = db->child(found, level);
@@ -620,12 +677,11 @@ LONG RegCreateKeyEx(HKEY key, const WCHAR* sub_key, DWORD, const WCHAR*, DWORD, 
 }
 
 LONG RegQueryValueEx(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-    std::u16string_view value_name = name ? std::u16string_view(name) : std::u16string_view();
+    std::u16string_view value_name = value_name_of(name);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_key(key, &id, &error);
     if (!db) return error;
     bool failed = false;
     const CachedValue* v = db->value(id, value_name, &failed);
@@ -635,53 +691,33 @@ LONG RegQueryValueEx(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* dat
 }
 
 LONG RegSetValueEx(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    std::u16string_view value_name = name ? std::u16string_view(name) : std::u16string_view();
+    std::u16string_view value_name = value_name_of(name);
     if (value_name.size() > MAX_REGISTRY_NAME || (!data && size)) return code(ERROR_INVALID_PARAMETER);
-    HKEY root = nullptr;
-    std::u16string path;
-    LONG rc;
-    {
-        std::lock_guard<std::mutex> lock(registry_mutex);
-        KeyId id = key_id(key);
-        if (!id) return code(ERROR_INVALID_HANDLE);
-        LONG error = 0;
-        Database* db = connection(&error);
-        if (!db) return error;
-        rc = in_write_transaction(*db, [&]() -> LONG {
-            db->forget();
-            if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
-            {
-                Run r(db->set_value);
-                r.bind(1, id).bind(2, value_name).bind(3, fold(value_name)).bind(4, type);
-                r.bind_blob(5, data, static_cast<int>(size));
-                if (r.step() != SQLITE_DONE) return code(db->error());
-            }
-            Run t(db->touch_key);
-            t.bind(1, id).bind(2, Database::now());
-            if (t.step() != SQLITE_DONE) return code(db->error());
-            return code(ERROR_SUCCESS);
-        });
-        if (rc == code(ERROR_SUCCESS)) path = db->key_path(id, &root);
-    }
-    if (rc == code(ERROR_SUCCESS)) notify_write(root, path, value_name);
-    return rc;
+    return change_value(key, value_name, [&](Database& db, KeyId id) -> LONG {
+        {
+            Run r(db.set_value);
+            r.bind(1, id).bind(2, value_name).bind(3, fold(value_name)).bind(4, type);
+            r.bind_blob(5, data, static_cast<int>(size));
+            if (r.step() != SQLITE_DONE) return code(db.error());
+        }
+        Run t(db.touch_key);
+        t.bind(1, id).bind(2, Database::now());
+        if (t.step() != SQLITE_DONE) return code(db.error());
+        return code(ERROR_SUCCESS);
+    });
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, WCHAR* class_name,
                   DWORD* class_size, FILETIME* last_write_time) {
     if (!name_size) return code(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     Run r(db->enum_keys);
-    r.bind(1, id).bind(2, static_cast<sqlite3_int64>(index));
-    int rc = r.step();
-    if (rc == SQLITE_DONE) return code(ERROR_NO_MORE_ITEMS);
-    if (rc != SQLITE_ROW) return code(db->error());
+    LONG row = enumerated_row(*db, r, id, index);
+    if (row != code(ERROR_SUCCESS)) return row;
     if (class_size) {
         if (class_name && *class_size) class_name[0] = 0;
         *class_size = 0;
@@ -697,17 +733,13 @@ LONG RegEnumValue(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, 
                   DWORD* data_size) {
     if (!name_size) return code(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_existing_key(key, &id, &error);
     if (!db) return error;
-    if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
     Run r(db->enum_values);
-    r.bind(1, id).bind(2, static_cast<sqlite3_int64>(index));
-    int rc = r.step();
-    if (rc == SQLITE_DONE) return code(ERROR_NO_MORE_ITEMS);
-    if (rc != SQLITE_ROW) return code(db->error());
+    LONG row = enumerated_row(*db, r, id, index);
+    if (row != code(ERROR_SUCCESS)) return row;
     std::u16string value_name = r.text(0);
     if (!name || *name_size < value_name.size() + 1) return code(ERROR_MORE_DATA);
     LONG d = copy_data(r.blob(2), static_cast<DWORD>(r.integer(1)), type, data, data_size);
@@ -718,14 +750,11 @@ LONG RegEnumValue(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, 
 LONG RegDeleteKey(HKEY key, const WCHAR* sub_key) {
     auto levels = split_key_path(sub_key);
     std::lock_guard<std::mutex> lock(registry_mutex);
-    KeyId id = key_id(key);
-    if (!id) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_key(key, &id, &error);
     if (!db) return error;
-    return in_write_transaction(*db, [&]() -> LONG {
-        db->forget();
-        if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
+    return in_key_write(*db, id, [&]() -> LONG {
         KeyId target = id;
         for (auto level : levels) {
             target = db->child(target, level);
@@ -740,36 +769,20 @@ LONG RegDeleteKey(HKEY key, const WCHAR* sub_key) {
 }
 
 LONG RegDeleteValue(HKEY key, const WCHAR* name) {
-    std::u16string_view value_name = name ? std::u16string_view(name) : std::u16string_view();
-    HKEY root = nullptr;
-    std::u16string path;
-    LONG rc;
-    {
-        std::lock_guard<std::mutex> lock(registry_mutex);
-        KeyId id = key_id(key);
-        if (!id) return code(ERROR_INVALID_HANDLE);
-        LONG error = 0;
-        Database* db = connection(&error);
-        if (!db) return error;
-        rc = in_write_transaction(*db, [&]() -> LONG {
-            db->forget();
-            if (!db->key_exists(id)) return code(ERROR_KEY_DELETED);
-            Run r(db->delete_value);
-            r.bind(1, id).bind(2, fold(value_name));
-            if (r.step() != SQLITE_DONE) return code(db->error());
-            return sqlite3_changes(db->handle()) ? code(ERROR_SUCCESS) : code(ERROR_FILE_NOT_FOUND);
-        });
-        if (rc == code(ERROR_SUCCESS)) path = db->key_path(id, &root);
-    }
-    if (rc == code(ERROR_SUCCESS)) notify_write(root, path, value_name);
-    return rc;
+    std::u16string_view value_name = value_name_of(name);
+    return change_value(key, value_name, [&](Database& db, KeyId id) -> LONG {
+        Run r(db.delete_value);
+        r.bind(1, id).bind(2, fold(value_name));
+        if (r.step() != SQLITE_DONE) return code(db.error());
+        return sqlite3_changes(db.handle()) ? code(ERROR_SUCCESS) : code(ERROR_FILE_NOT_FOUND);
+    });
 }
 
 LONG RegFlushKey(HKEY key) {
     std::lock_guard<std::mutex> lock(registry_mutex);
-    if (!key_id(key)) return code(ERROR_INVALID_HANDLE);
+    KeyId id = 0;
     LONG error = 0;
-    Database* db = connection(&error);
+    Database* db = open_key(key, &id, &error);
     if (!db) return error;
     // A passive checkpoint syncs the log and copies what no reader still needs.
     int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

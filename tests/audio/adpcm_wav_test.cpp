@@ -1,5 +1,6 @@
 #include "audio/adpcm_wav.h"
 
+#include "tests/audio/codec_files_fixture.h"
 #include "tests/audio/decode_fixtures.h"
 #include "tests/support/temp_device.h"
 
@@ -75,19 +76,9 @@ TEST(AdpcmCodec, EncodedBlockDecodesBackAndSilencePicksPredictorZero) {
     EXPECT_FALSE(adpcm_decode_block(damaged.data(), int32_t(damaged.size()), back.data(), 1, n));
 }
 
-class AdpcmFiles : public ::testing::Test {
+class AdpcmFiles : public CodecFiles {
 protected:
-    void SetUp() override { std::filesystem::create_directories(dev.host("Temp")); }
-    std::filesystem::path host(const std::string& name) { return dev.host("Temp/" + name); }
-    static std::u16string device(const std::string& name) {
-        return u"\\Temp\\" + std::u16string(name.begin(), name.end());
-    }
-    Bytes decode(const std::string& name) {
-        auto r = open_reader(device(name));
-        if (!r || r->codec_name() != kCodecADPCM) return {};
-        return pull_all(*r->producer());
-    }
-    testing_support::TempDevice dev;
+    AdpcmFiles() : CodecFiles(kCodecADPCM) {}
 };
 
 // Files of other programs decode exactly as sox decodes them.

@@ -7,6 +7,7 @@
 #include "audio/mp3_writer.h"
 #include "audio/recorder_pcm.h"
 #include "tests/audio/mp3enc_test_support.h"
+#include "tests/audio/pcm_source.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,7 @@ namespace {
 using mp3test::Pcm;
 using Bytes = std::vector<uint8_t>;
 
-class Source : public Producer {
-public:
-    AudioBuffer get_data(int32_t) override { return AudioBuffer::empty(); }
-    // Interleaved 16-bit samples in buffers of the recorder's size.
-    void push_pcm(const Pcm& pcm, int32_t rate, int32_t channels) {
-        const int32_t step = RecorderPCM::buffer_bytes(channels, rate, 16);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
-        const int32_t total = int32_t(pcm.size() * 2);
-        for (int32_t pos = 0; pos < total; pos += step)
-            push_to_sink(this, AudioBuffer(SharedBuffer(std::min(step, total - pos), bytes + pos),
-                                           AudioFormat{channels, 16, rate}));
-    }
-};
+using Source = audio_fixtures::PcmSource;
 
 std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 

@@ -1,5 +1,6 @@
 #include "audio/gsm_wav.h"
 
+#include "tests/audio/codec_files_fixture.h"
 #include "tests/audio/decode_fixtures.h"
 #include "tests/support/temp_device.h"
 
@@ -11,18 +12,9 @@ namespace {
 using namespace wav_fixtures;
 using namespace decode_fixtures;
 
-class GsmFiles : public ::testing::Test {
+class GsmFiles : public CodecFiles {
 protected:
-    void SetUp() override { std::filesystem::create_directories(dev.host("Temp")); }
-    std::filesystem::path host(const std::string& name) { return dev.host("Temp/" + name); }
-    static std::u16string device(const std::string& name) {
-        return u"\\Temp\\" + std::u16string(name.begin(), name.end());
-    }
-    Bytes decode(const std::string& name) {
-        auto r = open_reader(device(name));
-        if (!r || r->codec_name() != kCodecGSM) return {};
-        return pull_all(*r->producer());
-    }
+    GsmFiles() : CodecFiles(kCodecGSM) {}
     static std::vector<int16_t> tone(int32_t n, double step = 0.07) {
         std::vector<int16_t> t{};
         t.resize(size_t(n));
@@ -32,7 +24,6 @@ protected:
     static AudioBuffer pcm(const std::vector<int16_t>& s, AudioFormat f = {1, 16, 8000}) {
         return AudioBuffer(SharedBuffer(int32_t(s.size() * 2), s.data()), f);
     }
-    testing_support::TempDevice dev;
 };
 
 TEST_F(GsmFiles, ForeignFilesDecodeBitExactLikeSox) {

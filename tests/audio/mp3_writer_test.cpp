@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "tests/audio/mp3enc_test_support.h"
+#include "tests/audio/pcm_source.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,7 @@ namespace {
 using mp3test::Pcm;
 using Bytes = std::vector<uint8_t>;
 
-// The push end of a chain under test: hands buffers on as the queue does.
-class Source : public Producer {
-public:
-    AudioBuffer get_data(int32_t) override { return AudioBuffer::empty(); }
-    void push(const uint8_t* bytes, int32_t n, AudioFormat f) {
-        push_to_sink(this, AudioBuffer(SharedBuffer(n, bytes), f));
-    }
-    // Interleaved 16-bit samples in buffers of the recorder's size.
-    void push_pcm(const Pcm& pcm, int32_t rate, int32_t channels) {
-        const int32_t step = RecorderPCM::buffer_bytes(channels, rate, 16);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
-        const int32_t total = int32_t(pcm.size() * 2);
-        for (int32_t pos = 0; pos < total; pos += step)
-            push(bytes + pos, std::min(step, total - pos), AudioFormat{channels, 16, rate});
-    }
-};
+using Source = audio_fixtures::PcmSource;
 
 // What the encoder hands on: one entry per pushed buffer.
 class Capture : public LockedConsumer {

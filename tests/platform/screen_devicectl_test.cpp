@@ -3,6 +3,7 @@
 #include "platform/gdi/image_decoder.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/peer_checks.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -40,20 +41,8 @@ Outcome run(const std::string& arguments) {
     return r;
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class F>
-bool eventually(F condition, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using testing_support::eventually;
+using testing_support::read_file;
 
 std::optional<ce::gdi::DecodedImage> read_png(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

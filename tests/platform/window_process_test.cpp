@@ -10,6 +10,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/peer_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,8 @@ namespace fs = std::filesystem;
 
 const std::string peer_binary = std::string(VOXTREL_BIN_DIR) + "/wintest-peer";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class F>
-bool eventually(F condition, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using testing_support::eventually;
+using testing_support::read_file;
 
 // Starts the peer directly (not through the shell) with stdout to a file.
 pid_t spawn_peer(const std::string& command_line, const fs::path& output) {
