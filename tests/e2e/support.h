@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/peer_checks.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +55,7 @@ inline int run(const std::vector<std::string>& argv, std::string* output = nullp
     return rc;
 }
 
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using testing_support::read_file;
 
 inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -73,14 +72,6 @@ inline std::string log_text(const std::filesystem::path& p) {
     return t;
 }
 
-template <class F>
-bool eventually(F condition, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testing_support::eventually;
 
 }  // namespace e2e

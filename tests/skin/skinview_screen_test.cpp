@@ -4,6 +4,8 @@
 #include "platform/window/screen.h"
 #include "tests/support/temp_device.h"
 
+#include "tests/support/peer_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,15 +32,7 @@ const std::string bin = VOXTREL_BIN_DIR;
 const std::string sample_skin = bin + "/skins/sample/sample.skin";
 const std::string reference = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/sample_form.png";
 
-template <class F>
-bool eventually(F condition, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testing_support::eventually;
 
 int devicectl(const std::string& arguments) {
     const int raw = std::system((bin + "/devicectl " + arguments + " >/dev/null 2>&1").c_str());
