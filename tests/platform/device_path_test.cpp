@@ -2,6 +2,7 @@
 #include "platform/device/module_path.h"
 #include "platform/device/special_folders.h"
 #include "platform/kernel/host_text.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -109,12 +110,15 @@ TEST(ModulePath, InstalledProgramHasItsDevicePath) {
     testing_support::TempDevice device;
     fs::create_directories(device.host("Program Files/Voxtrel"));
     fs::copy_file("/proc/self/exe", device.host("Program Files/Voxtrel/Voxtrel.exe"));
-    auto out = device.host("out.txt");
-    std::string command = "VOXTREL_PRINT_MODULE=1 '" + device.host("Program Files/Voxtrel/Voxtrel.exe").string() +
-                          "' --gtest_filter=ModulePath.PrintForParent > '" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(out);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
+    ::setenv("VOXTREL_PRINT_MODULE", "1", 1);
+    testing_support::ToolOptions stdout_only;
+    stdout_only.merge_stderr = false;
+    const auto run = testing_support::run_tool(
+        {device.host("Program Files/Voxtrel/Voxtrel.exe").string(), "--gtest_filter=ModulePath.PrintForParent"},
+        stdout_only);
+    ::unsetenv("VOXTREL_PRINT_MODULE");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string& all = run.out;
     EXPECT_NE(all.find("MODULE=\\Program Files\\Voxtrel\\Voxtrel.exe"), std::string::npos) << all;
 }
 
