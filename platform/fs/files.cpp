@@ -4,7 +4,6 @@
 #include "platform/device/storage_cards.h"
 #include "platform/fs/entry_list.h"
 #include "platform/fs/host_copy.h"
-#include "platform/kernel/host_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -407,7 +406,7 @@ BOOL MoveFileW(std::u16string_view from, std::u16string_view to) {
     auto target = resolve_device_path(to);
     if (!target) return FALSE;
     if (!target->parent_exists) return fail(ERROR_PATH_NOT_FOUND);
-    auto written_name = to_host_text(last_component(to));
+    auto written_name = host_name_of(last_component(to));
     if (written_name.empty()) return fail(ERROR_ACCESS_DENIED);  // the root
     std::filesystem::path destination = target->path.parent_path() / written_name;
     struct stat dst;
@@ -521,22 +520,25 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         while (dirent* e = ::readdir(dir)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            std::u16string name = from_host_text(n);
+            std::u16string name = device_name_of(n);
             if (at_root && names_equal_ignoring_case(name, u".device")) continue;
             if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
             // A host name the device could not open again is not shown: bytes
             // that are not UTF-8, or a character the handheld forbids.
-            if (to_host_text(name) != n ||
+            if (host_name_of(name) != n ||
                 name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos)
                 continue;
             struct stat es;
             if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
+            bool link = false;
             if (::fstatat(dfd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(es.st_mode)) {
                 if (!resolve_device_path(std::u16string(folder) + u"\\" + name)) continue;  // leads outside
                 ::fstatat(dfd, e->d_name, &es, 0);
+                link = true;
             }
             WIN32_FIND_DATAW entry;
             fill_find_data(entry, es, creation_time(dfd, e->d_name, es), host->path / std::string(n), name);
+            if (link) entry.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
             search->entries.push_back(entry);
         }
         ::closedir(dir);
