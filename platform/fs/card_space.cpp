@@ -110,10 +110,15 @@ bool lock_file(int fd, short type) {
     return true;
 }
 
+// Fixed columns: a record always overwrites the whole of the last one, and
+// the change mark is one byte at a known place.
+constexpr int record_bytes = 5 * 21 + 2;
+constexpr off_t mark_offset = 5 * 21;
+
 std::optional<Record> read_record(int fd) {
     char text[160] = {};
     ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) return std::nullopt;
+    if (n != record_bytes) return std::nullopt;
     Record r;
     if (std::sscanf(text, "%llu %llu %llu %llu %llu %d", &r.used, &r.identity.dev, &r.identity.ino,
                     &r.identity.ctime_sec, &r.identity.ctime_nsec, &r.changing) != 6)
@@ -123,10 +128,12 @@ std::optional<Record> read_record(int fd) {
 
 void write_record(int fd, const Record& r) {
     char text[160];
-    int n = std::snprintf(text, sizeof text, "%llu %llu %llu %llu %llu %d\n", r.used, r.identity.dev, r.identity.ino,
-                          r.identity.ctime_sec, r.identity.ctime_nsec, r.changing);
-    if (::pwrite(fd, text, static_cast<std::size_t>(n), 0) == n) (void)::ftruncate(fd, n);
+    int n = std::snprintf(text, sizeof text, "%20llu %20llu %20llu %20llu %20llu %d\n", r.used, r.identity.dev,
+                          r.identity.ino, r.identity.ctime_sec, r.identity.ctime_nsec, r.changing ? 1 : 0);
+    if (n == record_bytes) (void)!::pwrite(fd, text, record_bytes, 0);
 }
+
+void mark_changing(int fd) { (void)!::pwrite(fd, "1", 1, mark_offset); }
 
 // The card's count, rebuilt when it cannot be trusted. The caller holds
 // the lock.
@@ -217,10 +224,14 @@ CardCounts::CardCounts(std::vector<CardVolume> cards) {
         bool rebuilt = false;
         h.used = trusted_count(h.locked ? h.fd : -1, h.card, &rebuilt);
         if (h.locked) {
-            Record r;
-            r.used = h.used;
-            r.changing = 1;
-            write_record(h.fd, r);
+            if (rebuilt) {
+                Record r;
+                r.used = h.used;
+                r.changing = 1;
+                write_record(h.fd, r);
+            } else {
+                mark_changing(h.fd);
+            }
         }
     }
 }
