@@ -1,5 +1,6 @@
 #include "platform/fs/files.h"
 
+#include "platform/device/device.h"
 #include "platform/device/device_path.h"
 #include "platform/device/storage_cards.h"
 #include "platform/fs/card_space.h"
@@ -679,7 +680,10 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const bool at_root = device_path_components(folder).empty();
+    // The root however the folder reaches it (a link to the root included):
+    // its state folder is not listed.
+    std::error_code root_ec;
+    const bool at_root = std::filesystem::equivalent(host->path, device_root(), root_ec);
     auto search = std::make_shared<Search>();
     if (!wanted.empty() && wanted != u"." && wanted != u"..") {
         DIR* dir = ::opendir(host->path.c_str());

@@ -202,6 +202,13 @@ TEST(Files, FindFirstNextInNameOrder) {
     while (ce::FindNextFileW(h, &data)) root.push_back(data.cFileName);
     ce::FindClose(h);
     EXPECT_EQ(root, (std::vector<std::u16string>{u"Lang"}));
+
+    fs::create_directory_symlink(device.root(), device.host("rootlink"));
+    h = ce::FindFirstFileW(u"\\rootlink\\*", &data);  // nor through a link to the root
+    std::vector<std::u16string> linked{data.cFileName};
+    while (ce::FindNextFileW(h, &data)) linked.push_back(data.cFileName);
+    ce::FindClose(h);
+    EXPECT_EQ(linked, (std::vector<std::u16string>{u"Lang", u"rootlink"}));
 }
 
 // UTF-8 cannot carry a lone surrogate: each such name still gets a host file
