@@ -254,6 +254,20 @@ TEST_F(SizedCard, MovesAndCopiesNeedRoomAndKeepTheCount) {
     EXPECT_TRUE(fs::exists(device_->host("My Documents/big.wav"))) << "a refused move keeps its source";
 }
 
+// Files put into a card's folder from the host, past the device's calls, are
+// counted once the card is inserted again (or whenever the top of its folder
+// changes from outside).
+TEST_F(SizedCard, HostFilesAreCountedWhenTheCardIsInsertedAgain) {
+    const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl card ";
+    EXPECT_EQ(card_free(), mb);
+    host_file("Storage Card/Rec/copied.wav", 1000);
+    ASSERT_EQ(std::system((devicectl + "remove 'Storage Card' > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((devicectl + "insert 'Storage Card' --size 1 > /dev/null").c_str()), 0);
+    EXPECT_EQ(card_free(), mb - 1000);
+    host_file("Storage Card/top.wav", 500);
+    EXPECT_EQ(card_free(), mb - 1500);
+}
+
 // A card removed under an open file: the handle's calls fail with the
 // error of a volume that went away, opens find no folder, what was written
 // waits with the card; inserting the card again brings the handle back.
