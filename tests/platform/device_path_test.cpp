@@ -38,6 +38,9 @@ TEST_P(Resolve, MapsUnderTheRoot) {
     fs::create_symlink("/tmp", device.host("escape"));
     fs::create_symlink(device.host("My Documents"), device.host("docs-link"));
     fs::create_symlink(device.host(".device"), device.host("state-link"));
+    fs::create_directory_symlink(device.root(), device.host("root-link"));
+    fs::create_directory_symlink(device.host(".device/run"), device.host("run-link"));
+    fs::create_directory_symlink("..", device.host("My Documents/up"));
 
     const auto& c = GetParam();
     ce::SetLastError(0);
@@ -69,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\Temp\\..\\STATE-LINK", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\root-link\\My Documents\\My Voxtrel\\Note.MP3", "root-link/My Documents/My Voxtrel/Note.MP3",
+                    true, 0},
+        ResolveCase{u"\\root-link\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\ROOT-LINK\\root-link\\.Device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\My Documents\\up\\.device\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\Temp\\..\\root-link\\x\\..\\.device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\run-link\\lock", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\My Documents\\a?.mp3", nullptr, false, ce::ERROR_INVALID_NAME},
         ResolveCase{u"\\My Documents\\a:b", nullptr, false, ce::ERROR_INVALID_NAME}));
 
