@@ -145,8 +145,8 @@ BlockWavWriter::BlockWavWriter(const std::u16string& path, bool append, std::uni
 }
 
 void BlockWavWriter::open_for_append() {
-    file_ = std::make_unique<FileStream>(path_, 3);
-    if (!file_->is_open() || !header_->read(*file_) || header_->block_align == 0) {
+    file_ = open_existing_for_update(path_);
+    if (!file_ || !header_->read(*file_) || header_->block_align == 0) {
         file_.reset();
         return;
     }

@@ -83,4 +83,8 @@ private:
 // to the end of the file, in whole blocks.
 uint32_t usable_data_size(const WaveHeader& header, uint64_t file_size);
 
+// An existing file opened to append to, or null. Opening read-write alone
+// would create a missing file, and a refused append must leave nothing.
+std::unique_ptr<FileStream> open_existing_for_update(const std::u16string& path);
+
 }  // namespace audio
