@@ -282,13 +282,15 @@ double BlockWavReader::position_to_time(int32_t blocks) {
 
 int32_t BlockWavReader::size() {
     Lock lock(lock_);
-    if (header_->samples_per_block == 0) return 0;
+    if (header_->samples_per_block == 0 || header_->block_align == 0) return 0;
+    // Only whole blocks that are in the file play: a file cut short keeps
+    // its old counts, and a seek by them would land past the real end.
+    const uint64_t present = usable_data_size(*header_, file_.size()) / header_->block_align;
+    if (header_->fact_samples == 0) return int32_t(present);
     // A last block that is only partly used still holds audio: count it.
-    if (header_->fact_samples > 0)
-        return int32_t((uint64_t(header_->fact_samples) + header_->samples_per_block - 1) /
-                       header_->samples_per_block);
-    if (header_->block_align == 0) return 0;
-    return int32_t(usable_data_size(*header_, file_.size()) / header_->block_align);
+    const uint64_t counted =
+        (uint64_t(header_->fact_samples) + header_->samples_per_block - 1) / header_->samples_per_block;
+    return int32_t(std::min(counted, present));
 }
 
 int32_t BlockWavReader::position() {

@@ -120,9 +120,9 @@ public:
     int32_t bit_rate() override;
     int32_t time_to_position(double seconds) override;
     double position_to_time(int32_t blocks) override;
-    // Blocks the fact count covers (a partly used last block included); a
-    // file whose header was never completed (fact 0) plays the whole blocks
-    // it holds.
+    // Blocks the fact count covers (a partly used last block included), but
+    // never more than the whole blocks the file holds; a file whose header
+    // was never completed (fact 0) plays the whole blocks it holds.
     int32_t size() override;
     int32_t position() override;
     // Clamped to 0 .. size.

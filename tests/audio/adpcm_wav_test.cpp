@@ -316,6 +316,17 @@ TEST_F(AdpcmFiles, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     // Cut inside the fourth block: three whole blocks play.
     write_file(host("cut.wav"), Bytes(whole.begin(), whole.begin() + 90 + 3 * 256 + 100));
     EXPECT_EQ(decode("cut.wav").size(), 3u * 500 * 2);
+    // Its header still counts the blocks of the whole file: size, duration
+    // and seeks go by the blocks that are there.
+    {
+        auto r = open_reader(device("cut.wav"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->info()->size(), 3);
+        EXPECT_DOUBLE_EQ(r->info()->duration(), 3 * 500 / 8000.0);
+        r->prepare_seek();
+        r->info()->seek(r->info()->size() * 2 / 3);
+        EXPECT_EQ(pull_all(*r->producer()).size(), 500u * 2);
+    }
     // Cut inside the header: no reader of this kind.
     write_file(host("head.wav"), Bytes(whole.begin(), whole.begin() + 60));
     EXPECT_FALSE(FileReaderADPCM(device("head.wav")).is_valid());
