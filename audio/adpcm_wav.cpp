@@ -64,7 +64,8 @@ bool WaveHeaderADPCM::read_ext(FileStream& s) {
     // samples per block disagree with that (or that has no room for the
     // channel headers, or no rate) would be played at the wrong length.
     const int32_t expected = adpcm_samples_per_block(block_align, channels, bits);
-    return sample_rate > 0 && expected > 0 && samples_per_block == expected;
+    if (!plausible_rate(sample_rate) || block_align > kMaxBlockAlignPerChannel * channels) return false;
+    return expected > 0 && samples_per_block == expected;
 }
 
 bool WaveHeaderADPCM::write_ext(FileStream& s) {

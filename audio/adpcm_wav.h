@@ -36,6 +36,10 @@ protected:
 
 class WaveHeaderADPCM : public WaveHeaderBlocks {
 public:
+    // Four times the largest block a rate calls for: larger blocks are a
+    // crafted header, not a file.
+    static constexpr int32_t kMaxBlockAlignPerChannel = 8192;
+
     // A new file's header: tag 2, 4 bits, the seven standard pairs.
     WaveHeaderADPCM();
     bool read_ext(FileStream& stream) override;

@@ -107,7 +107,9 @@ bool WaveHeaderPCM::read_ext(FileStream& s) {
     const uint64_t rest = uint64_t(fmt_size) - 16;
     if (rest > s.size()) return false;
     if (rest > 0 && s.skip(int32_t(rest)) != int32_t(rest)) return false;
-    return format_tag == kTagPCM && channels >= 1 && bits >= 8;
+    if (format_tag != kTagPCM || channels < 1 || channels > kMaxChannels || bits < 8 || bits > kMaxBits)
+        return false;
+    return block_align == channels * ((bits + 7) / 8) && plausible_rate(sample_rate);
 }
 
 bool WaveHeaderPCM::write_ext(FileStream&) { return true; }

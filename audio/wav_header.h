@@ -55,10 +55,21 @@ protected:
     virtual uint32_t written_fmt_size() const = 0;
 };
 
-// PCM: any extra fmt bytes are skipped; tag 1 with at least one channel and
-// eight bits a sample.
+// Rates a file may plausibly have; anything else is a broken or crafted
+// header.
+inline constexpr uint32_t kLowestFileRate = 1000;
+inline constexpr uint32_t kHighestFileRate = 768000;
+inline bool plausible_rate(uint32_t rate) { return rate >= kLowestFileRate && rate <= kHighestFileRate; }
+
+// PCM: any extra fmt bytes are skipped; tag 1 with 1 to 18 channels (the
+// speaker positions a WAV file can name), 8 to 32 bits a sample, a block
+// align of one frame and a plausible rate. Channels, bits and block align
+// size every buffer downstream, so nothing absurd passes.
 class WaveHeaderPCM : public WaveHeader {
 public:
+    static constexpr int32_t kMaxChannels = 18;
+    static constexpr int32_t kMaxBits = 32;
+
     WaveHeaderPCM();
     bool read_ext(FileStream& stream) override;
     bool write_ext(FileStream& stream) override;
