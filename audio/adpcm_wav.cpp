@@ -36,6 +36,9 @@ bool WaveHeaderBlocks::read_fact(FileStream& s, uint32_t fmt_bytes_read) {
 }
 
 bool WaveHeaderBlocks::write_fact(FileStream& s) {
+    // Known from now on, so that a recording can bring the count up to date
+    // in place.
+    fact_offset = s.tell() + 8;
     return write_id(s, "fact") && write_u32(s, 4) && write_u32(s, fact_samples);
 }
 
@@ -161,11 +164,14 @@ void BlockWavWriter::open_for_append() {
     // Once blocks follow it, the unused tail of the old last block is played
     // in the middle of the stream: the count covers every old block whole.
     header_->fact_samples = uint32_t(blocks_) * header_->samples_per_block;
+    // The sizes are made right at once: a recording killed before its first
+    // refresh must not leave counts that disagree with the blocks.
     const uint32_t end = header_->data_offset + usable;
-    if (!file_->truncate(end) || !file_->seek(end)) {
+    if (!file_->truncate(end) || !header_->refresh_sizes(*file_)) {
         file_.reset();
         return;
     }
+    refresh_.refreshed(header_->data_size);
     ok_ = file_->is_open();
 }
 
@@ -190,8 +196,15 @@ AudioBuffer BlockWavWriter::transform(const AudioBuffer& buffer) {
         if (!set_format(buffer)) return buffer;
         file_ = std::make_unique<FileStream>(path_, 1);
         ok_ = header_->write(*file_);
+        refresh_.refreshed(header_->data_size);
     }
     if (ok_) ok_ = write_blocks(buffer);
+    // Until the writer closes, the header's counts are all that other tools
+    // and the next append know of this recording.
+    if (ok_ && refresh_.due(header_->data_size, header_->avg_bytes_per_sec)) {
+        ok_ = header_->refresh_sizes(*file_);
+        refresh_.refreshed(header_->data_size);
+    }
     return buffer;
 }
 

@@ -109,6 +109,7 @@ private:
     std::unique_ptr<FileStream> file_;
     bool ok_ = false;
     int32_t blocks_ = 0;
+    SizeRefreshSchedule refresh_;
 };
 
 class BlockWavReader : public Producer, public FileReaderWaveBase {

@@ -1,5 +1,7 @@
 #include "audio/wav_header.h"
 
+#include "platform/system/clock.h"
+
 #include <cstring>
 
 namespace audio {
@@ -95,6 +97,22 @@ bool WaveHeader::update_sizes_in_place(FileStream& s) {
 bool WaveHeader::complete(FileStream& s) {
     if (has_written_layout()) return s.seek(0) && write(s);
     return update_sizes_in_place(s);
+}
+
+bool WaveHeader::refresh_sizes(FileStream& s) {
+    riff_size = data_offset + data_size - 8;
+    return update_sizes_in_place(s) && s.seek(data_offset + data_size);
+}
+
+void SizeRefreshSchedule::refreshed(uint32_t data_size) {
+    size_ = data_size;
+    tick_ = ce::GetTickCount();
+}
+
+bool SizeRefreshSchedule::due(uint32_t data_size, uint32_t bytes_per_second) const {
+    if (data_size == size_) return false;
+    if (uint64_t(data_size - size_) * 2 >= bytes_per_second) return true;
+    return ce::GetTickCount() - tick_ >= kIntervalMs;
 }
 
 WaveHeaderPCM::WaveHeaderPCM() {

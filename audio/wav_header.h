@@ -39,6 +39,9 @@ public:
     // Whole header at 0 for files of the written layout, sizes in place for
     // any other.
     bool complete(FileStream& stream);
+    // While recording: the sizes for the data_size bytes written so far, in
+    // place, then back to the end of the data to write on.
+    bool refresh_sizes(FileStream& stream);
 
     int32_t channels = 0;
     int32_t bits = 0;
@@ -77,6 +80,23 @@ public:
 
 protected:
     uint32_t written_fmt_size() const override { return 16; }
+};
+
+// When a recording's header sizes are next brought up to date: once half a
+// second of audio, or of time, has been written since they last were. A
+// recording killed part-way then loses at most that much in any tool, and
+// the next append continues after it.
+class SizeRefreshSchedule {
+public:
+    static constexpr uint32_t kIntervalMs = 500;
+
+    // The sizes in the file now cover data_size bytes.
+    void refreshed(uint32_t data_size);
+    bool due(uint32_t data_size, uint32_t bytes_per_second) const;
+
+private:
+    uint32_t size_ = 0;
+    uint32_t tick_ = 0;
 };
 
 // Four-byte identifier at the current position.

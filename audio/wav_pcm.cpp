@@ -40,11 +40,14 @@ void FileWriterWAV::open_for_append() {
     // A size that ends inside a frame would put every new frame off the grid.
     header_.data_size = usable_data_size(header_, file_->size());
     header_.data_size -= header_.data_size % header_.block_align;
+    // The sizes are made right at once: a recording killed before its first
+    // refresh must not leave a header that disagrees with the data.
     const uint32_t end = header_.data_offset + header_.data_size;
-    if (!file_->truncate(end) || !file_->seek(end)) {
+    if (!file_->truncate(end) || !header_.refresh_sizes(*file_)) {
         file_.reset();
         return;
     }
+    refresh_.refreshed(header_.data_size);
     ok_ = file_->is_open();
     frames_ = int32_t(header_.data_size / header_.block_align);
 }
@@ -65,8 +68,15 @@ AudioBuffer FileWriterWAV::transform(const AudioBuffer& buffer) {
         if (!set_format(buffer)) return buffer;
         file_ = std::make_unique<FileStream>(path_, 1);
         ok_ = header_.write(*file_);
+        refresh_.refreshed(header_.data_size);
     }
     if (ok_) ok_ = write_buffer(buffer);
+    // Until the writer closes, the header's sizes are all that other tools
+    // and the next append know of this recording.
+    if (ok_ && refresh_.due(header_.data_size, header_.avg_bytes_per_sec)) {
+        ok_ = header_.refresh_sizes(*file_);
+        refresh_.refreshed(header_.data_size);
+    }
     return buffer;
 }
 

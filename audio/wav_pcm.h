@@ -36,6 +36,7 @@ private:
     std::unique_ptr<FileStream> file_;
     bool ok_ = false;
     int32_t frames_ = 0;
+    SizeRefreshSchedule refresh_;
 };
 
 // The reading side shared by the WAV readers: the file, the ok flag, the lock
