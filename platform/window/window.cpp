@@ -41,11 +41,17 @@ HWND make_handle() {
     return reinterpret_cast<HWND>(std::uintptr_t(v));
 }
 
-std::shared_ptr<WindowClass> find_class(const std::u16string& name) {
+std::shared_ptr<WindowClass> registered_class(const std::u16string& name) {
     std::lock_guard lock(classes_mutex);
     for (auto& c : classes())
         if (equal_no_case(c->name, name)) return c;
     return nullptr;
+}
+
+// The platform's own classes exist in every process from their first use.
+std::shared_ptr<WindowClass> find_class(const std::u16string& name) {
+    if (auto c = registered_class(name)) return c;
+    return register_system_class(name) ? registered_class(name) : nullptr;
 }
 
 }  // namespace

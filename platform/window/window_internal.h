@@ -156,6 +156,10 @@ bool activate_remote(HWND hwnd);
 // a window procedure: the activation asked for by another process.
 constexpr UINT internal_activate_message = 0x00010001;
 
+// The platform's own window classes (system_classes.cpp): registers the one
+// of that name in this process; false when there is none of that name.
+bool register_system_class(const std::u16string& name);
+
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
 void pump_display_input();
