@@ -616,11 +616,10 @@ void paint(Edit& e) {
             // Inside the area even at its very edge, so it never vanishes.
             const int width = std::max(1, e.scale);
             const int x = std::clamp(int(p.x), int(area.left) - 1, int(area.right) - width);
-            HBRUSH caret_brush = CreateSolidBrush(text_colour);
-            const RECT bar{x, p.y, x + width, p.y + lh};
+            // Inverted, as a caret is: black on the field, light on the
+            // selection band it borders.
             SelectClipRgn(dc, nullptr);
-            FillRect(dc, &bar, caret_brush);
-            DeleteObject(caret_brush);
+            BitBlt(dc, x, p.y, width, lh, nullptr, 0, 0, DSTINVERT);
         }
     }
     SelectObject(dc, old_font);
