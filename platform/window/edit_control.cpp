@@ -548,8 +548,9 @@ void character(Edit& e, char16_t c) {
     default:
         break;
     }
-    // Ctrl with a letter is a command (handled with its key), not text.
-    if (c < 32 || readonly(e) || ctrl_down()) return;
+    // Ctrl with a letter is a command (handled with its key), not text;
+    // Ctrl with Alt is how some keyboards type their third characters.
+    if (c < 32 || readonly(e) || (ctrl_down() && GetKeyState(int(VK_MENU)) >= 0)) return;
     replace_selection(e, std::u16string(1, c));
 }
 

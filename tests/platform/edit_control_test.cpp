@@ -108,8 +108,8 @@ protected:
         pump();
     }
 
-    // A script of steps separated by spaces: key names with Shift+ / Ctrl+
-    // before them, or 'text' typed as characters.
+    // A script of steps separated by spaces: key names with Shift+, Ctrl+
+    // or Alt+ before them, or 'text' typed as characters.
     void run_script(ce::HWND target, const std::string& script) {
         std::istringstream in(script);
         std::string step;
@@ -122,7 +122,9 @@ protected:
             }
             std::vector<unsigned> keys;
             for (size_t plus; (plus = step.find('+')) != std::string::npos; step = step.substr(plus + 1))
-                keys.push_back(step.substr(0, plus) == "Shift" ? ce::VK_SHIFT : ce::VK_CONTROL);
+                keys.push_back(step.substr(0, plus) == "Shift"  ? ce::VK_SHIFT
+                               : step.substr(0, plus) == "Alt" ? ce::VK_MENU
+                                                               : ce::VK_CONTROL);
             static const std::map<std::string, unsigned> names = {
                 {"Left", ce::VK_LEFT}, {"Right", ce::VK_RIGHT}, {"Home", ce::VK_HOME}, {"End", ce::VK_END},
                 {"Up", ce::VK_UP},     {"Down", ce::VK_DOWN},   {"Back", ce::VK_BACK}, {"Del", ce::VK_DELETE},
@@ -181,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"BackspaceAtTheStartDoesNothing", 0, u"abc", 0, 0, "Back", u"abc", 0, 0},
         KeyCase{"CtrlASelectsAllAndTypingReplacesIt", 0, u"old", 1, 1, "Ctrl+A 'n'", u"n", 1, 1},
         KeyCase{"CtrlLettersAreNotText", 0, u"ab", 2, 2, "Ctrl+B Ctrl+Q", u"ab", 2, 2},
+        KeyCase{"CtrlAltTypesTheCharacter", 0, u"ab", 2, 2, "Ctrl+Alt+E", u"abe", 3, 3},
         KeyCase{"EnterAddsNoLineToASingleLine", 0, u"ab", 2, 2, "Enter", u"ab", 2, 2},
         KeyCase{"NumberStyleTakesDigitsOnly", ce::ES_NUMBER, u"", 0, 0, "'a1b2'", u"12", 2, 2},
         KeyCase{"UppercaseStyleFolds", ce::ES_UPPERCASE, u"", 0, 0, "'ab'", u"AB", 2, 2},
