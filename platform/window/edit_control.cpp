@@ -826,6 +826,16 @@ LRESULT handle(Edit& e, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case EM_GETLINECOUNT:
         return LRESULT(layout(e).size());
+    case EM_LINEINDEX: {
+        const auto lines = layout(e);
+        const size_t li = std::intptr_t(wparam) < 0 || std::int32_t(wparam) < 0 ? line_of(lines, e.caret) : size_t(wparam);
+        return li < lines.size() ? LRESULT(lines[li].start) : -1;
+    }
+    case EM_LINEFROMCHAR: {
+        const auto lines = layout(e);
+        const bool caret = std::intptr_t(wparam) < 0 || std::int32_t(wparam) < 0;
+        return LRESULT(line_of(lines, caret ? e.caret : std::min(size_t(wparam), e.text.size())));
+    }
     case EM_SCROLLCARET:
         scroll_to_caret(e);
         repaint(e);

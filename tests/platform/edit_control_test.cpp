@@ -233,6 +233,55 @@ TEST_F(EditTest, MessagesSetAndReadTextAndSelection) {
     EXPECT_EQ(ce::SendMessage(e, ce::EM_GETLIMITTEXT, 0, 0), ce::LRESULT(ce::edit_max_text));
 }
 
+TEST_F(EditTest, MultilineWrapsAtSpacesAndKeepsBreaks) {
+    const std::u16string text = u"alpha beta gamma delta epsilon zeta eta theta\r\n\r\nend";
+    ce::HWND e = make_edit(ce::ES_MULTILINE, text.c_str(), 10, 10, 90, 200);
+    const auto lines = ce::SendMessage(e, ce::EM_GETLINECOUNT, 0, 0);
+    EXPECT_GE(lines, 5);  // wrapped, then an empty line and "end"
+    for (ce::LRESULT li = 1; li < lines; ++li) {
+        const auto start = size_t(ce::SendMessage(e, ce::EM_LINEINDEX, ce::WPARAM(li), 0));
+        ASSERT_LT(start, text.size() + 1);
+        // A wrapped line starts a word; no word is cut in two.
+        EXPECT_TRUE(text[start - 1] == u' ' || text[start - 1] == u'\n') << li << " at " << start;
+        EXPECT_EQ(ce::SendMessage(e, ce::EM_LINEFROMCHAR, ce::WPARAM(start), 0), li);
+    }
+    EXPECT_EQ(size_t(ce::SendMessage(e, ce::EM_LINEINDEX, ce::WPARAM(lines - 1), 0)), text.size() - 3);
+    EXPECT_EQ(ce::SendMessage(e, ce::EM_LINEINDEX, ce::WPARAM(lines), 0), -1);
+    // Down from the first line's start goes to the second line's start.
+    press(e, {ce::VK_CONTROL, ce::VK_HOME});
+    press(e, {ce::VK_DOWN});
+    EXPECT_EQ(ce::SendMessage(e, ce::EM_LINEFROMCHAR, ce::WPARAM(-1), 0), 1);
+}
+
+TEST_F(EditTest, SetFontChangesWhatItDraws) {
+    ce::HWND e = make_edit(0, u"Wg", 10, 10, 200, 60);
+    ce::SetFocus(nullptr);
+    pump();
+    auto ink_height = [&] {
+        int top = 1000, bottom = -1;
+        for (int y = 12; y < 68; ++y)
+            for (int x = 12; x < 100; ++x)
+                if (at(x, y) != ce::RGB(255, 255, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top;
+    };
+    const int normal = ink_height();
+    ce::LOGFONTW lf{};
+    lf.lfHeight = -36;
+    ce::HFONT big = ce::CreateFontIndirectW(&lf);
+    ce::SendMessage(e, ce::WM_SETFONT, ce::WPARAM(big), 1);
+    pump();
+    EXPECT_EQ(ce::SendMessage(e, ce::WM_GETFONT, 0, 0), ce::LRESULT(big));
+    EXPECT_GT(ink_height(), normal * 2);
+    ce::SendMessage(e, ce::WM_SETFONT, 0, 1);  // back to its own
+    pump();
+    EXPECT_EQ(ink_height(), normal);
+    ce::DestroyWindow(e);
+    ce::DeleteObject(big);
+}
+
 TEST_F(EditTest, ParentHearsFocusAndEveryChange) {
     ce::HWND other = make_edit(0, u"", 10, 50);
     ce::HWND e = make_edit(0, u"", 10, 10);
