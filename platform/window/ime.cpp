@@ -5,6 +5,10 @@
 #include "platform/window/window_table.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstring>
 #include <mutex>
 
@@ -14,18 +18,24 @@ namespace {
 // Any non-null value: the process has one context.
 HIMC process_context() { return reinterpret_cast<HIMC>(std::uintptr_t(0x1E000001)); }
 
-std::mutex result_mutex;
-std::u16string& last_result() {
-    static auto* r = new std::u16string;
+// Results on their way to a window, in order, and the one the window now
+// handling WM_IME_COMPOSITION reads.
+struct Results {
+    std::mutex m;
+    std::condition_variable taken_cv;
+    std::deque<std::u16string> queued;
+    std::u16string current;
+    std::uint64_t posted = 0;
+    std::uint64_t taken = 0;
+};
+
+Results& results() {
+    static auto* r = new Results;
     return *r;
 }
 
-// One composition at a time reaches a window, so that each handler reads
-// its own result.
-std::mutex& delivery_mutex() {
-    static auto* m = new std::mutex;
-    return *m;
-}
+// How long the shell waits for a program to take its text.
+constexpr auto take_timeout = std::chrono::seconds(10);
 
 HWND focus_of_thread(DWORD thread_id) {
     auto q = detail::queue_of_thread(thread_id);
@@ -54,8 +64,9 @@ BOOL ImmReleaseContext(HWND, HIMC context) { return context == process_context()
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD buffer_bytes) {
     if (context != process_context()) return IMM_ERROR_GENERAL;
     if (index != GCS_RESULTSTR) return 0;
-    std::lock_guard lock(result_mutex);
-    const std::u16string& text = last_result();
+    auto& r = results();
+    std::lock_guard lock(r.m);
+    const std::u16string& text = r.current;
     const DWORD bytes = DWORD(text.size() * sizeof(char16_t));
     if (buffer_bytes == 0 || !buffer) return LONG(bytes);
     const DWORD n = std::min(bytes, buffer_bytes);
@@ -74,20 +85,46 @@ bool compose_on_device(const std::u16string& text) {
 namespace detail {
 
 bool deliver_composition(HWND hint, const std::u16string& text) {
-    HWND top = hint && is_local_handle(hint) && find_window(hint) ? hint : topmost_local_window();
+    const HWND top = hint && is_local_handle(hint) && find_window(hint) ? hint : topmost_local_window();
     if (!top) return false;
+    auto& r = results();
+    std::uint64_t ticket = 0;
+    // On the window's thread: the display's earlier input first, so that
+    // text typed before the composition arrives before it; then the result
+    // joins the input queue behind it.
+    std::function<void()> queue_it = [&] {
+        pump_display_input();
+        auto w = find_window(top);
+        if (!w) return;
+        HWND target = focus_of_thread(w->thread_id);
+        if (!target) target = top;
+        std::lock_guard lock(r.m);
+        r.queued.push_back(text);
+        const WPARAM last_char = text.empty() ? 0 : WPARAM(text.back());
+        if (post_input_message(target, WM_IME_COMPOSITION, last_char, LPARAM(GCS_RESULTSTR))) {
+            ticket = ++r.posted;
+        } else {
+            r.queued.pop_back();
+        }
+    };
     auto w = find_window(top);
     if (!w) return false;
-    HWND target = focus_of_thread(w->thread_id);
-    if (!target) target = top;
-    std::lock_guard one_at_a_time(delivery_mutex());
-    {
-        std::lock_guard lock(result_mutex);
-        last_result() = text;
-    }
-    const WPARAM last_char = text.empty() ? 0 : WPARAM(text.back());
-    SendMessage(target, WM_IME_COMPOSITION, last_char, LPARAM(GCS_RESULTSTR));
-    return true;
+    SendMessage(top, internal_run_message, WPARAM(&queue_it), 0);
+    if (!ticket) return false;
+    // Another thread (the shell's request) waits until the window took it.
+    if (w->thread_id == GetCurrentThreadId()) return true;
+    std::unique_lock lock(r.m);
+    return r.taken_cv.wait_for(lock, take_timeout, [&] { return r.taken >= ticket; });
+}
+
+void composition_taken() {
+    auto& r = results();
+    std::lock_guard lock(r.m);
+    if (r.queued.empty()) return;
+    r.current = std::move(r.queued.front());
+    r.queued.pop_front();
+    ++r.taken;
+    r.taken_cv.notify_all();
 }
 
 }  // namespace detail

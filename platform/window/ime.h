@@ -33,9 +33,15 @@ bool compose_on_device(const std::u16string& text);
 
 namespace detail {
 // In this process: the focus window of hint's thread (hint null or gone:
-// of the topmost visible top-level window) gets the result, sent, so the
-// call returns once it was handled. False when there is no such window.
+// of the topmost visible top-level window) gets the result as input,
+// behind the input the display gave before. From another thread the call
+// returns once the window took it from its queue; on the window's own
+// thread at once (the caller's loop delivers it). False when there is no
+// such window or it takes no input.
 bool deliver_composition(HWND hint, const std::u16string& text);
+// The window's thread took the next WM_IME_COMPOSITION from its input:
+// its result is what ImmGetCompositionStringW reads from now on.
+void composition_taken();
 // The same, asked of another process of the device (remote_messages.cpp).
 bool send_composition(DWORD process, HWND hint, const std::u16string& text);
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "platform/window/key_state.h"
 
+#include "platform/window/ime.h"
+
 #include <array>
 #include <atomic>
 
@@ -27,6 +29,7 @@ std::int16_t GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 namespace detail {
 
 void note_input_taken(const MSG& msg) {
+    if (msg.message == WM_IME_COMPOSITION) composition_taken();
     const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
     if ((!down && !up) || msg.wParam > 255) return;

@@ -15,7 +15,8 @@ std::int16_t GetKeyState(int vk);
 std::int16_t GetAsyncKeyState(int vk);
 
 namespace detail {
-// Called for every input message taken from a queue.
+// Called for every input message taken from a queue (also tells the input
+// method which composition a window is handling).
 void note_input_taken(const MSG& msg);
 }  // namespace detail
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -130,6 +131,10 @@ HWND window_needing_paint(DWORD thread_id, HWND filter) {
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == internal_activate_message) {
         SetActiveWindow(hwnd);
+        return 0;
+    }
+    if (message == internal_run_message) {
+        (*reinterpret_cast<std::function<void()>*>(wparam))();
         return 0;
     }
     WNDPROC proc = nullptr;

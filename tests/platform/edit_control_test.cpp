@@ -394,11 +394,16 @@ TEST_F(EditTest, TapPlacesTheCaretDragSelectsDoubleTapTakesAWord) {
 TEST_F(EditTest, CompositionResultGoesToTheFocusEdit) {
     ce::HWND e = make_edit(0, u"ab");
     ce::SendMessage(e, ce::EM_SETSEL, 2, 2);
+    // Typed before, composed after: they arrive in that order.
+    ce::post_input_message(e, ce::WM_CHAR, u'-', 1);
     ASSERT_TRUE(ce::detail::deliver_composition(parent_, u"日本"));
-    EXPECT_EQ(text_of(e), u"ab日本");
+    ASSERT_TRUE(ce::detail::deliver_composition(parent_, u"語"));
+    pump();
+    EXPECT_EQ(text_of(e), u"ab-日本語");
     // An empty result leaves the text alone.
     ASSERT_TRUE(ce::detail::deliver_composition(parent_, u""));
-    EXPECT_EQ(text_of(e), u"ab日本");
+    pump();
+    EXPECT_EQ(text_of(e), u"ab-日本語");
     // The result stays readable until the next one.
     ce::HIMC context = ce::ImmGetContext(e);
     ASSERT_NE(context, nullptr);

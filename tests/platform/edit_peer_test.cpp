@@ -150,11 +150,13 @@ TEST_F(EditPeer, TakesTypedKeyedAndComposedText) {
     r = run("type W");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(text_becomes("A", "Hello Wwör")) << text("A");
+    // Keys and text given before a composition arrive before it.
     give(chord({ce::VK_END}));
+    r = run("type '!'");
+    ASSERT_EQ(r.status, 0) << r.out;
     r = run("compose ' ça va'");
     ASSERT_EQ(r.status, 0) << r.out;
-    // compose returns once the field took it.
-    EXPECT_EQ(text("A"), "Hello Wwör ça va");
+    EXPECT_TRUE(text_becomes("A", "Hello Wwör! ça va")) << text("A");
     EXPECT_TRUE(logged("A", "setfocus"));
 }
 
