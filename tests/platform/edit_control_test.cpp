@@ -452,3 +452,42 @@ TEST_F(EditCaret, CaretBlinksOnTheTimerAndStaysOnWhileTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the caret is: the columns that change when it blinks off.
+std::pair<int, int> caret_columns(ce::StepClock& clock, int left, int right, int top, int bottom,
+                                  ce::COLORREF (*at)(int, int)) {
+    std::vector<ce::COLORREF> on;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) on.push_back(at(x, y));
+    clock.advance(ce::edit_caret_blink_ms);
+    ce::MSG m;
+    while (ce::PeekMessage(&m, nullptr, 0, 0, ce::PM_REMOVE)) ce::DispatchMessage(&m);
+    int first = right, last = left - 1;
+    size_t i = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x, ++i)
+            if (at(x, y) != on[i]) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    clock.advance(ce::edit_caret_blink_ms);  // on again
+    while (ce::PeekMessage(&m, nullptr, 0, 0, ce::PM_REMOVE)) ce::DispatchMessage(&m);
+    return {first, last};
+}
+
+TEST_F(EditCaret, LongTextScrollsSoTheCaretStaysInside) {
+    // A 100-pixel field at x 10: its text lies within 13..107.
+    ce::HWND e = make_edit(ce::ES_AUTOHSCROLL, u"", 10, 10, 100, 24);
+    type(e, std::u16string(30, u'm'));
+    const auto end = caret_columns(clock_, 10, 110, 11, 33, &at);
+    EXPECT_GE(end.first, 100);
+    EXPECT_LE(end.second, 106);
+    press(e, {ce::VK_HOME});
+    const auto start = caret_columns(clock_, 10, 110, 11, 33, &at);
+    EXPECT_GE(start.first, 12);
+    EXPECT_LE(start.second, 14);
+}
+
+}  // namespace
