@@ -68,8 +68,6 @@ constexpr DWORD edit_max_text = 0x7FFFFFFE;
 // The caret's blink: this long on, this long off.
 constexpr UINT edit_caret_blink_ms = 500;
 
-inline WPARAM MAKEWPARAM(int low, int high) { return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
-
 // The class procedure (for subclassing programs and tests).
 LRESULT edit_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
