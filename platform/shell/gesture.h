@@ -2,6 +2,8 @@
 // stays there. The answer comes from the calling thread's own input: the
 // stylus lifted, or moved farther than a few pixels, before the hold time
 // is up means no gesture, and those messages stay queued for the program.
+// While the stylus is held a ring of red dots fills around the point
+// (unless SHRG_NOANIMATION); the window repaints that place afterwards.
 #pragma once
 
 #include "platform/window/windows_types.h"

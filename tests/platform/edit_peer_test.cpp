@@ -3,6 +3,7 @@
 // device's clipboard, tap and hold, and what devicectl screenshot shows.
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/image_decoder.h"
+#include "platform/gdi/png_writer.h"
 #include "platform/kernel/host_text.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/message_queue.h"
@@ -223,6 +224,28 @@ TEST_F(EditPeer, TapAndHoldAnswersAfterHalfASecond) {
         const size_t last = all.rfind("gesture ");
         EXPECT_EQ(all.substr(last, all.find('\n', last) - last), c.want) << c.name;
     }
+}
+
+TEST_F(EditPeer, HoldShowsARingOfDotsThatGoesAway) {
+    start("A");
+    auto red_near = [&](int cx, int cy) {
+        auto screen = ce::read_device_screen();
+        int red = 0;
+        for (int y = cy - 20; screen && y <= cy + 20; ++y)
+            for (int x = cx - 20; x <= cx + 20; ++x) red += (screen->pixel(x, y) & 0xFFFFFF) == 0xDC0000;
+        return red;
+    };
+    const auto down = std::chrono::steady_clock::now();
+    give({stylus(InputEvent::Kind::stylus_down, 120, 200)});
+    EXPECT_TRUE(eventually([&] { return red_near(120, 200) > 20; }, 2000));
+    if (const char* keep = std::getenv("VOXTREL_KEEP_SCREENSHOTS")) {
+        std::this_thread::sleep_until(down + std::chrono::milliseconds(450));
+        if (auto screen = ce::read_device_screen()) ce::gdi::save_png(*screen, fs::path(keep) / "hold.png");
+    }
+    std::this_thread::sleep_until(down + std::chrono::milliseconds(800));
+    give({stylus(InputEvent::Kind::stylus_up, 120, 200)});
+    ASSERT_TRUE(logged("A", "gesture 1000"));
+    EXPECT_TRUE(eventually([&] { return red_near(120, 200) == 0; }, 2000));
 }
 
 // Screenshots of the edit with a caret and a selection, at both scales;
