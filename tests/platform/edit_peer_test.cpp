@@ -161,10 +161,23 @@ TEST_F(EditPeer, TakesTypedKeyedAndComposedText) {
     EXPECT_TRUE(logged("A", "setfocus"));
 }
 
-TEST_F(EditPeer, ComposeWithoutAProgramFails) {
-    const Outcome r = run("compose x");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find("no program has the focus"), std::string::npos) << r.out;
+TEST_F(EditPeer, BadUseOfComposeAndClipboardIsRefused) {
+    const struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"compose x", "no program has the focus"},
+        {"compose", "usage: devicectl compose TEXT"},
+        {"compose a b", "usage: devicectl compose TEXT"},
+        {"clipboard paste", "usage: devicectl clipboard"},
+        {"clipboard set", "usage: devicectl clipboard"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.arguments << ": " << r.out;
+    }
+    EXPECT_EQ(run("clipboard").out, "(no text on the clipboard)\n");
 }
 
 TEST_F(EditPeer, CutCopyAndPasteBetweenTwoPrograms) {
