@@ -4,6 +4,7 @@
 // One connection carries one request and, for a send, its answer, which is
 // written only after the receiving window's thread has handled the message.
 #include "platform/device/device.h"
+#include "platform/window/ime.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
@@ -30,7 +31,8 @@ constexpr std::uint32_t max_payload = 4u << 20;
 
 // screen: the owner of the device's screen answers with its pixels;
 // input: it queues the events of the payload on its display.
-enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3, screen = 4, input = 5 };
+// compose: an input-method result (UTF-16 payload) for the focus window.
+enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3, screen = 4, input = 5, compose = 6 };
 
 // One display event as it crosses.
 struct WireEvent {
@@ -196,6 +198,14 @@ void serve(int fd) {
         ::close(fd);
         return;
     }
+    if (Kind(req.kind) == Kind::compose) {
+        std::u16string text(payload.size() / 2, u'\0');
+        std::memcpy(text.data(), payload.data(), text.size() * 2);
+        reply.delivered = deliver_composition(reinterpret_cast<HWND>(std::uintptr_t(req.hwnd)), text) ? 1 : 0;
+        write_all(fd, &reply, sizeof reply);
+        ::close(fd);
+        return;
+    }
     if (Kind(req.kind) == Kind::screen || Kind(req.kind) == Kind::input) {
         serve_screen(fd, Kind(req.kind), payload);
         ::close(fd);
@@ -341,6 +351,26 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 }  // namespace
+
+bool send_composition(DWORD process, HWND hint, const std::u16string& text) {
+    if (text.size() * 2 > max_payload) return false;
+    const int fd = connect_to(process);
+    if (fd < 0) return false;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(Kind::compose);
+    req.hwnd = reinterpret_cast<std::uintptr_t>(hint);
+    req.payload_size = std::uint32_t(text.size() * 2);
+    Reply reply{};
+    // The answer comes once the window handled the text, which a busy
+    // program may take a while to do.
+    timeval patient{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    const bool ok = write_all(fd, &req, sizeof req) && write_all(fd, text.data(), req.payload_size) &&
+                    read_all(fd, &reply, sizeof reply) && reply.delivered;
+    ::close(fd);
+    return ok;
+}
 
 void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);
