@@ -2,6 +2,7 @@
 
 #include "audio/wav_pcm.h"
 #include "tests/audio/wave_device_fixture.h"
+#include "tests/support/death_test_style.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,7 @@ TEST_F(PlayerTest, PauseHoldsThePlaceAndPlayResumes) {
 }
 
 TEST(PlayerPCMDeathTest, PushingEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing_support::ScopedDeathTestStyle style("threadsafe");
     testing_support::TempDevice dev(file_audio_profile({}));
     EXPECT_DEATH(
         {

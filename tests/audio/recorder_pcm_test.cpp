@@ -1,6 +1,7 @@
 #include "audio/recorder_pcm.h"
 
 #include "tests/audio/wave_device_fixture.h"
+#include "tests/support/death_test_style.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST(RecorderPCM, PauseStopsTheInput) {
 }
 
 TEST(RecorderPCMDeathTest, PullingEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing_support::ScopedDeathTestStyle style("threadsafe");
     testing_support::TempDevice dev(file_audio_profile({{"mic", "silence"}}));
     EXPECT_DEATH(
         {
