@@ -156,6 +156,11 @@ bool activate_remote(HWND hwnd);
 // a window procedure: the activation asked for by another process.
 constexpr UINT internal_activate_message = 0x00010001;
 
+// The shell sees keys before DispatchMessage hands them to their window;
+// a filter that answers true has taken the key (message_queue.cpp).
+using DispatchFilter = bool (*)(const MSG& msg);
+void set_dispatch_filter(DispatchFilter filter);
+
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
 void pump_display_input();
