@@ -498,7 +498,9 @@ std::string describe_open_popup() {
     std::string out;
     for (size_t depth = 0; depth < tracking->levels.size(); ++depth) {
         const Level& l = tracking->levels[depth];
-        out += "popup\t" + std::to_string(depth + 1) + "\n";
+        out += "popup\t" + std::to_string(depth + 1) + "\t" + std::to_string(l.rect.left) + "," +
+               std::to_string(l.rect.top) + "," + std::to_string(l.rect.right) + "," + std::to_string(l.rect.bottom) +
+               "\n";
         for (size_t i = 0; i < l.entries.size(); ++i) {
             const MenuEntry& e = l.entries[i];
             if (!selectable(e)) {
