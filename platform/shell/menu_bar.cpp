@@ -534,7 +534,9 @@ HWND menu_bar_of(HWND hwnd) {
         }
         auto w = detail::find_window(hwnd);
         if (!w) return nullptr;
-        hwnd = w->parent ? w->parent : w->owner;
+        // Up through parents only: an owned window (a message box, a dialog)
+        // has keys of its own, and its owner's bar must not take them.
+        hwnd = w->parent;
     }
     return nullptr;
 }

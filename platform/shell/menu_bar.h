@@ -153,7 +153,8 @@ constexpr UINT press_command_message = WM_USER + 0x301;
 // WM_COPYDATA tag of devicectl menu choose.
 constexpr ULONG_PTR choose_entry_tag = 0x43484F53;  // "CHOS"
 
-// The bar of a window (or of its owner), null for none.
+// The bar of a top-level window, or of the one a child window is inside;
+// null for none.
 HWND menu_bar_of(HWND hwnd);
 
 }  // namespace ce::shell

@@ -7,6 +7,7 @@
 #include "platform/window/window_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <vector>

@@ -130,6 +130,22 @@ TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
     EXPECT_EQ(peer_log().find("\nkey 112"), std::string::npos) << "F1 never reaches the form";
 }
 
+TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
+    start_peer("toolbar");
+    const std::string menu = run("menu").out;
+    EXPECT_EQ(without_places(menu),
+              "button\t1\tRecord\tenabled\nbutton\t2\tStop\tgrayed\nbutton\t3\tMenu\tenabled\tmenu\n");
+    tap_entry(menu, "button\t2");  // grayed: nothing
+    tap_entry(menu, "button\t1");
+    ASSERT_TRUE(logged("command 100"));
+    EXPECT_EQ(peer_log().find("command 103"), std::string::npos);
+    tap_entry(menu, "button\t3");
+    ASSERT_TRUE(logged("initmenupopup 101"));
+    tap_entry(menu_showing("popup"), "item\tAsk...");
+    ok("answer yes");
+    EXPECT_TRUE(logged("answer 6"));
+}
+
 TEST_F(ShellChrome, TheBarIsRebuiltFromToolbarMessages) {
     start_peer("pocket");
     ok("softkey right");

@@ -497,6 +497,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"NoDefaultOnly", SHMBOF_NODEFAULT, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SoftKeyBar, KeysOfAnOwnedWindowAreItsOwn) {
+    // A message box (or dialog) over the form answers Back and the soft
+    // keys itself; the form's bar does not take them from it.
+    SendMessage(bar_, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(int(SHMBOF_NODEFAULT | SHMBOF_NOTIFY), 3));
+    const HWND owned = CreateWindowEx(0, u"MenuOwner", u"Owned", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, owner_,
+                                      nullptr, nullptr, nullptr);
+    for (unsigned vk : {VK_ESCAPE, VK_F1}) {
+        MSG down{owned, WM_KEYDOWN, vk, 1, 0, {0, 0}};
+        DispatchMessage(&down);
+    }
+    pump();
+    EXPECT_EQ(received, (std::vector<std::string>{"key 27", "key 112"}));
+    DestroyWindow(owned);
+}
+
 TEST_F(ShellMenus, BackSentToTheFocusWindowArrivesAsBackspace) {
     SetFocus(owner_);
     EXPECT_TRUE(SHSendBackToFocusWindow(WM_HOTKEY, VK_TBACK, MAKELPARAM(0, VK_TBACK)));

@@ -30,6 +30,7 @@ namespace {
 using namespace ce;
 
 bool smartphone = false;
+bool toolbar = false;
 HWND form = nullptr;
 HWND bar = nullptr;
 HMENU right_popup = nullptr;
@@ -60,8 +61,15 @@ void rebuild(const char16_t* left_text, int left_command) {
     right_popup = CreatePopupMenu();
     TBBUTTON left{I_IMAGENONE, left_command, TBSTATE_ENABLED, 0x10, {0, 0}, 0, LONG_PTR(left_text)};
     TBBUTTON right{I_IMAGENONE, 101, TBSTATE_ENABLED, 0x98, {0, 0}, DWORD_PTR(right_popup), LONG_PTR(u"Menu")};
-    SendMessage(bar, TB_INSERTBUTTON, 0, LPARAM(&left));
-    SendMessage(bar, TB_INSERTBUTTON, 1, LPARAM(&right));
+    int at = 0;
+    SendMessage(bar, TB_INSERTBUTTON, at++, LPARAM(&left));
+    if (toolbar) {
+        TBBUTTON separator{0, 0, 0, TBSTYLE_SEP, {0, 0}, 0, 0};
+        TBBUTTON stop{I_IMAGENONE, 103, 0, 0x10, {0, 0}, 0, LONG_PTR(u"Stop")};
+        SendMessage(bar, TB_INSERTBUTTON, at++, LPARAM(&separator));
+        SendMessage(bar, TB_INSERTBUTTON, at++, LPARAM(&stop));
+    }
+    SendMessage(bar, TB_INSERTBUTTON, at, LPARAM(&right));
 }
 
 void fill_menu(HMENU menu) {
@@ -180,6 +188,7 @@ LRESULT form_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 int main(int argc, char** argv) {
     smartphone = argc > 1 && std::string(argv[1]) == "smartphone";
+    toolbar = argc > 1 && std::string(argv[1]) == "toolbar";
     WNDCLASS wc{};
     wc.lpfnWndProc = form_proc;
     wc.lpszClassName = u"ShellChromeForm";
@@ -204,7 +213,7 @@ int main(int argc, char** argv) {
         SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY,
                                                                    SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
     } else {
-        info.nToolBarId = 1121;
+        info.nToolBarId = toolbar ? 121 : 1121;
         if (!SHCreateMenuBar(&info)) return 2;
         bar = info.hwndMB;
         if (!LoadBitmap(nullptr, MAKEINTRESOURCEW(115)) &&
