@@ -9,10 +9,12 @@
 #include "platform/shell/popup_menu.h"
 #include "platform/system/last_error.h"
 #include "platform/window/window.h"
+#include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -496,6 +498,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"NotifyOnly", SHMBOF_NOTIFY, {"key 27", "hotkey 27 1b0000", "hotkey 27 1b1000"}},
                       BackCase{"NoDefaultOnly", SHMBOF_NODEFAULT, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+ce::BOOL collect(HWND hwnd, LPARAM lparam) {
+    reinterpret_cast<std::vector<HWND>*>(lparam)->push_back(hwnd);
+    return 1;
+}
+
+TEST_F(SoftKeyBar, StaysAboveItsFormWhenTheFormComesToTheFront) {
+    ASSERT_TRUE(SetForegroundWindow(owner_));
+    std::vector<HWND> order;  // top first
+    EnumWindows(collect, LPARAM(&order));
+    const auto bar_at = std::find(order.begin(), order.end(), bar_);
+    const auto form_at = std::find(order.begin(), order.end(), owner_);
+    ASSERT_NE(bar_at, order.end());
+    ASSERT_NE(form_at, order.end());
+    EXPECT_LT(bar_at, form_at);
+    EXPECT_EQ(GetForegroundWindow(), owner_);
+    EXPECT_EQ(GetActiveWindow(), owner_) << "the bar never takes activation";
+    ShowWindow(bar_, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), owner_);
+}
 
 TEST_F(SoftKeyBar, KeysOfAnOwnedWindowAreItsOwn) {
     // A message box (or dialog) over the form answers Back and the soft
