@@ -10,7 +10,12 @@
 #include "platform/system/last_error.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
+#include "tests/support/peer_checks.h"
 #include "tests/support/temp_device.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -532,6 +539,25 @@ TEST_F(SoftKeyBar, KeysOfAnOwnedWindowAreItsOwn) {
     pump();
     EXPECT_EQ(received, (std::vector<std::string>{"key 27", "key 112"}));
     DestroyWindow(owned);
+}
+
+TEST_F(ShellMenus, NavigatingBackBringsThePreviousProgramToTheFront) {
+    SetForegroundWindow(owner_);
+    EXPECT_FALSE(SHNavigateBack()) << "no other program yet";
+    const std::string peer = std::string(VOXTREL_BIN_DIR) + "/wintest-peer";
+    const std::string command_line = "screen PeerBehind 00FF00 0 0 60 60";
+    std::vector<char*> argv{const_cast<char*>(peer.c_str()), const_cast<char*>(command_line.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, peer.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    HWND behind = nullptr;
+    ASSERT_TRUE(testing_support::eventually([&] { return (behind = FindWindow(u"PeerBehind", nullptr)) != nullptr; }));
+    SetForegroundWindow(owner_);
+    EXPECT_TRUE(SHNavigateBack());
+    EXPECT_EQ(GetForegroundWindow(), behind);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(testing_support::read_file(device_.host(".device/shell.log")),
+              "SHNavigateBack -> no other program\nSHNavigateBack -> PeerBehind\n");
 }
 
 TEST_F(ShellMenus, BackSentToTheFocusWindowArrivesAsBackspace) {
