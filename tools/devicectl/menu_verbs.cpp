@@ -17,8 +17,6 @@
 namespace devicectl {
 namespace {
 
-bool have_device() { return std::filesystem::exists(ce::device_profile_path()); }
-
 std::u16string class_of(ce::HWND hwnd) {
     char16_t buffer[64];
     const int n = ce::GetClassName(hwnd, buffer, 64);
@@ -114,7 +112,6 @@ int choose(const std::string& text) {
 }
 
 int menu(const std::vector<std::string>& args) {
-    if (!have_device()) return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
     if (args.size() == 1) return show_menu();
     if (args.size() == 3 && args[1] == "choose") return choose(args[2]);
     return fail("usage: menu [choose TEXT]");
@@ -122,7 +119,6 @@ int menu(const std::vector<std::string>& args) {
 
 int softkey(const std::vector<std::string>& args) {
     if (args.size() != 2 || (args[1] != "left" && args[1] != "right")) return fail("usage: softkey left|right");
-    if (!have_device()) return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
     const ce::HWND bar = front_bar();
     if (!bar) return fail("no menu bar is shown");
     if (!ce::PostMessage(bar, ce::shell::press_soft_key_message, args[1] == "left" ? 0 : 1, 0))
@@ -141,7 +137,6 @@ int answer(const std::vector<std::string>& args) {
     for (const auto& a : answers)
         if (args[1] == a.name) id = a.id;
     if (!id) return fail("unknown answer '" + args[1] + "' (ok, cancel, yes, no, abort, retry, ignore)");
-    if (!have_device()) return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
     const ce::HWND box = topmost(ce::shell::message_box_class);
     if (!box) return fail("no message box is open");
     if (ce::SendMessage(box, ce::WM_COMMAND, ce::WPARAM(id), 0) != 1)
