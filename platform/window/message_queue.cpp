@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -295,6 +296,13 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
 }
 
 }  // namespace
+
+namespace {
+std::atomic<DispatchFilter> dispatch_filter{nullptr};
+}  // namespace
+
+void set_dispatch_filter(DispatchFilter filter) { dispatch_filter.store(filter); }
+
 }  // namespace detail
 
 using namespace detail;
@@ -424,6 +432,10 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) {
+        const DispatchFilter filter = dispatch_filter.load();
+        if (filter && filter(*msg)) return 0;
+    }
     if (msg->message == WM_TIMER && msg->lParam) {
         // Only a procedure this thread's timer really has is called: a
         // posted WM_TIMER with a made-up lParam calls nothing.

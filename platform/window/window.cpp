@@ -772,6 +772,7 @@ HWND SetActiveWindow(HWND hwnd) {
         if (!w || w->thread_id != GetCurrentThreadId() || !w->top_level()) return nullptr;
         std::lock_guard lock(windows_mutex());
         if (w->style & WS_DISABLED) return nullptr;
+        if (w->ex_style & WS_EX_NOACTIVATE) return nullptr;
     }
     auto q = current_queue();
     HWND old;

@@ -163,6 +163,11 @@ constexpr UINT internal_run_message = 0x00010002;
 // of that name in this process; false when there is none of that name.
 bool register_system_class(const std::u16string& name);
 
+// The shell sees keys before DispatchMessage hands them to their window;
+// a filter that answers true has taken the key (message_queue.cpp).
+using DispatchFilter = bool (*)(const MSG& msg);
+void set_dispatch_filter(DispatchFilter filter);
+
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
 void pump_display_input();

@@ -287,6 +287,14 @@ BOOL SetForegroundWindow(HWND hwnd) {
         activate_remote(hwnd);
     }
     raise_in_table(hwnd);
+    // Its visible owned windows (a menu bar, a message box) stay above it.
+    std::vector<HWND> owned;
+    {
+        std::lock_guard lock(windows_mutex());
+        for (auto& w : all_windows_locked())
+            if (w->owner == hwnd && (w->style & WS_VISIBLE) && !w->destroying) owned.push_back(w->handle);
+    }
+    for (HWND o : owned) raise_in_table(o);
     if (is_local_handle(hwnd)) compose_screen();  // it is on top now
     const fs::path tmp = device_run_dir() / private_file_name(".fg-");
     {
