@@ -198,7 +198,13 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     // Our own reader plays on into the appended part.
     auto r = open_reader(kPath);
     ASSERT_NE(r, nullptr);
-    EXPECT_NEAR(r->info()->duration(), double(after.size()) * 8 / (c.kbps * 1000), 0.01);
+    // The audio frames' length: tags and an encoder's summary frame are no
+    // audio (ffprobe counts a tag of a file without summary in).
+    const Bytes frames_only(after.begin(), after.end() - long(tag));
+    const std::string head(after.begin(), after.begin() + long(first_frame));
+    const bool summary = head.find("Info") != std::string::npos || head.find("Xing") != std::string::npos;
+    const size_t audio_frames = mp3test::frames_of(frames_only).size() - (summary ? 1 : 0);
+    EXPECT_NEAR(r->info()->duration(), double(audio_frames * size_t(samples_per_frame)) / c.rate, 0.005);
     const std::string title = c.title ? c.title : "note";
     EXPECT_EQ(r->title(), std::u16string(title.begin(), title.end()));
 }
