@@ -25,6 +25,11 @@ EncoderMP3::EncoderMP3(int32_t bit_rate) : bit_rate_(bit_rate) {}
 
 EncoderMP3::~EncoderMP3() {
     Lock lock(Consumer::lock());
+    // A frame completed exactly by the last buffer waits for one more that
+    // will not come.
+    if (encoder_ != nullptr && waiting_count_ > 0 &&
+        waiting_count_ == mp3enc_get_framesize(encoder_) * (bits_ * channels_ / 8))
+        encode_waiting();
     flush_encoder();
 }
 

@@ -20,8 +20,8 @@ public:
     // bit_rate in bit/s; the encoder itself is made for the first buffer's
     // channels and rate.
     explicit EncoderMP3(int32_t bit_rate);
-    // Flushes the encoder's tail to the sink; a partial frame of input that
-    // never completed is dropped.
+    // Encodes a whole frame of input that still waits, then flushes the
+    // encoder's tail to the sink; a partial frame of input is dropped.
     ~EncoderMP3() override;
 
     void on_data(const AudioBuffer& buffer) override;

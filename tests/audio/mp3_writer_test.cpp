@@ -216,6 +216,42 @@ TEST(Mp3EncoderFormats, EightBitInputIsWidenedAndChannelsKeepTheirPlace) {
     }
 }
 
+// A whole frame's worth of samples that still waits when the recording
+// stops is encoded before the encoder's tail: the last frame of sound is
+// not lost. Here it is the only sound, after three silent frames.
+TEST(Mp3EncoderFormats, WholeFrameWaitingAtTheStopIsEncoded) {
+    struct Case {
+        const char* name;
+        int32_t rate, channels, kbps, frame;
+    } cases[] = {
+        {"Mpeg1Mono", 44100, 1, 64, 1152},
+        {"Mpeg2Mono", 22050, 1, 32, 576},
+        {"Mpeg1Stereo", 44100, 2, 128, 1152},
+    };
+    for (const Case& c : cases) {
+        const size_t frame_samples = size_t(c.frame * c.channels);
+        Pcm pcm(4 * frame_samples, 0);
+        const Pcm tone = mp3test::sine(c.rate, c.channels, 1.0, 1000, 0.5);
+        std::copy(tone.begin(), tone.begin() + long(frame_samples), pcm.begin() + long(3 * frame_samples));
+        Capture sink;
+        {
+            EncoderMP3 enc(c.kbps * 1000);
+            connect(&enc, &sink);
+            Source src;
+            connect(&src, &enc);
+            src.push(reinterpret_cast<const uint8_t*>(pcm.data()), int32_t(pcm.size() * 2),
+                     AudioFormat{c.channels, 16, c.rate});
+            EXPECT_EQ(enc.waiting_bytes(), int32_t(frame_samples * 2)) << c.name;
+            connect(&src, nullptr);
+        }
+        const auto d = mp3test::decode_with_libmad(sink.bytes);
+        EXPECT_EQ(d.errors, 0) << c.name;
+        int peak = 0;
+        for (int16_t v : d.left) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_GT(peak, 8000) << c.name;
+    }
+}
+
 // --- recordings through the writer pass the standard tools -----------------
 
 struct Format {
