@@ -60,7 +60,8 @@ std::vector<PanelKey> panel_keys(const RECT& panel) {
     static char16_t single[4][13][2];
     for (int r = 0; r < 4; ++r) {
         const std::u16string row = rows[r];
-        const int indent = r >= 2 ? key_w / 2 * (r - 1) : 0;
+        // The last two rows leave room for the wider Back and Enter keys.
+        const int indent = r == 3 ? key_w / 2 : 0;
         for (size_t i = 0; i < row.size(); ++i) {
             single[r][i][0] = row[i];
             single[r][i][1] = 0;

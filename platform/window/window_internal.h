@@ -142,7 +142,6 @@ struct TableEntry {
     std::u16string title;
     RECT rect{};  // on the screen
     bool done_button = false;
-    bool disabled = false;
 };
 void publish_window(const Window& w);  // windows_mutex() not held
 // Publishes the window's entry again after a change (a no-op for children).

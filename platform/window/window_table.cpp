@@ -114,8 +114,6 @@ std::optional<StoredEntry> parse_entry(const fs::path& file) {
             if (std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4) e.entry.rect = r;
         } else if (key == "done") {
             e.entry.done_button = value == "1";
-        } else if (key == "disabled") {
-            e.entry.disabled = value == "1";
         }
     }
     if (!have_pid || !have_class || handle_process(e.entry.hwnd) != e.entry.pid) return std::nullopt;
@@ -144,8 +142,7 @@ bool write_entry(const StoredEntry& e) {
             << "title=" << hex_units(e.entry.title) << "\n"
             << "rect=" << e.entry.rect.left << "," << e.entry.rect.top << "," << e.entry.rect.right << ","
             << e.entry.rect.bottom << "\n"
-            << "done=" << (e.entry.done_button ? 1 : 0) << "\n"
-            << "disabled=" << (e.entry.disabled ? 1 : 0) << "\n";
+            << "done=" << (e.entry.done_button ? 1 : 0) << "\n";
         if (!out.flush()) return false;
     }
     std::error_code ec;
@@ -230,7 +227,6 @@ void publish_window(const Window& w) {
     e.entry.title = w.title;
     e.entry.rect = w.rect;
     e.entry.done_button = w.done_button;
-    e.entry.disabled = (w.style & WS_DISABLED) != 0;
     static const std::uint64_t own_start = process_start_time(std::uint32_t(::getpid()));
     e.start_time = own_start;
     // Another process may have brought the window to the front meanwhile.

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -357,6 +359,56 @@ TEST_F(ShellScreen, ShellEndsWhenStoppedOrIdle) {
     end(again);
     EXPECT_TRUE(eventually([&] { return ce::device_shell_process() == 0; }, 10000)) << "idle shell lingers";
     EXPECT_TRUE(eventually([&] { return ended(shell); })) << "the shell process is still there";
+}
+
+// Under a host display: one SDL window for the whole device, whatever the
+// number of programs, showing them in z-order; the one behind takes over
+// when the one in front ends.
+ce::DeviceProfile sdl_profile() {
+    auto p = gdi_testing::profile_with(32);
+    p.set("display", "sdl");
+    p.set("display_zoom", "1");
+    return p;
+}
+
+class ShellSdl : public ShellScreen {
+protected:
+    ShellSdl() : ShellScreen(sdl_profile()) {}
+};
+
+// Top-level X windows whose title names the device.
+int device_windows() {
+    int n = 0;
+    if (FILE* p = ::popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) n += std::strstr(line, "\"Voxtrel device") != nullptr;
+        ::pclose(p);
+    }
+    return n;
+}
+
+TEST_F(ShellSdl, OneWindowShowsEveryProgram) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no host display";
+    if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xwininfo (x11-utils)";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
+    const int before = device_windows();
+    start("screen Back FF0000 10 40 100 80", "Back");
+    const pid_t front = start("screen Front 00FF00 60 80 100 80", "Front");
+    ASSERT_NE(run("shell status").out.find("shell running"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return device_windows() == before + 1; })) << device_windows() - before;
+    ASSERT_TRUE(shows(100, 100, kGreen));
+    EXPECT_EQ(shot().at(20, 50), kRed);
+    ASSERT_EQ(run("tap 100 100").status, 0);
+    EXPECT_TRUE(logged("Front", "down 40,20\n")) << log("Front");
+    end(front);
+    EXPECT_TRUE(shows(100, 100, kRed));
+    ASSERT_EQ(run("tap 100 100").status, 0);
+    EXPECT_TRUE(logged("Back", "down 90,60\n")) << log("Back");
+    EXPECT_EQ(device_windows(), before + 1) << "still the one window";
+    run("shell stop");
+    EXPECT_TRUE(eventually([&] { return device_windows() == before; })) << "the window goes with the shell";
 }
 
 // The work area of the shell's layout: bars by dpi on a Pocket PC, by
