@@ -361,6 +361,39 @@ TEST_F(ShellScreen, ShellEndsWhenStoppedOrIdle) {
     EXPECT_TRUE(eventually([&] { return ended(shell); })) << "the shell process is still there";
 }
 
+// A Smartphone: bars as high as its width asks, the title without an OK
+// button, no input panel, and the "tray" window programs post to.
+ce::DeviceProfile smartphone_profile() {
+    auto p = gdi_testing::profile_with(32);
+    p.set("platform", "Smartphone");
+    return p;
+}
+
+class ShellSmartphone : public ShellScreen {
+protected:
+    ShellSmartphone() : ShellScreen(smartphone_profile()) {}
+};
+
+TEST_F(ShellSmartphone, BarsByWidthAndTheTray) {
+    start("chrome Form Memo 00FF00 0 27 240 266", "Form");
+    ASSERT_TRUE(shows(100, 100, kGreen));
+    const Shot s = shot();
+    EXPECT_EQ(s.at(5, 25), kBar) << "title bar 27 high";
+    EXPECT_EQ(s.at(5, 27), kGreen);
+    EXPECT_EQ(s.at(5, 292), kGreen);
+    EXPECT_EQ(s.at(5, 294), kBar) << "soft-key bar 27 high";
+    EXPECT_GT(s.count(ce::RECT{0, 0, 150, 27}, kWhite), 30) << "the title";
+    EXPECT_EQ(s.count(ce::RECT{196, 0, 240, 27}, kWhite), 0) << "no OK button on a Smartphone";
+    const ce::HWND tray = ce::FindWindow(u"tray", u"tray");
+    ASSERT_NE(tray, nullptr);
+    ce::DWORD pid = 0;
+    ce::GetWindowThreadProcessId(tray, &pid);
+    EXPECT_EQ(pid, ce::device_shell_process());
+    EXPECT_TRUE(ce::PostMessage(tray, ce::WM_USER, 4, 0));
+    EXPECT_FALSE(ce::SHSipPreference(nullptr, ce::SIP_UP));
+    EXPECT_FALSE(ce::input_panel_shown());
+}
+
 // Under a host display: one SDL window for the whole device, whatever the
 // number of programs, showing them in z-order; the one behind takes over
 // when the one in front ends.
