@@ -150,6 +150,13 @@ DeviceShell::Scene DeviceShell::scene() const {
         if (it == s.windows.end()) break;
         front = &*it;
     }
+    // A window without a title of its own (a menu bar) shows its program's.
+    if (front->title.empty()) {
+        auto titled = std::find_if(s.windows.begin(), s.windows.end(), [&](const TableEntry& e) {
+            return e.pid == front->pid && !e.title.empty();
+        });
+        if (titled != s.windows.end()) front = &*titled;
+    }
     s.front = front;
     return s;
 }

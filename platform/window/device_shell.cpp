@@ -44,7 +44,8 @@ void write_whole(const fs::path& file, const std::string& text) {
 }
 
 fs::path find_shell_program() {
-    if (const char* env = std::getenv("VOXTREL_SHELL"); env && *env) return env;
+    if (const char* env = std::getenv("VOXTREL_SHELL"); env && *env)
+        return ::access(env, X_OK) == 0 ? fs::path(env) : fs::path();
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -169,6 +170,7 @@ DWORD device_shell_process() {
 
 bool ensure_device_shell() {
     if (device_shell_process()) return true;
+    if (!fs::exists(device_profile_path())) return false;  // the device is gone
     if (device_profile().get("shell", "on") == "off") return false;
     const fs::path program = find_shell_program();
     if (program.empty()) return false;

@@ -165,6 +165,18 @@ void export_pictures(const std::vector<std::pair<HWND, std::shared_ptr<gdi::Surf
     }
 }
 
+// A shell that went away (stopped, or it failed) comes back with the next
+// paint, at most once a second, and shows the pictures already shared.
+void restart_shell() {
+    static std::mutex m;
+    static std::chrono::steady_clock::time_point next_try;
+    std::lock_guard lock(m);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_try) return;
+    next_try = now + std::chrono::seconds(1);
+    if (ensure_device_shell()) shell_request("wake");
+}
+
 // Set by the shell's notice that the screen has a new size.
 std::atomic<bool> screen_resized{false};
 std::function<void()> device_composer;
@@ -367,7 +379,7 @@ void screen_table_changed() {
         std::lock_guard lock(shell_choice_mutex);
         shell = shell_chosen && shell_choice_dir == run_dir_path().string();
     }
-    if (shell) shell_request("wake");
+    if (shell && !shell_request("wake")) restart_shell();
 }
 
 void local_screen_changed() {
@@ -427,7 +439,7 @@ void compose_screen() {
     }
     if (shell) {
         export_pictures(for_shell);
-        shell_request("wake");
+        if (!shell_request("wake")) restart_shell();
     }
     {
         std::lock_guard lock(d->screen_mutex());

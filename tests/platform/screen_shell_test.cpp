@@ -444,6 +444,19 @@ TEST_F(ShellSdl, OneWindowShowsEveryProgram) {
     EXPECT_TRUE(eventually([&] { return device_windows() == before; })) << "the window goes with the shell";
 }
 
+// A program that paints after the shell went brings it back, and the
+// screen shows its window again.
+TEST_F(ShellScreen, NextPaintBringsTheShellBack) {
+    start("screen Back FF0000 10 40 100 80", "Back");
+    ASSERT_EQ(run("shell stop").status, 0);
+    ASSERT_EQ(ce::device_shell_process(), 0u);
+    // Without a shell, a new screen size reaches the program itself, which
+    // paints its framebuffer anew.
+    ASSERT_EQ(run("screen 240 320").status, 0);
+    EXPECT_TRUE(eventually([&] { return ce::device_shell_process() != 0; })) << "no shell came back";
+    EXPECT_TRUE(shows(20, 50, kRed));
+}
+
 // The work area of the shell's layout: bars by dpi on a Pocket PC, by
 // screen width on a Smartphone.
 TEST(ShellLayout, WorkAreaFollowsTheBarRule) {
