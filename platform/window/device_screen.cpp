@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace ce {
 
@@ -454,9 +455,19 @@ int run_device_shell() {
         std::fprintf(stderr, "deviceshell: no device at %s\n", device_root().c_str());
         return 1;
     }
-    // One shell per device: the lock is held for the shell's whole life.
+    // One shell per device: the lock is held while it shows the screen. A
+    // shell that was just stopped may still be on its way out.
     const int lock = ::open((device_run_dir() / "shell.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) return 0;
+    if (lock < 0) return 1;
+    bool locked = false;
+    for (int i = 0; i < 100 && !(locked = ::flock(lock, LOCK_EX | LOCK_NB) == 0); ++i) {
+        if (device_shell_process()) break;  // another one is up: nothing to do
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!locked) {
+        ::close(lock);
+        return 0;
+    }
     set_display_role(DisplayRole::device_screen);
     shutdown_display();
     DeviceShell shell(display());
@@ -467,6 +478,7 @@ int run_device_shell() {
     const int status = shell.run();
     set_shell_request_handler(nullptr);
     set_screenshot_hook(nullptr);
+    ::close(lock);  // a new shell may start while this process ends
     return status;
 }
 
