@@ -20,6 +20,7 @@ extern "C" {
 
 #include "audio/mp3enc.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/run_tool.h"
 
 namespace {
 
@@ -32,20 +33,19 @@ double cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-bool read_command(const std::string& cmd, Bytes* out) {
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) out->insert(out->end(), buf, buf + n);
-  return pclose(f) == 0;
+bool read_command(const std::vector<std::string>& argv, Bytes* out) {
+  testing_support::ToolOptions options;
+  options.merge_stderr = false;
+  const auto result = testing_support::run_tool(argv, options);
+  out->assign(result.out.begin(), result.out.end());
+  return result.status == 0;
 }
 
 Pcm speech_at(const std::string& wav, int rate) {
   Bytes raw;
-  const std::string cmd = "sox '" + wav + "' -r " + std::to_string(rate) +
-                          " -c 1 -b 16 -e signed -t raw - 2>/dev/null";
-  if (!read_command(cmd, &raw)) return {};
+  if (!read_command({"sox", wav, "-r", std::to_string(rate), "-c", "1", "-b", "16", "-e", "signed", "-t", "raw", "-"},
+                    &raw))
+    return {};
   Pcm pcm(raw.size() / 2);
   std::memcpy(pcm.data(), raw.data(), pcm.size() * 2);
   return pcm;
@@ -133,12 +133,12 @@ int main(int argc, char** argv) {
     wav = argv[1];
   } else {
     wav = "/tmp/bench-mp3-core-speech.wav";
-    const std::string cmd =
-        "espeak-ng -w " + wav +
-        " 'The recorder keeps every voice note on the storage card. Press the red key to start "
-        "recording, and press it again to stop. Notes can be renamed, played back and sent "
-        "to a friend as a message.'";
-    if (std::system(cmd.c_str()) != 0) {
+    const auto made = testing_support::run_tool(
+        {"espeak-ng", "-w", wav,
+         "The recorder keeps every voice note on the storage card. Press the red key to start "
+         "recording, and press it again to stop. Notes can be renamed, played back and sent "
+         "to a friend as a message."});
+    if (made.status != 0) {
       std::fprintf(stderr, "give a speech WAV: espeak-ng is not available\n");
       return 1;
     }

@@ -14,6 +14,7 @@
 #include "audio/recorder_pcm.h"
 #include "bench/bench_common.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/run_tool.h"
 
 extern "C" {
 #include <shine/layer3.h>
@@ -158,14 +159,13 @@ Pcm reference(const Wav& w, const std::string& wav_path, int rate, int c) {
     if (rate == w.rate) {
         in = w.samples;
     } else {
-        const std::string cmd = "sox '" + wav_path + "' -r " + std::to_string(rate) +
-                                " -b 16 -e signed -t raw - 2>/dev/null";
-        FILE* f = ::popen(cmd.c_str(), "r");
-        if (!f) return {};
-        int16_t buf[8192];
-        size_t n;
-        while ((n = std::fread(buf, 2, 8192, f)) > 0) in.insert(in.end(), buf, buf + n);
-        ::pclose(f);
+        testing_support::ToolOptions options;
+        options.merge_stderr = false;
+        const auto raw = testing_support::run_tool(
+            {"sox", wav_path, "-r", std::to_string(rate), "-b", "16", "-e", "signed", "-t", "raw", "-"}, options);
+        if (raw.status != 0) return {};
+        in.resize(raw.out.size() / 2);
+        std::memcpy(in.data(), raw.out.data(), in.size() * 2);
     }
     Pcm out;
     for (size_t i = size_t(c); i < in.size(); i += size_t(w.channels)) out.push_back(in[i]);

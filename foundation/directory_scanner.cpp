@@ -29,6 +29,12 @@ void DirectoryScannerImpl::close_search() {
     search_ = ce::INVALID_HANDLE_VALUE;
 }
 
+void DirectoryScannerImpl::take_entry(const ce::WIN32_FIND_DATAW& entry) {
+    entry_name_ = entry.cFileName;
+    entry_is_directory_ = (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry_is_link_ = (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 void DirectoryScannerImpl::start(const std::u16string& folder, bool recursive) {
     timer_.cancel();
     recursive_ = recursive;
@@ -48,8 +54,7 @@ void DirectoryScannerImpl::on_timer_event(Timer&) {
         ce::WIN32_FIND_DATAW entry;
         search_ = ce::FindFirstFileW(get_expanded_path(join_path(current_folder_, u"*")), &entry);
         if (search_ != ce::INVALID_HANDLE_VALUE) {
-            entry_name_ = entry.cFileName;
-            entry_is_directory_ = (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+            take_entry(entry);
         }
     }
     if (search_ != ce::INVALID_HANDLE_VALUE) {
@@ -63,13 +68,12 @@ void DirectoryScannerImpl::on_timer_event(Timer&) {
                 timer_.start(step_seconds);
                 return;
             }
-        } else if (entry_name_ != u"." && entry_name_ != u".." && recursive_) {
+        } else if (entry_name_ != u"." && entry_name_ != u".." && !entry_is_link_ && recursive_) {
             queue_.push_back(path);
         }
         ce::WIN32_FIND_DATAW entry;
         if (ce::FindNextFileW(search_, &entry)) {
-            entry_name_ = entry.cFileName;
-            entry_is_directory_ = (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+            take_entry(entry);
         } else {
             close_search();
         }

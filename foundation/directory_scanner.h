@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/active.h"
+#include "platform/fs/files.h"
 
 #include <deque>
 #include <memory>
@@ -49,10 +50,12 @@ public:
 
 private:
     void close_search();
+    void take_entry(const ce::WIN32_FIND_DATAW& entry);
 
     DirectoryScanner& owner_;
     std::u16string entry_name_;
     bool entry_is_directory_ = false;
+    bool entry_is_link_ = false;  // a folder link is never queued
     ce::HANDLE search_;
     bool recursive_ = false;
     std::deque<std::u16string> queue_;

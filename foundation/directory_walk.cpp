@@ -33,6 +33,14 @@ bool is_dot_entry(const char16_t* name) {
     return std::u16string_view(name) == u"." || std::u16string_view(name) == u"..";
 }
 
+// A folder that is a link to another (on the host) is neither reported nor
+// entered: "loop -> ." would repeat the tree without end, and a link to a
+// sibling would list its files twice.
+bool is_walkable_folder(const ce::WIN32_FIND_DATAW& entry) {
+    return (entry.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) &&
+           !(entry.dwFileAttributes & ce::FILE_ATTRIBUTE_REPARSE_POINT) && !is_dot_entry(entry.cFileName);
+}
+
 }  // namespace
 
 bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folder,
@@ -49,7 +57,7 @@ bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folde
     ce::HANDLE search = ce::FindFirstFileW(search_path(folder, directory_pattern), &entry);
     FindHandleCloser closer(search);
     for (bool more = search != ce::INVALID_HANDLE_VALUE; more; more = ce::FindNextFileW(search, &entry)) {
-        if (!(entry.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) || is_dot_entry(entry.cFileName)) continue;
+        if (!is_walkable_folder(entry)) continue;
         std::u16string path = join_path(folder, entry.cFileName);
         if (!callback.on_directory(path)) return true;
         if (recurse) walk_directory(callback, path, file_pattern, directory_pattern, recurse);

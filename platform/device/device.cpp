@@ -1,9 +1,14 @@
 #include "platform/device/device.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace ce {
 namespace {
@@ -61,8 +66,10 @@ DeviceProfile DeviceProfile::load(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
+        // Values hold file and card names, in which '#' is an ordinary
+        // character: only a whole line is a comment.
+        const std::string body = trim(line);
+        if (body.empty() || body[0] == '#' || body[0] == ';') continue;
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = trim(line.substr(0, eq));
@@ -100,17 +107,42 @@ void DeviceProfile::set(const std::string& key, const std::string& value) { valu
 bool DeviceProfile::save(const std::filesystem::path& file) const {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    auto tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return false;
-        out << "# Voxtrel device profile\n";
-        for (const auto& [k, v] : values_) out << k << " = " << v << "\n";
-        if (!out.flush()) return false;
+    std::string text = "# Voxtrel device profile\n";
+    for (const auto& [k, v] : values_) text += k + " = " + v + "\n";
+    // A name of its own per writer: two processes saving at once must not
+    // write into one temporary file.
+    std::string tmp = file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += std::size_t(n);
     }
-    std::filesystem::rename(tmp, file, ec);
-    return !ec;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+ProfileLock::ProfileLock(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::string lock = file.string() + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+ProfileLock::~ProfileLock() {
+    if (fd_ >= 0) ::close(fd_);  // also drops the lock
 }
 
 DeviceProfile default_device_profile() {

@@ -17,7 +17,8 @@ void set_device_root(const std::filesystem::path& root);
 std::filesystem::path device_state_dir();  // <root>/.device
 std::filesystem::path device_run_dir();    // <root>/.device/run, mode 0700
 
-// profile.ini: one "key = value" a line, '#' starts a comment. The
+// profile.ini: one "key = value" a line; a line whose first non-blank
+// character is '#' or ';' is a comment, so '#' inside a value stays. The
 // environment variables VOXTREL_DISPLAY, VOXTREL_AUDIO and VOXTREL_MIC
 // override the keys "display", "audio" and "mic".
 class DeviceProfile {
@@ -28,11 +29,29 @@ public:
     long get_int(const std::string& key, long fallback) const;
     bool get_bool(const std::string& key, bool fallback) const;
     void set(const std::string& key, const std::string& value);
+    // Writes a temporary file of its own beside `file` (mode 0600: the
+    // device's state is its owner's alone) and renames it over `file`, so a
+    // reader sees the old or the new profile, never a mix.
     bool save(const std::filesystem::path& file) const;
     const std::map<std::string, std::string>& values() const { return values_; }
 
 private:
     std::map<std::string, std::string> values_;
+};
+
+// Holds an exclusive lock on `file` (through "<file>.lock") for a
+// read-modify-write: load, change and save while it is held, so that two
+// processes changing the profile at once do not lose each other's change.
+class ProfileLock {
+public:
+    explicit ProfileLock(const std::filesystem::path& file);
+    ~ProfileLock();
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 // The current device's profile, read from disk on each call so that a

@@ -1,7 +1,6 @@
 #include "platform/device/device_path.h"
 
 #include "platform/device/device.h"
-#include "platform/kernel/host_text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -50,7 +49,7 @@ bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16strin
     while (dirent* entry = ::readdir(dir)) {
         std::string_view candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
-        if (names_equal_ignoring_case(from_host_text(candidate), name)) {
+        if (names_equal_ignoring_case(device_name_of(candidate), name)) {
             found = entry->d_name;
             hit = true;
             break;
@@ -61,6 +60,74 @@ bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16strin
 }
 
 }  // namespace
+
+std::string host_name_of(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {  // a lone surrogate too
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char32_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+            ++i;
+        }
+        put(c);
+    }
+    return out;
+}
+
+std::u16string device_name_of(std::string_view name) {
+    std::u16string out;
+    out.reserve(name.size());
+    std::size_t i = 0;
+    while (i < name.size()) {
+        unsigned char b = static_cast<unsigned char>(name[i]);
+        char32_t c;
+        int extra;
+        if (b < 0x80) { c = b; extra = 0; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+        else { out += u'\uFFFD'; ++i; continue; }
+        bool ok = i + extra < name.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            unsigned char t = static_cast<unsigned char>(name[i + k]);
+            if ((t & 0xC0) != 0x80) ok = false;
+            else c = (c << 6) | (t & 0x3F);
+        }
+        static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || c < minimum[extra] || c > 0x10FFFF) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        i += 1 + extra;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);  // a lone surrogate written by host_name_of
+        }
+    }
+    return out;
+}
 
 char16_t fold_name_char(char16_t c) {
     if (c >= u'A' && c <= u'Z') return c + 0x20;
@@ -123,8 +190,19 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
     const std::filesystem::path& root = device_root();
     const std::string real_root = canonical_root();
 
+    // The state folder is refused wherever a path meets it: as the root's
+    // own entry, or through a link (to the root, to the folder or into it),
+    // so every found component is followed to its resolved host path.
+    auto in_state_folder = [&](const std::string& real) {
+        if (!lies_within(real, real_root) || real.size() == real_root.size()) return false;
+        std::size_t start = real_root == "/" ? 1 : real_root.size() + 1;
+        std::size_t end = real.find('/', start);
+        std::string first = real.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        return names_equal_ignoring_case(device_name_of(first), u".device");
+    };
+
     std::vector<std::string> names;  // host names below the root
-    std::size_t found = 0;           // leading names that exist
+    std::vector<std::string> reals;  // resolved host path of each name found
     for (auto component : components) {
         if (component == u"..") {
             if (names.empty()) {
@@ -132,7 +210,7 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
                 return std::nullopt;
             }
             names.pop_back();
-            if (found > names.size()) found = names.size();
+            if (reals.size() > names.size()) reals.resize(names.size());
             continue;
         }
         for (char16_t c : component)
@@ -140,14 +218,14 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
                 SetLastError(ERROR_INVALID_NAME);
                 return std::nullopt;
             }
-        if (names.empty() && names_equal_ignoring_case(component, u".device")) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return std::nullopt;
-        }
-        std::string host_name = to_host_text(component);
-        if (found == names.size()) {
-            std::filesystem::path folder = root;
-            for (const auto& n : names) folder /= n;
+        std::string host_name = host_name_of(component);
+        if (reals.size() == names.size()) {
+            const std::string& parent = reals.empty() ? real_root : reals.back();
+            if (parent == real_root && names_equal_ignoring_case(component, u".device")) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return std::nullopt;
+            }
+            const std::filesystem::path folder = parent;
             struct stat st;
             bool exists = ::lstat((folder / host_name).c_str(), &st) == 0;
             if (!exists) {
@@ -157,16 +235,22 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
                     exists = ::lstat((folder / host_name).c_str(), &st) == 0;
                 }
             }
-            if (exists && S_ISLNK(st.st_mode)) {
-                char buffer[PATH_MAX];
-                // Nor may a link lead into the device's own state folder.
-                if (!::realpath((folder / host_name).c_str(), buffer) || !lies_within(buffer, real_root) ||
-                    lies_within(buffer, (std::filesystem::path(real_root) / ".device").string())) {
+            if (exists) {
+                std::string real = (folder / host_name).string();
+                if (S_ISLNK(st.st_mode)) {
+                    char buffer[PATH_MAX];
+                    if (!::realpath(real.c_str(), buffer)) {
+                        SetLastError(ERROR_ACCESS_DENIED);
+                        return std::nullopt;
+                    }
+                    real = buffer;
+                }
+                if (!lies_within(real, real_root) || in_state_folder(real)) {
                     SetLastError(ERROR_ACCESS_DENIED);
                     return std::nullopt;
                 }
+                reals.push_back(std::move(real));
             }
-            if (exists) ++found;
         }
         names.push_back(std::move(host_name));
     }
@@ -174,8 +258,8 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
     HostPath result;
     result.path = root;
     for (const auto& n : names) result.path /= n;
-    result.exists = found == names.size();
-    result.parent_exists = names.empty() || found + 1 >= names.size();
+    result.exists = reals.size() == names.size();
+    result.parent_exists = names.empty() || reals.size() + 1 >= names.size();
     return result;
 }
 
@@ -194,7 +278,7 @@ std::optional<std::u16string> device_path_of_host(const std::filesystem::path& h
     for (const auto& part : *rel) {
         if (part == ".") continue;
         out += u'\\';
-        out += from_host_text(part.string());
+        out += device_name_of(part.string());
     }
     return out.empty() ? u"\\" : out;
 }

@@ -26,12 +26,23 @@ struct HostPath {
 //
 // Refused (std::nullopt, with the last error set):
 //   ".." that would climb above the root, a symlink whose target lies outside
-//   the root or in its state folder: ERROR_ACCESS_DENIED;
-//   the device's own state folder ".device" at the root: ERROR_ACCESS_DENIED;
+//   the root: ERROR_ACCESS_DENIED;
+//   the device's own state folder ".device", whichever way the path reaches
+//   it (as the root's entry, through a link to the root, to the folder or
+//   into it): ERROR_ACCESS_DENIED;
 //   a component with a character the handheld forbids in names (< > : " | ?
 //   * or a control character): ERROR_INVALID_NAME (wildcards are for
 //   FindFirstFileW, which resolves the folder part only).
 std::optional<HostPath> resolve_device_path(std::u16string_view device_path);
+
+// A device name as a host file name and back. Names are UTF-8, except that a
+// lone UTF-16 surrogate (which UTF-8 cannot carry) is written in the
+// three-byte form of its value, ED A0 80 to ED BF BF: bytes no UTF-8 name
+// holds, so two different device names never share a host file. Bytes
+// device_name_of cannot read become U+FFFD (such a name does not map back to
+// the same bytes, which is how listings know to hide it).
+std::string host_name_of(std::u16string_view device_name);
+std::u16string device_name_of(std::string_view host_name);
 
 // The device path ("\a\b") of a host path under the root, or std::nullopt for
 // one outside it. The root itself is "\".

@@ -1,10 +1,11 @@
 #include "platform/fs/files.h"
 
+#include "platform/device/device.h"
 #include "platform/device/device_path.h"
 #include "platform/device/storage_cards.h"
+#include "platform/fs/card_space.h"
 #include "platform/fs/entry_list.h"
 #include "platform/fs/host_copy.h"
-#include "platform/kernel/host_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,9 +27,9 @@ struct OpenFile : KernelObject {
     int fd = -1;
     bool readable = false;
     bool writable = false;
-    // On a storage card of a given size: the end this file may grow to, so
-    // that the card fills up as a real one does. -1 elsewhere.
-    std::int64_t end_limit = -1;
+    // The storage card the file lies on: while it is removed every call on
+    // the handle fails, and on a card with a size every growth is counted.
+    std::optional<CardVolume> card;
     ~OpenFile() override {
         if (fd >= 0) ::close(fd);
     }
@@ -51,20 +52,6 @@ FILETIME to_filetime(const struct timespec& t) {
     std::uint64_t v = static_cast<std::uint64_t>(t.tv_sec + epoch_difference) * 10000000ULL +
                       static_cast<std::uint64_t>(t.tv_nsec / 100);
     return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
-}
-
-std::uint64_t bytes_below(const std::filesystem::path& folder) {
-    std::uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code size_ec;
-        if (it->is_regular_file(size_ec)) {
-            auto n = it->file_size(size_ec);
-            if (!size_ec) total += n;
-        }
-    }
-    return total;
 }
 
 bool read_only(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
@@ -135,7 +122,7 @@ std::u16string last_component(std::u16string_view path) {
 // "writes", "refuses readers", "refuses writers". An open is refused when it
 // meets a marker that excludes it.
 constexpr off_t share_marker_base = off_t{0x7FFFFFFF} << 31;
-enum ShareMarker { marker_reads, marker_writes, marker_refuses_readers, marker_refuses_writers };
+enum ShareMarker { marker_reads, marker_writes, marker_refuses_readers, marker_refuses_writers, marker_open };
 
 bool marker_held(int fd, ShareMarker marker) {
     struct flock probe = {};
@@ -156,6 +143,63 @@ bool hold_marker(int fd, ShareMarker marker) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Every handle holds a read lock on the "open" marker, whatever its access.
+// A deletion or a move takes it as a write lock first, so it fails while any
+// handle of any process of the device has the file open (the handheld
+// refuses both with ERROR_SHARING_VIOLATION) and, while it runs, a new open
+// waits for it and then finds the file gone or moved.
+bool hold_open_marker(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = share_marker_base + marker_open;
+    lock.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// An exclusive claim on a file for a deletion or move; releases on
+// destruction. A file the claim cannot open (a link, a file without read
+// permission) is not guarded.
+class FileClaim {
+public:
+    // False when a handle has the file open.
+    bool take(const std::filesystem::path& host) {
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = share_marker_base + marker_open;
+        lock.l_len = 1;
+        // A write lock needs a file open for writing; a file that cannot be
+        // (no write permission, a running program) is only tested.
+        fd_ = ::open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd_ >= 0) return ::fcntl(fd_, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+        fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd_ < 0 || ::fcntl(fd_, F_OFD_GETLK, &lock) != 0) return true;
+        return lock.l_type == F_UNLCK;
+    }
+    ~FileClaim() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// True when any regular file below a folder is open somewhere on the device.
+bool holds_open_file(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code status_ec;
+        if (it->is_symlink(status_ec) || !it->is_regular_file(status_ec)) continue;
+        FileClaim claim;
+        if (!claim.take(it->path())) return true;
+    }
+    return false;
+}
+
 bool take_share_locks(int fd, bool reads, bool writes, DWORD share_mode) {
     const bool shares_read = share_mode & FILE_SHARE_READ;
     const bool shares_write = share_mode & FILE_SHARE_WRITE;
@@ -172,8 +216,37 @@ bool take_share_locks(int fd, bool reads, bool writes, DWORD share_mode) {
 
 }  // namespace
 
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
-                   DWORD flags_and_attributes) {
+namespace {
+
+// The open file behind a handle, unless its storage card has been removed
+// (then ERROR_DEVICE_NOT_AVAILABLE, as the handheld gives for a volume that
+// went away; the handle works again when that card is inserted again).
+std::shared_ptr<OpenFile> usable_file(HANDLE handle) {
+    auto file = handle_object<OpenFile>(handle);
+    if (file && file->card && !card_present(*file->card)) {
+        SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+        return nullptr;
+    }
+    return file;
+}
+
+std::vector<CardVolume> cards_of(std::initializer_list<const std::optional<CardVolume>*> cards) {
+    std::vector<CardVolume> out;
+    for (const auto* c : cards)
+        if (*c) out.push_back(**c);
+    return out;
+}
+
+bool same_card(const std::optional<CardVolume>& a, const std::optional<CardVolume>& b) {
+    if (!a || !b) return !a && !b;
+    return a->dev == b->dev && a->ino == b->ino;
+}
+
+// One attempt at CreateFileW; sets *again when a deletion or move took the
+// file away between finding and locking it, so that it is looked up anew.
+HANDLE open_file(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
+                 DWORD flags_and_attributes, bool* again) {
+    *again = false;
     auto host = resolve_device_path(path);
     if (!host) return INVALID_HANDLE_VALUE;
     if (!host->parent_exists) {
@@ -223,6 +296,10 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWO
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    auto card = card_holding(host->path);
+    // Creating or emptying a file changes what its card holds.
+    std::optional<CardCounts> counts;
+    if (card && creation != OPEN_EXISTING) counts.emplace(cards_of({&card}));
     mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     int fd = ::open(host->path.c_str(), flags, mode);
     bool lockable = true;
@@ -234,40 +311,58 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWO
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(errno));
         return INVALID_HANDLE_VALUE;
     }
+    if (lockable && hold_open_marker(fd)) {
+        struct stat opened, now;
+        if (::fstat(fd, &opened) != 0 || ::stat(host->path.c_str(), &now) != 0 || opened.st_ino != now.st_ino ||
+            opened.st_dev != now.st_dev) {
+            ::close(fd);
+            *again = true;
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     // Truncation waits for the share check, so a refused open changes nothing.
     if (lockable && (want_read || want_write) && !take_share_locks(fd, want_read, want_write, share_mode)) {
         ::close(fd);
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
-    if (truncates && ::ftruncate(fd, 0) != 0) {
-        SetLastError(error_from_errno(errno));
-        ::close(fd);
-        return INVALID_HANDLE_VALUE;
+    if (truncates) {
+        struct stat before;
+        std::int64_t old_size = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+        if (::ftruncate(fd, 0) != 0) {
+            SetLastError(error_from_errno(errno));
+            ::close(fd);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (counts) counts->add(*card, -old_size);
     }
     auto file = std::make_shared<OpenFile>();
     file->fd = fd;
     file->readable = want_read;
     file->writable = want_write;
-    if (want_write) {
-        if (auto card = storage_card_of(path); card && card->size_bytes > 0) {
-            auto card_root = resolve_device_path(u"\\" + card->name);
-            struct stat own;
-            std::uint64_t own_size = ::fstat(fd, &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
-            std::uint64_t used = card_root ? bytes_below(card_root->path) : 0;
-            std::uint64_t others = used > own_size ? used - own_size : 0;
-            file->end_limit = others >= card->size_bytes ? 0 : static_cast<std::int64_t>(card->size_bytes - others);
-        }
-    }
+    file->card = std::move(card);
     HANDLE h = register_handle(std::move(file));
     SetLastError(exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                    : ERROR_SUCCESS);
     return h;
 }
 
+}  // namespace
+
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
+                   DWORD flags_and_attributes) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool again = false;
+        HANDLE h = open_file(path, access, share_mode, creation, flags_and_attributes, &again);
+        if (!again) return h;
+    }
+    return INVALID_HANDLE_VALUE;  // the last error says why
+}
+
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD to_read, DWORD* read) {
     if (read) *read = 0;
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return FALSE;
     if (!file->readable) return fail(ERROR_ACCESS_DENIED);
     DWORD done = 0;
@@ -289,37 +384,52 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD to_read, DWORD* read) {
 
 BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) {
     if (written) *written = 0;
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return FALSE;
     if (!file->writable) return fail(ERROR_ACCESS_DENIED);
-    DWORD done = 0;
-    const auto* in = static_cast<const char*>(data);
+    // On a card with a size, every growth of every handle of every process
+    // counts against the card: a write stores what fits, then fails.
+    std::optional<CardCounts> counts;
+    std::int64_t old_size = 0;
     bool card_full = false;
-    if (file->end_limit >= 0) {
+    if (file->card && file->card->size_bytes > 0) {
+        counts.emplace(std::vector<CardVolume>{*file->card});
+        struct stat st;
+        old_size = ::fstat(file->fd, &st) == 0 ? st.st_size : 0;
         off_t at = ::lseek(file->fd, 0, SEEK_CUR);
-        std::int64_t room = at < 0 ? 0 : std::max<std::int64_t>(0, file->end_limit - at);
-        if (room < static_cast<std::int64_t>(to_write)) {
-            to_write = static_cast<DWORD>(room);
+        std::uint64_t room = counts->room(*file->card);
+        std::int64_t end = old_size + static_cast<std::int64_t>(std::min<std::uint64_t>(room, INT64_MAX / 2));
+        std::int64_t allowed = at < 0 ? 0 : std::max<std::int64_t>(0, end - at);
+        if (allowed < static_cast<std::int64_t>(to_write)) {
+            to_write = static_cast<DWORD>(allowed);
             card_full = true;
         }
     }
+    DWORD done = 0;
+    DWORD error = ERROR_SUCCESS;
+    const auto* in = static_cast<const char*>(data);
     while (done < to_write) {
         ssize_t n = ::write(file->fd, in + done, to_write - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (written) *written = done;
-            return fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+            break;
         }
         done += static_cast<DWORD>(n);
     }
+    if (counts) {
+        struct stat st;
+        if (::fstat(file->fd, &st) == 0) counts->add(*file->card, st.st_size - old_size);
+    }
     if (written) *written = done;
+    if (error != ERROR_SUCCESS) return fail(error);
     if (card_full) return fail(ERROR_DISK_FULL);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distance_high, DWORD method) {
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return INVALID_SET_FILE_POINTER;
     std::int64_t offset = distance_high
                               ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distance_high)) << 32) |
@@ -351,7 +461,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distance_high, DWORD me
 }
 
 DWORD GetFileSize(HANDLE handle, DWORD* high) {
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return INVALID_FILE_SIZE;
     struct stat st;
     if (::fstat(file->fd, &st) != 0) {
@@ -365,23 +475,30 @@ DWORD GetFileSize(HANDLE handle, DWORD* high) {
 }
 
 BOOL SetEndOfFile(HANDLE handle) {
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return FALSE;
     if (!file->writable) return fail(ERROR_ACCESS_DENIED);
+    std::optional<CardCounts> counts;
+    if (file->card && file->card->size_bytes > 0) counts.emplace(std::vector<CardVolume>{*file->card});
     off_t at = ::lseek(file->fd, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(file->fd, at) != 0) return fail_errno();
+    struct stat st;
+    if (at < 0 || ::fstat(file->fd, &st) != 0) return fail_errno();
+    if (counts && at > st.st_size && static_cast<std::uint64_t>(at - st.st_size) > counts->room(*file->card))
+        return fail(ERROR_DISK_FULL);
+    if (::ftruncate(file->fd, at) != 0) return fail_errno();
+    if (counts) counts->add(*file->card, at - st.st_size);
     return TRUE;
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return FALSE;
     if (::fsync(file->fd) != 0) return fail_errno();
     return TRUE;
 }
 
 BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* last_access, FILETIME* last_write) {
-    auto file = handle_object<OpenFile>(handle);
+    auto file = usable_file(handle);
     if (!file) return FALSE;
     struct stat st;
     if (::fstat(file->fd, &st) != 0) return fail_errno();
@@ -396,7 +513,14 @@ BOOL DeleteFileW(std::u16string_view path) {
     auto host = existing(path, st);
     if (!host) return FALSE;
     if (S_ISDIR(st.st_mode) || read_only(st)) return fail(ERROR_ACCESS_DENIED);
+    struct stat entry;
+    const bool link = ::lstat(host->path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    auto card = card_holding(host->path.parent_path());
+    CardCounts counts(cards_of({&card}));
+    FileClaim claim;
+    if (!link && !claim.take(host->path)) return fail(ERROR_SHARING_VIOLATION);
     if (::unlink(host->path.c_str()) != 0) return fail_errno();
+    if (card && !link && entry.st_nlink <= 1) counts.add(*card, -static_cast<std::int64_t>(entry.st_size));
     return TRUE;
 }
 
@@ -407,35 +531,61 @@ BOOL MoveFileW(std::u16string_view from, std::u16string_view to) {
     auto target = resolve_device_path(to);
     if (!target) return FALSE;
     if (!target->parent_exists) return fail(ERROR_PATH_NOT_FOUND);
-    auto written_name = to_host_text(last_component(to));
+    auto written_name = host_name_of(last_component(to));
     if (written_name.empty()) return fail(ERROR_ACCESS_DENIED);  // the root
     std::filesystem::path destination = target->path.parent_path() / written_name;
-    struct stat dst;
-    if (target->exists && ::lstat(target->path.c_str(), &dst) == 0) {
-        // The same entry under a name that differs in case only: a rename.
-        bool same = dst.st_ino == src.st_ino && dst.st_dev == src.st_dev;
-        if (!same) return fail(ERROR_ALREADY_EXISTS);
-        if (destination == source->path) return TRUE;
-        if (::rename(source->path.c_str(), destination.c_str()) != 0) return fail_errno();
-        return TRUE;
+
+    // A move between volumes takes its bytes from one card and needs room
+    // for them on the other.
+    auto from_card = card_holding(source->path.parent_path());
+    auto to_card = card_holding(destination.parent_path());
+    CardCounts counts(cards_of({&from_card, &to_card}));
+    const bool across = !same_card(from_card, to_card);
+    const std::uint64_t bytes = across ? host_bytes(source->path) : 0;
+    if (across && to_card && bytes > counts.room(*to_card)) return fail(ERROR_DISK_FULL);
+
+    // An open file stays where it is (a move by copy would also lose what
+    // is written to it afterwards); so does a folder holding one.
+    struct stat entry;
+    const bool link = ::lstat(source->path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    FileClaim claim;
+    if (!link && (S_ISDIR(src.st_mode) ? holds_open_file(source->path) : !claim.take(source->path)))
+        return fail(ERROR_SHARING_VIOLATION);
+
+    auto moved = [&]() -> BOOL {
+        struct stat dst;
+        if (target->exists && ::lstat(target->path.c_str(), &dst) == 0) {
+            // The same entry under a name that differs in case only: a rename.
+            bool same = dst.st_ino == src.st_ino && dst.st_dev == src.st_dev;
+            if (!same) return fail(ERROR_ALREADY_EXISTS);
+            if (destination == source->path) return TRUE;
+            if (::rename(source->path.c_str(), destination.c_str()) != 0) return fail_errno();
+            return TRUE;
+        }
+        if (::renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+            return TRUE;
+        if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+        if (errno == EXDEV) {
+            DWORD err = move_by_copy(source->path, destination);
+            return err == ERROR_SUCCESS ? TRUE : fail(err);
+        }
+        if (errno == EINVAL && S_ISDIR(src.st_mode)) {
+            // A folder into itself, or a file system without no-replace renames.
+            auto s = source->path.string() + "/";
+            if (destination.string().compare(0, s.size(), s) == 0) return fail(ERROR_ACCESS_DENIED);
+        }
+        if (errno == EINVAL) {
+            if (::lstat(destination.c_str(), &dst) == 0) return fail(ERROR_ALREADY_EXISTS);
+            if (::rename(source->path.c_str(), destination.c_str()) == 0) return TRUE;
+        }
+        return fail_errno();
+    };
+    if (!moved()) return FALSE;
+    if (across) {
+        if (from_card) counts.add(*from_card, -static_cast<std::int64_t>(bytes));
+        if (to_card) counts.add(*to_card, static_cast<std::int64_t>(bytes));
     }
-    if (::renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
-        return TRUE;
-    if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
-    if (errno == EXDEV) {
-        DWORD err = move_by_copy(source->path, destination);
-        return err == ERROR_SUCCESS ? TRUE : fail(err);
-    }
-    if (errno == EINVAL && S_ISDIR(src.st_mode)) {
-        // A folder into itself, or a file system without no-replace renames.
-        auto s = source->path.string() + "/";
-        if (destination.string().compare(0, s.size(), s) == 0) return fail(ERROR_ACCESS_DENIED);
-    }
-    if (errno == EINVAL) {
-        if (::lstat(destination.c_str(), &dst) == 0) return fail(ERROR_ALREADY_EXISTS);
-        if (::rename(source->path.c_str(), destination.c_str()) == 0) return TRUE;
-    }
-    return fail_errno();
+    return TRUE;
 }
 
 BOOL CopyFileW(std::u16string_view from, std::u16string_view to, BOOL fail_if_exists) {
@@ -446,14 +596,31 @@ BOOL CopyFileW(std::u16string_view from, std::u16string_view to, BOOL fail_if_ex
     auto target = resolve_device_path(to);
     if (!target) return FALSE;
     if (!target->parent_exists) return fail(ERROR_PATH_NOT_FOUND);
+    auto to_card = card_holding(target->path.parent_path());
+    CardCounts counts(cards_of({&to_card}));
     struct stat dst;
+    std::int64_t replaced = 0;
+    FileClaim claim;
     if (target->exists && ::stat(target->path.c_str(), &dst) == 0) {
         if (fail_if_exists) return fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(dst.st_mode) || read_only(dst)) return fail(ERROR_ACCESS_DENIED);
         if (dst.st_ino == src.st_ino && dst.st_dev == src.st_dev) return fail(ERROR_SHARING_VIOLATION);
+        if (!claim.take(target->path)) return fail(ERROR_SHARING_VIOLATION);  // open elsewhere
+        replaced = dst.st_size;
     }
+    // The copy reads the source as a reader sharing reads and writes.
+    if (int fd = ::open(source->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        const bool refused = marker_held(fd, marker_refuses_readers);
+        ::close(fd);
+        if (refused) return fail(ERROR_SHARING_VIOLATION);
+    }
+    const std::int64_t growth = src.st_size - replaced;
+    if (to_card && growth > 0 && static_cast<std::uint64_t>(growth) > counts.room(*to_card))
+        return fail(ERROR_DISK_FULL);
     DWORD err = copy_host_file(source->path, target->path, !fail_if_exists);
-    return err == ERROR_SUCCESS ? TRUE : fail(err);
+    if (err != ERROR_SUCCESS) return fail(err);
+    if (to_card) counts.add(*to_card, growth);
+    return TRUE;
 }
 
 BOOL CreateDirectoryW(std::u16string_view path) {
@@ -461,6 +628,8 @@ BOOL CreateDirectoryW(std::u16string_view path) {
     if (!host) return FALSE;
     if (host->exists) return fail(ERROR_ALREADY_EXISTS);
     if (!host->parent_exists) return fail(ERROR_PATH_NOT_FOUND);
+    auto card = card_holding(host->path.parent_path());
+    CardCounts counts(cards_of({&card}));  // a change to the card's folders
     if (::mkdir(host->path.c_str(), 0777) != 0) return fail_errno();
     return TRUE;
 }
@@ -471,6 +640,8 @@ BOOL RemoveDirectoryW(std::u16string_view path) {
     if (!host) return FALSE;
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
     if (device_path_components(path).empty()) return fail(ERROR_ACCESS_DENIED);
+    auto card = card_holding(host->path.parent_path());
+    CardCounts counts(cards_of({&card}));
     if (::rmdir(host->path.c_str()) != 0) return fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : error_from_errno(errno));
     return TRUE;
 }
@@ -509,7 +680,10 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const bool at_root = device_path_components(folder).empty();
+    // The root however the folder reaches it (a link to the root included):
+    // its state folder is not listed.
+    std::error_code root_ec;
+    const bool at_root = std::filesystem::equivalent(host->path, device_root(), root_ec);
     auto search = std::make_shared<Search>();
     if (!wanted.empty() && wanted != u"." && wanted != u"..") {
         DIR* dir = ::opendir(host->path.c_str());
@@ -521,22 +695,25 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         while (dirent* e = ::readdir(dir)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            std::u16string name = from_host_text(n);
+            std::u16string name = device_name_of(n);
             if (at_root && names_equal_ignoring_case(name, u".device")) continue;
             if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
             // A host name the device could not open again is not shown: bytes
             // that are not UTF-8, or a character the handheld forbids.
-            if (to_host_text(name) != n ||
+            if (host_name_of(name) != n ||
                 name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos)
                 continue;
             struct stat es;
             if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
+            bool link = false;
             if (::fstatat(dfd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(es.st_mode)) {
                 if (!resolve_device_path(std::u16string(folder) + u"\\" + name)) continue;  // leads outside
                 ::fstatat(dfd, e->d_name, &es, 0);
+                link = true;
             }
             WIN32_FIND_DATAW entry;
             fill_find_data(entry, es, creation_time(dfd, e->d_name, es), host->path / std::string(n), name);
+            if (link) entry.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
             search->entries.push_back(entry);
         }
         ::closedir(dir);
@@ -590,9 +767,8 @@ BOOL GetDiskFreeSpaceExW(std::u16string_view path, std::uint64_t* free_to_caller
     std::uint64_t host_free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     std::uint64_t host_total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     std::uint64_t host_total_free = static_cast<std::uint64_t>(vfs.f_bfree) * vfs.f_frsize;
-    if (auto card = storage_card_of(path); card && card->size_bytes > 0) {
-        auto card_root = resolve_device_path(u"\\" + card->name);
-        std::uint64_t used = card_root ? bytes_below(card_root->path) : 0;
+    if (auto card = card_holding(host->path); card && card->size_bytes > 0) {
+        std::uint64_t used = card_used_bytes(*card);
         std::uint64_t left = used >= card->size_bytes ? 0 : card->size_bytes - used;
         host_free = std::min(host_free, left);
         host_total_free = std::min(host_total_free, left);

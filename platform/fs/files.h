@@ -4,13 +4,22 @@
 // Emulation notes:
 // - Share modes hold across the device's processes (an open that the share
 //   mode of an earlier one excludes fails with ERROR_SHARING_VIOLATION,
-//   changing nothing); deleting or moving an open file is not refused.
+//   changing nothing). Deleting, moving or copying over a file that any
+//   handle of any process of the device holds open fails the same way, as
+//   does moving a folder that holds one: every handle keeps a lock on its
+//   host file that those calls test for.
 // - FILE_ATTRIBUTE_READONLY is a file without the owner's write bit; the
 //   calls refuse to write, truncate or delete such a file themselves, so the
 //   rule holds when tests run as root.
 // - A storage card declared with a size reports that size as its volume and
-//   fills up at it: a write beyond it stores what fits and fails with
-//   ERROR_DISK_FULL (files written at once by several handles may overshoot).
+//   fills up at it: a write or SetEndOfFile beyond it (whichever handles and
+//   processes wrote the rest) stores what fits and fails with
+//   ERROR_DISK_FULL, and so do moves and copies onto it that do not fit
+//   (card_space.h keeps the count).
+// - A storage card removed while its files are open: every call on their
+//   handles fails with ERROR_DEVICE_NOT_AVAILABLE, and works again when the
+//   same card is inserted again; opening a path on it fails with
+//   ERROR_PATH_NOT_FOUND, since its folder has left the root.
 #pragma once
 
 #include "platform/kernel/handles.h"
@@ -40,6 +49,9 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;  // storage card folders carry it
+// A host symlink (the handheld has none). Folder walks never enter a folder
+// that carries it, so a link such as "loop -> ." cannot repeat a tree.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;

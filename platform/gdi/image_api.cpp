@@ -1,14 +1,12 @@
 #include "platform/gdi/image_api.h"
 
-#include "platform/device/device.h"
+#include "platform/device/device_path.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/image_decoder.h"
-#include "platform/kernel/host_text.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <strings.h>
 #include <vector>
 
 namespace ce {
@@ -32,40 +30,6 @@ HBITMAP bitmap_from_image(const DecodedImage& img, int width, int height, int bi
         }
     }
     return static_cast<HBITMAP>(add_object(std::move(b)));
-}
-
-// "\a\b" below the device root, each name found without regard to case
-// when the exact one is missing; ".." never climbs out of the root.
-std::filesystem::path host_path_of(std::u16string_view device_path) {
-    std::filesystem::path out = device_root();
-    std::string name;
-    auto flush = [&]() -> bool {
-        if (name.empty() || name == ".") { name.clear(); return true; }
-        if (name == "..") return false;
-        std::filesystem::path exact = out / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(exact, ec)) {
-            for (const auto& e : std::filesystem::directory_iterator(out, ec)) {
-                if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) {
-                    exact = e.path();
-                    break;
-                }
-            }
-        }
-        out = exact;
-        name.clear();
-        return true;
-    };
-    std::string utf8 = to_host_text(device_path);
-    for (char c : utf8) {
-        if (c == '\\' || c == '/') {
-            if (!flush()) return {};
-        } else {
-            name += c;
-        }
-    }
-    if (!flush()) return {};
-    return out;
 }
 
 }  // namespace
@@ -122,9 +86,11 @@ HRESULT DecompressImageIndirect(DecompressImageInfo* info) {
 HBITMAP SHLoadDIBitmap(LPCWSTR device_path) {
     if (!device_path) return nullptr;
     std::u16string_view path(device_path);
-    std::filesystem::path host = host_path_of(path);
-    if (host.empty()) return nullptr;
-    std::ifstream in(host, std::ios::binary);
+    // The one device mapping: case, links that leave the device and its
+    // state folder are handled there.
+    auto host = resolve_device_path(path);
+    if (!host || !host->exists) return nullptr;
+    std::ifstream in(host->path, std::ios::binary);
     if (!in) return nullptr;
     std::vector<std::uint8_t> data;
     in.seekg(0, std::ios::end);

@@ -128,6 +128,8 @@ constexpr DWORD ERROR_CANTWRITE = 1013;
 constexpr DWORD ERROR_REGISTRY_CORRUPT = 1015;
 constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
+// A storage card removed while its files are open: calls on their handles.
+constexpr DWORD ERROR_DEVICE_NOT_AVAILABLE = 4319;
 // Codes of the window system, processes and libraries.
 constexpr DWORD ERROR_BAD_FORMAT = 11;
 constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;

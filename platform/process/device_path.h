@@ -1,6 +1,6 @@
 // Device paths ("\Program Files\Voxtrel\Voxtrel.exe") to host paths under
-// device_root(). This is the process layer's own small mapping; the general
-// one of the file layer supersedes it when both exist.
+// device_root(), for the process layer: the device's one mapping
+// (resolve_device_path in platform/device), host path only.
 #pragma once
 
 #include <filesystem>
@@ -9,10 +9,10 @@
 
 namespace ce::process {
 
-// '\' and '/' separate; each component that does not exist with its exact
-// name is looked up without regard to case. "." and ".." are refused (no
-// climbing out of the device). Missing components are kept as written, so
-// the result may not exist.
+// As resolve_device_path: names found without regard to case, ".." never
+// above the root, links that leave the device and the state folder refused
+// (std::nullopt, last error set). Missing components are kept as written,
+// so the result may not exist.
 std::optional<std::filesystem::path> host_path_of(const std::u16string& device_path);
 
 }  // namespace ce::process

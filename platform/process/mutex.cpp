@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +25,11 @@ namespace {
 // One per name in this process, shared by all its handles. Threads of the
 // process queue on `m`; the one that gets it then takes the file lock that
 // orders the processes.
+void remove_if_unused(const std::string& base);
+
 struct SharedMutex {
     std::string key;
+    std::string base;  // host path of its files without the extension
     int lock_fd = -1;  // -1: unnamed, this process only
     int ref_fd = -1;   // shared lock held while the process has the mutex open
     std::mutex m;
@@ -37,6 +41,8 @@ struct SharedMutex {
     ~SharedMutex() {
         if (lock_fd >= 0) ::close(lock_fd);
         if (ref_fd >= 0) ::close(ref_fd);
+        // The last handle of the device's last user takes the files along.
+        if (!base.empty()) remove_if_unused(base);
     }
 };
 
@@ -161,26 +167,77 @@ private:
     std::shared_ptr<SharedMutex> s_;
 };
 
+// A named mutex is three files in the run folder: ".lock" orders the
+// owners, ".ref" is held shared by every process that has it open, and
+// ".guard" makes opening, and removing unused files, one step for the whole
+// device. The guard is taken only through its current file: a guard that
+// another process unlinked meanwhile is let go and the new one taken.
+int take_guard(const std::string& base, bool create) {
+    const std::string path = base + ".guard";
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) return -1;
+        if (!flock_retry(fd, LOCK_EX)) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat held {}, now {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+            held.st_dev == now.st_dev)
+            return fd;
+        ::close(fd);
+        if (!create) return -1;
+    }
+}
+
+// Removes the mutex's files when no process has it open: a process that
+// ended, even killed, holds no lock any more, so whoever finds its files
+// clears them.
+void remove_if_unused(const std::string& base) {
+    const int guard = take_guard(base, false);
+    if (guard < 0) return;
+    const int ref = ::open((base + ".ref").c_str(), O_RDWR | O_CLOEXEC);
+    if (ref < 0 || ::flock(ref, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink((base + ".lock").c_str());
+        ::unlink((base + ".ref").c_str());
+        ::unlink((base + ".guard").c_str());
+    }
+    if (ref >= 0) ::close(ref);
+    ::close(guard);
+}
+
+void remove_unused_mutex_files() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(device_run_dir(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("mutex", 0) != 0 || entry.path().extension() != ".guard") continue;
+        std::string base = entry.path().string();
+        base.resize(base.size() - 6);
+        remove_if_unused(base);
+    }
+}
+
 std::shared_ptr<SharedMutex> open_named(const std::string& name, bool* existed) {
+    remove_unused_mutex_files();
     auto s = std::make_shared<SharedMutex>();
     s->key = name;
-    const auto base = device_run_dir() / file_base(name);
-    s->lock_fd = ::open((base.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    s->ref_fd = ::open((base.string() + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (s->lock_fd < 0 || s->ref_fd < 0) return nullptr;
+    const auto base = (device_run_dir() / file_base(name)).string();
     // Going from the exclusive to the shared reference lock is not one step
     // on Linux: between the two another process could take the exclusive
-    // lock and also believe it made the mutex. A short-lived guard lock makes
-    // the check and the change one step for every process of the device.
-    const int guard_fd = ::open((base.string() + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // lock and also believe it made the mutex. The guard makes the check and
+    // the change one step for every process of the device.
+    const int guard_fd = take_guard(base, true);
     if (guard_fd < 0) return nullptr;
-    bool ok = flock_retry(guard_fd, LOCK_EX);
+    s->lock_fd = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    s->ref_fd = ::open((base + ".ref").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool ok = s->lock_fd >= 0 && s->ref_fd >= 0;
     if (ok) {
         // Nobody else holding the reference lock means nobody has it open.
         *existed = ::flock(s->ref_fd, LOCK_EX | LOCK_NB) != 0;
         ok = flock_retry(s->ref_fd, LOCK_SH);
     }
     ::close(guard_fd);  // also drops the guard lock
+    if (ok) s->base = base;
     return ok ? s : nullptr;
 }
 

@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -57,10 +59,10 @@ private:
 
 // Control characters are written as \xNN, so that parameters cannot forge
 // lines of the log.
-std::string loggable(const std::u16string& text) {
+std::string loggable(const std::string& text) {
     std::string out;
     char buf[8];
-    for (char c : detail::to_utf8(text)) {
+    for (char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
             out += buf;
@@ -71,15 +73,65 @@ std::string loggable(const std::u16string& text) {
     return out;
 }
 
-void record(const std::u16string& file, const std::u16string& parameters, const char* outcome) {
+std::string loggable(const std::u16string& text) { return loggable(detail::to_utf8(text)); }
+
+void append_to_log(const std::string& line) {
     const fs::path log = device_state_dir() / "shell.log";
-    std::string line = "ShellExecuteEx " + loggable(file);
-    if (!parameters.empty()) line += " " + loggable(parameters);
-    line += std::string(" -> ") + outcome + "\n";
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
     ::close(fd);
+}
+
+void record(const std::u16string& file, const std::u16string& parameters, const std::string& outcome) {
+    std::string line = "ShellExecuteEx " + loggable(file);
+    if (!parameters.empty()) line += " " + loggable(parameters);
+    append_to_log(line + " -> " + outcome + "\n");
+}
+
+// The handler's program on the host, empty when there is none.
+std::string find_handler(HostHandler which) {
+    const bool mail = which == HostHandler::mail;
+    std::string name = device_profile().get(mail ? "mail_handler" : "open_handler", mail ? "xdg-email" : "xdg-open");
+    if (name.empty() || name == "none") return {};
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// An address with a scheme of two letters or more ("http:", "mailto:");
+// one letter would be a drive.
+bool is_address(const std::u16string& s, std::u16string* scheme) {
+    std::size_t i = 0;
+    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') ||
+                            (i > 0 && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' || s[i] == u'.' || s[i] == u'-'))))
+        ++i;
+    if (i < 2 || i >= s.size() || s[i] != u':') return false;
+    scheme->clear();
+    for (std::size_t k = 0; k < i; ++k) *scheme += char16_t(s[k] >= u'A' && s[k] <= u'Z' ? s[k] - u'A' + u'a' : s[k]);
+    return true;
+}
+
+void reap_in_background(pid_t pid, std::shared_ptr<ChildState> state) {
+    std::thread([pid, state] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!state) return;
+        std::lock_guard lock(state->m);
+        state->ended = true;
+        state->exit_code = WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
+        state->cv.notify_all();
+    }).detach();
 }
 
 std::u16string unquote(std::u16string s) {
@@ -95,13 +147,73 @@ bool ends_with_exe(const std::u16string& s) {
     return tail == u".exe";
 }
 
-BOOL fail(DWORD code, const std::u16string& file, const std::u16string& params, const char* why) {
+BOOL fail(DWORD code, const std::u16string& file, const std::u16string& params, const std::string& why) {
     record(file, params, why);
     SetLastError(code);
     return 0;
 }
 
+// A document or an address: the host's handler shows it.
+BOOL hand_over(SHELLEXECUTEINFO* info, const std::u16string& file, const std::u16string& params) {
+    std::u16string scheme;
+    std::string target;
+    HostHandler handler = HostHandler::open;
+    if (is_address(file, &scheme)) {
+        target = detail::to_utf8(file);
+        if (scheme == u"mailto") handler = HostHandler::mail;
+    } else {
+        const auto host = process::host_path_of(file);
+        std::error_code ec;
+        if (!host || !fs::exists(*host, ec)) return fail(ERROR_FILE_NOT_FOUND, file, params, "not found");
+        target = host->string();
+    }
+    const std::string program = find_handler(handler);
+    if (program.empty()) return fail(ERROR_NO_ASSOCIATION, file, params, "no host handler");
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return fail(ERROR_NO_ASSOCIATION, file, params, "cannot start " + program);
+    record(file, params, "handed to " + program + " " + loggable(target));
+    reap_in_background(pid, nullptr);
+    info->hInstApp = reinterpret_cast<HINSTANCE>(std::uintptr_t(33));
+    return 1;
+}
+
+// A bare program name ("iexplore.exe") is the handheld's: found at the
+// root, else in \Windows.
+std::optional<fs::path> program_host_path(const std::u16string& file) {
+    auto host = process::host_path_of(file);
+    std::error_code ec;
+    if (host && fs::is_regular_file(*host, ec)) return host;
+    if (file.find_first_of(u"\\/") == std::u16string::npos)
+        if (auto in_windows = process::host_path_of(u"\\Windows\\" + file); in_windows) return in_windows;
+    return host;
+}
+
 }  // namespace
+
+int hand_to_host(HostHandler handler, const std::vector<std::string>& arguments, const std::string& requester) {
+    const std::string line = loggable(requester);
+    std::string shown;
+    for (const auto& a : arguments) shown += " " + loggable(a);
+    const std::string program = find_handler(handler);
+    if (program.empty()) {
+        append_to_log(line + " -> no host handler\n");
+        return 0;
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        append_to_log(line + " -> cannot start " + program + "\n");
+        return 0;
+    }
+    append_to_log(line + " -> handed to " + program + shown + "\n");
+    return pid;
+}
+
+void record_shell_request(const std::string& line) { append_to_log(loggable(line) + "\n"); }
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     if (!info || !info->lpFile || !*info->lpFile) {
@@ -111,8 +223,8 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     const std::u16string file = unquote(info->lpFile);
     const std::u16string params = info->lpParameters ? info->lpParameters : u"";
     info->hProcess = nullptr;
-    if (!ends_with_exe(file)) return fail(ERROR_NO_ASSOCIATION, file, params, "no program");
-    const auto host = process::host_path_of(file);
+    if (!ends_with_exe(file)) return hand_over(info, file, params);
+    const auto host = program_host_path(file);
     std::error_code ec;
     if (!host || !fs::is_regular_file(*host, ec)) return fail(ERROR_FILE_NOT_FOUND, file, params, "not found");
     if (::access(host->c_str(), X_OK) != 0) return fail(ERROR_ACCESS_DENIED, file, params, "not executable");
@@ -136,15 +248,7 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     record(file, params, ("started " + std::to_string(pid)).c_str());
 
     auto state = std::make_shared<ChildState>();
-    std::thread([pid, state] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::lock_guard lock(state->m);
-        state->ended = true;
-        state->exit_code = WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
-        state->cv.notify_all();
-    }).detach();
+    reap_in_background(pid, state);
     if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
         info->hProcess = register_handle(std::make_shared<ProcessObject>(state));
     info->hInstApp = reinterpret_cast<HINSTANCE>(std::uintptr_t(33));  // > 32: success

@@ -91,7 +91,7 @@ public:
             db_ = nullptr;
             return;
         }
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(db_, 5000);  // as long as the registry waits
     }
     ~Connection() {
         if (db_) sqlite3_close_v2(db_);

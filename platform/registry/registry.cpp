@@ -78,6 +78,12 @@ INSERT OR IGNORE INTO reg_keys(id, parent, name, folded) VALUES
     (4, NULL, 'HKEY_USERS', 'hkey_users');
 PRAGMA user_version = 1;
 )sql";
+constexpr sqlite3_int64 schema_version = 1;
+
+// How long a registry call waits for another process's write to end before
+// it fails with the registry's error: a stopped writer must not stop the
+// device's other programs for longer.
+constexpr int lock_wait_ms = 5000;
 
 std::u16string fold(std::u16string_view s) {
     std::u16string out(s);
@@ -176,26 +182,30 @@ public:
         path_ = path;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        // The registry holds caller numbers: its owner's alone. SQLite gives
+        // its journal files the database file's mode.
+        if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             return false;
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(db_, lock_wait_ms);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms);
+        if (!exec("PRAGMA synchronous = NORMAL") || !exec("PRAGMA foreign_keys = ON")) return false;
+        // A registry that is set up already is only read here: a process
+        // stopped in the middle of a write must not keep others from reading.
+        if (query_integer("PRAGMA user_version") == schema_version && query_text("PRAGMA journal_mode") == "wal")
+            return prepare_all();
         // Two processes meeting a new database both set it up; switching the
         // journal mode does not wait on a busy database by itself.
-        if (!exec_retrying("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = NORMAL") ||
-            !exec("PRAGMA foreign_keys = ON"))
-            return false;
-        bool ready = false;
-        for (int attempt = 0; attempt < 1000 && !ready; ++attempt) {
-            if (!exec_retrying("BEGIN IMMEDIATE")) return false;
-            ready = exec(schema_sql) && exec("COMMIT");
-            if (!ready) {
-                exec("ROLLBACK");
-                if (!busy()) return false;
-                ::usleep(10000);
-            }
+        if (!exec_until("PRAGMA journal_mode = WAL", deadline)) return false;
+        for (;;) {
+            if (!exec_until("BEGIN IMMEDIATE", deadline)) return false;
+            if (exec(schema_sql) && exec("COMMIT")) break;
+            exec("ROLLBACK");
+            if (!busy() || std::chrono::steady_clock::now() >= deadline) return false;
+            ::usleep(10000);
         }
-        return ready && prepare_all();
+        return prepare_all();
     }
 
     bool busy() const {
@@ -203,13 +213,27 @@ public:
         return code == SQLITE_BUSY || code == SQLITE_LOCKED;
     }
 
-    bool exec_retrying(const char* sql) {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
+    // Retries while the database is busy, until the deadline.
+    bool exec_until(const char* sql, std::chrono::steady_clock::time_point deadline) {
+        for (;;) {
             if (exec(sql)) return true;
-            if (!busy()) return false;
+            if (!busy() || std::chrono::steady_clock::now() >= deadline) return false;
             ::usleep(10000);
         }
-        return false;
+    }
+
+    // The first column of the first row, or -1 / "" when there is none.
+    sqlite3_int64 query_integer(const char* sql) {
+        Statement s;
+        if (!s.prepare(db_, sql)) return -1;
+        Run r(s);
+        return r.step() == SQLITE_ROW ? r.integer(0) : -1;
+    }
+    std::string query_text(const char* sql) {
+        Statement s;
+        if (!s.prepare(db_, sql)) return {};
+        Run r(s);
+        return r.step() == SQLITE_ROW ? r.blob(0) : std::string();
     }
 
     const std::string& path() const { return path_; }

@@ -11,8 +11,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 
 #include <cstring>
 #include <functional>
@@ -304,6 +309,22 @@ void accept_loop(int listen_fd) {
     }
 }
 
+bool process_gone(std::uint32_t pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// Sockets of processes that ended without closing them (killed, crashed):
+// whoever finds one removes it.
+void remove_dead_sockets() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(device_run_dir(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".sock") continue;
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(name.c_str(), &end, 10);
+        if (end != name.c_str() + name.size() - 5 || pid == 0 || pid > 0x7FFFFFFF) continue;
+        if (process_gone(std::uint32_t(pid))) ::unlink(entry.path().c_str());
+    }
+}
+
 std::mutex listener_mutex;
 pid_t listener_pid = 0;
 std::string listener_dir;  // a test may move the process to a new device
@@ -314,6 +335,7 @@ int connect_to(std::uint32_t pid) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addr), sizeof address.addr) != 0) {
+        if (errno == ECONNREFUSED && process_gone(pid)) ::unlink(address.addr.sun_path);
         ::close(fd);
         return -1;
     }
@@ -428,6 +450,7 @@ void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);
     const std::string dir = device_run_dir().string();
     if (listener_pid == ::getpid() && listener_dir == dir) return;
+    remove_dead_sockets();
     SocketAddress address;
     if (!socket_address(std::uint32_t(::getpid()), address)) return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

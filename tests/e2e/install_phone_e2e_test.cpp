@@ -210,3 +210,63 @@ TEST(SmartphoneButton, RunsTheShortcutsCommandWithoutItsIconPart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> files_below(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) out.push_back(fs::relative(entry.path(), dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Install, CopiesTheProgramsAndTheBuiltAssetsAndNothingElse) {
+    testing_support::TempDevice device;
+    ASSERT_EQ(run({bin("devicectl"), "init"}), 0);
+    std::string out;
+    ASSERT_EQ(run({bin("devicectl"), "install", VOXTREL_BIN_DIR}, &out), 0) << out;
+    std::vector<std::string> expected{"setup.dll"};
+    for (const char* program : {"Voxtrel.exe", "VoxtrelCommands.exe"})
+        if (fs::exists(bin(program))) expected.push_back(program);
+    const auto assets = e2e::lines_of(fs::path(VOXTREL_BIN_DIR) / "assets.txt");
+    expected.insert(expected.end(), assets.begin(), assets.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_below(device.host("Program Files/Voxtrel")), expected);
+    // The sample skin and its pictures are among them.
+    EXPECT_TRUE(fs::is_regular_file(device.host("Program Files/Voxtrel/skins/sample/sample.skin")));
+    EXPECT_TRUE(fs::is_regular_file(device.host("Program Files/Voxtrel/skins/sample/frame.bmp")));
+    ASSERT_EQ(run({bin("devicectl"), "uninstall"}, &out), 0) << out;
+    EXPECT_FALSE(fs::exists(device.host("Program Files/Voxtrel")));
+}
+
+TEST(Install, RefusesAnAssetListNamingFilesOutsideTheBuild) {
+    testing_support::TempDevice device;
+    ASSERT_EQ(run({bin("devicectl"), "init"}), 0);
+    const fs::path build = device.host("fake-build");
+    fs::create_directories(build / "skins");
+    fs::copy_file(bin("setup.dll"), build / "setup.dll");
+    std::ofstream(build / "skins/a.skin") << "skin";
+    struct Row {
+        const char* line;
+        const char* error;
+    } rows[] = {
+        {"../profile.ini", "devicectl: assets.txt names '../profile.ini', which is not a file of the build"},
+        {"/etc/hostname", "devicectl: assets.txt names '/etc/hostname', which is not a file of the build"},
+        {"skins/../../x", "devicectl: assets.txt names 'skins/../../x', which is not a file of the build"},
+        {"skins/none.skin", "devicectl: assets.txt names skins/none.skin, which is not built"},
+    };
+    for (const auto& r : rows) {
+        std::ofstream(build / "assets.txt") << "skins/a.skin\n" << r.line << "\n";
+        std::string out;
+        EXPECT_EQ(run({bin("devicectl"), "install", build.string()}, &out), 1) << r.line;
+        EXPECT_EQ(out.rfind(r.error, 0), 0u) << out;
+        EXPECT_FALSE(fs::exists(device.host("Program Files/Voxtrel"))) << r.line;
+    }
+    fs::remove(build / "assets.txt");
+    std::string out;
+    EXPECT_EQ(run({bin("devicectl"), "install", build.string()}, &out), 1);
+    EXPECT_NE(out.find("holds no assets.txt"), std::string::npos) << out;
+}
+
+}  // namespace

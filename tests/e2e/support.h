@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "tests/support/peer_checks.h"
+#include "tests/support/run_tool.h"
 
 #include <chrono>
 #include <filesystem>
@@ -43,16 +44,9 @@ inline int wait_for(pid_t pid) {
 
 // Runs a program to its end; its output (stdout and stderr) goes to *output.
 inline int run(const std::vector<std::string>& argv, std::string* output = nullptr) {
-    char name[] = "/tmp/voxtrel-e2e-out-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ::close(fd);
-    const int rc = wait_for(spawn(argv, name));
-    if (output) {
-        std::ifstream in(name);
-        *output = std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    std::filesystem::remove(name);
-    return rc;
+    const auto result = testing_support::run_tool(argv);
+    if (output) *output = result.out;
+    return result.status;
 }
 
 using testing_support::read_file;

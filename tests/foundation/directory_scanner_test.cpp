@@ -81,6 +81,17 @@ TEST_F(Scanner, ReportsFilesBreadthFirstThenFinishes) {
     }
 }
 
+TEST_F(Scanner, NeverQueuesAFolderLink) {
+    std::filesystem::create_directory_symlink(".", device_.host("Rec/Sub/loop"));
+    std::filesystem::create_directory_symlink("../Other", device_.host("Rec/other"));
+    Collect listener;
+    DirectoryScanner scanner(listener);
+    scanner.start(u"\\Rec", true);
+    run_to_end(listener);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"\\Rec\\a.wav", "\\Rec\\b.wav", "\\Rec\\c.wav",
+                                                         "\\Rec\\Sub\\d.wav", "\\Rec\\Sub\\e.wav", "finished"}));
+}
+
 TEST_F(Scanner, EachEntryCostsOneStep) {
     Collect listener;
     DirectoryScanner scanner(listener);

@@ -72,6 +72,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {"F c.mp3", "D Rec"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Folder links on the host ("loop -> ." inside the tree, a second name for a
+// sibling) are neither reported nor entered, whether the walk recurses itself
+// or its caller recurses from on_directory; a link to a file is a file.
+TEST_F(Walk, NeverFollowsAFolderLink) {
+    fs::create_directory_symlink(".", device.host("Rec/sub1/loop"));
+    fs::create_directory_symlink("sub2", device.host("Rec/again"));
+    fs::create_symlink("a.mp3", device.host("Rec/alias.mp3"));
+    Recorder r;
+    walk_directory(r, u"\\Rec", u"*.mp3", u"*", true);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"F \\Rec\\a.mp3", "F \\Rec\\alias.mp3", "D \\Rec\\sub1",
+                                                 "F \\Rec\\sub1\\c.mp3", "D \\Rec\\sub2", "F \\Rec\\sub2\\d.mp3",
+                                                 "D \\Rec\\sub2\\deeper", "F \\Rec\\sub2\\deeper\\e.mp3"}));
+
+    struct SelfRecursing : DirectoryWalkCallback {
+        std::vector<std::u16string> files;
+        bool on_file(const std::u16string& p) override {
+            files.push_back(p);
+            return files.size() < 100;
+        }
+        bool on_directory(const std::u16string& p) override {
+            walk_directory(*this, p, u"*", u"*", false);
+            return true;
+        }
+    } caller;
+    walk_directory(caller, u"\\Rec", u"*", u"*", false);
+    EXPECT_EQ(caller.files.size(), 6u) << "each of the six files once";
+}
+
 TEST_F(Walk, PathCollectorKeepsBothLists) {
     PathCollector c;
     walk_directory(c, u"%my_documents%/../Rec", u"*", u"*", false);

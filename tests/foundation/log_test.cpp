@@ -1,6 +1,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -174,14 +175,15 @@ namespace {
 TEST(LogSwitch, DevicectlTurnsLoggingOn) {
     testing_support::TempDevice device;
     const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl";
-    ASSERT_EQ(std::system((devicectl + " init > /dev/null").c_str()), 0);
+    using testing_support::run_tool;
+    ASSERT_EQ(run_tool({devicectl, "init"}).status, 0);
     get_log() << u"before\n";
-    ASSERT_EQ(std::system((devicectl + " reg set 'HKCU\\Software\\QUARN' Log dword 1").c_str()), 0);
+    ASSERT_EQ(run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "1"}).status, 0);
     get_log() << u"after\n";
     std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, std::string("\xFF\xFE" "a\0f\0t\0e\0r\0\n\0", 14));
-    ASSERT_EQ(std::system((devicectl + " reg set 'HKCU\\Software\\QUARN' Log dword 0").c_str()), 0);
+    ASSERT_EQ(run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "0"}).status, 0);
     get_log();
 }
 

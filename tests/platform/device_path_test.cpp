@@ -2,6 +2,7 @@
 #include "platform/device/module_path.h"
 #include "platform/device/special_folders.h"
 #include "platform/kernel/host_text.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ TEST_P(Resolve, MapsUnderTheRoot) {
     fs::create_symlink("/tmp", device.host("escape"));
     fs::create_symlink(device.host("My Documents"), device.host("docs-link"));
     fs::create_symlink(device.host(".device"), device.host("state-link"));
+    fs::create_directory_symlink(device.root(), device.host("root-link"));
+    fs::create_directory_symlink(device.host(".device/run"), device.host("run-link"));
+    fs::create_directory_symlink("..", device.host("My Documents/up"));
 
     const auto& c = GetParam();
     ce::SetLastError(0);
@@ -68,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\Temp\\..\\STATE-LINK", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\root-link\\My Documents\\My Voxtrel\\Note.MP3", "root-link/My Documents/My Voxtrel/Note.MP3",
+                    true, 0},
+        ResolveCase{u"\\root-link\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\ROOT-LINK\\root-link\\.Device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\My Documents\\up\\.device\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\Temp\\..\\root-link\\x\\..\\.device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+        ResolveCase{u"\\run-link\\lock", nullptr, false, ce::ERROR_ACCESS_DENIED},
         ResolveCase{u"\\My Documents\\a?.mp3", nullptr, false, ce::ERROR_INVALID_NAME},
         ResolveCase{u"\\My Documents\\a:b", nullptr, false, ce::ERROR_INVALID_NAME}));
 
@@ -109,12 +120,15 @@ TEST(ModulePath, InstalledProgramHasItsDevicePath) {
     testing_support::TempDevice device;
     fs::create_directories(device.host("Program Files/Voxtrel"));
     fs::copy_file("/proc/self/exe", device.host("Program Files/Voxtrel/Voxtrel.exe"));
-    auto out = device.host("out.txt");
-    std::string command = "VOXTREL_PRINT_MODULE=1 '" + device.host("Program Files/Voxtrel/Voxtrel.exe").string() +
-                          "' --gtest_filter=ModulePath.PrintForParent > '" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(out);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
+    ::setenv("VOXTREL_PRINT_MODULE", "1", 1);
+    testing_support::ToolOptions stdout_only;
+    stdout_only.merge_stderr = false;
+    const auto run = testing_support::run_tool(
+        {device.host("Program Files/Voxtrel/Voxtrel.exe").string(), "--gtest_filter=ModulePath.PrintForParent"},
+        stdout_only);
+    ::unsetenv("VOXTREL_PRINT_MODULE");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string& all = run.out;
     EXPECT_NE(all.find("MODULE=\\Program Files\\Voxtrel\\Voxtrel.exe"), std::string::npos) << all;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -201,6 +202,50 @@ TEST(Files, FindFirstNextInNameOrder) {
     while (ce::FindNextFileW(h, &data)) root.push_back(data.cFileName);
     ce::FindClose(h);
     EXPECT_EQ(root, (std::vector<std::u16string>{u"Lang"}));
+
+    fs::create_directory_symlink(device.root(), device.host("rootlink"));
+    h = ce::FindFirstFileW(u"\\rootlink\\*", &data);  // nor through a link to the root
+    std::vector<std::u16string> linked{data.cFileName};
+    while (ce::FindNextFileW(h, &data)) linked.push_back(data.cFileName);
+    ce::FindClose(h);
+    EXPECT_EQ(linked, (std::vector<std::u16string>{u"Lang", u"rootlink"}));
+}
+
+// UTF-8 cannot carry a lone surrogate: each such name still gets a host file
+// of its own, apart from its neighbours and from U+FFFD, and lists as written.
+TEST(Files, LoneSurrogatesNameTheirOwnFiles) {
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("Names"));
+    const std::u16string names[] = {u"a\xD800", u"a\xD801", u"a\xDC00", u"a\uFFFD", u"a\xD83C\xDFB5",
+                                    u"a\xDBFF\xDBFF"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        ce::HANDLE h = ce::CreateFileW(u"\\Names\\" + names[i], ce::GENERIC_WRITE, 0, ce::CREATE_NEW, 0);
+        ASSERT_NE(h, ce::INVALID_HANDLE_VALUE) << i << " error " << ce::GetLastError();
+        ce::DWORD n = 0;
+        ce::WriteFile(h, &i, 1, &n);
+        ce::CloseHandle(h);
+    }
+    std::vector<std::u16string> listed;
+    ce::WIN32_FIND_DATAW data;
+    ce::HANDLE search = ce::FindFirstFileW(u"\\Names\\*", &data);
+    for (bool more = search != ce::INVALID_HANDLE_VALUE; more; more = ce::FindNextFileW(search, &data)) {
+        listed.push_back(data.cFileName);
+        EXPECT_EQ(data.nFileSizeLow, 1u);
+    }
+    ce::FindClose(search);
+    std::vector<std::u16string> expected(std::begin(names), std::end(names));
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        ce::HANDLE h = ce::CreateFileW(u"\\Names\\" + names[i], ce::GENERIC_READ, ce::FILE_SHARE_READ,
+                                       ce::OPEN_EXISTING, 0);
+        unsigned char b = 0xFF;
+        ce::DWORD n = 0;
+        ce::ReadFile(h, &b, 1, &n);
+        ce::CloseHandle(h);
+        EXPECT_EQ(b, i) << "name " << i << " reads its own file";
+    }
 }
 
 TEST(StorageCards, ListedInsertedCardsWithTheirSize) {

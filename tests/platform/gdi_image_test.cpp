@@ -406,4 +406,33 @@ TEST_F(PictureLoaders, ShellLoaderFindsDevicePathsWithoutRegardToCase) {
     EXPECT_EQ(SHLoadDIBitmap(u"\\..\\..\\etc\\passwd"), nullptr);
 }
 
+// The shell loader takes the device's one path mapping: a picture reached
+// through a link that leaves the device, or in its state folder, is refused.
+TEST_F(PictureLoaders, ShellLoaderRefusesWhatTheDeviceHides) {
+    const fs::path picture = fixtures_->convert("three.png", {"-type", "Palette"}, "BMP3:s.bmp");
+    char outside[] = "/tmp/voxtrel-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(outside), nullptr);
+    fs::copy_file(picture, fs::path(outside) / "out.bmp");
+    fs::create_directory_symlink(outside, device_.host("outside"));
+    fs::copy_file(picture, device_.host(".device/shot.bmp"));
+    fs::create_directory_symlink(device_.root(), device_.host("rootlink"));
+    fs::copy_file(picture, device_.host("inside.bmp"));
+    const struct {
+        const char16_t* path;
+        bool loads;
+    } rows[] = {
+        {u"\\INSIDE.BMP", true},
+        {u"\\rootlink\\inside.bmp", true},
+        {u"\\outside\\out.bmp", false},
+        {u"\\.device\\shot.bmp", false},
+        {u"\\rootlink\\.Device\\shot.bmp", false},
+    };
+    for (const auto& row : rows) {
+        HBITMAP bmp = SHLoadDIBitmap(row.path);
+        EXPECT_EQ(bmp != nullptr, row.loads) << std::string(row.path, row.path + std::char_traits<char16_t>::length(row.path));
+        if (bmp) DeleteObject(bmp);
+    }
+    fs::remove_all(outside);
+}
+
 }  // namespace

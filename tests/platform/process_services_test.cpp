@@ -7,11 +7,16 @@
 #include "platform/shell/registry_notify.h"
 #include "platform/system/last_error.h"
 #include "platform/system/system_info.h"
+#include "platform/window/window_internal.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +30,60 @@ namespace {
 
 using namespace ce;
 namespace fs = std::filesystem;
+
+// The id of a process that has ended.
+pid_t ended_process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A socket file nobody listens on, as a killed process leaves it.
+void leave_socket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << path;
+    ::close(fd);
+}
+
+TEST(RunFolder, FilesOfEndedProcessesAreRemovedByWhoeverFindsThem) {
+    testing_support::TempDevice device;
+    const fs::path run = device.host(".device/run");
+    const std::string dead = std::to_string(ended_process());
+    const std::string alive = std::to_string(::getppid());  // whoever started the tests
+    leave_socket(run / (dead + ".sock"));
+    leave_socket(run / (alive + ".sock"));
+    for (const char* ext : {".lock", ".ref", ".guard"}) std::ofstream(run / (std::string("mutex-Left") + ext));
+
+    HANDLE held = CreateMutex(nullptr, FALSE, u"Held");
+    ASSERT_NE(held, nullptr);
+    detail::ensure_message_listener();
+    HANDLE other = CreateMutex(nullptr, FALSE, u"Other");
+    ASSERT_NE(other, nullptr);
+    struct Row {
+        std::string file;
+        bool kept;
+    } rows[] = {
+        {dead + ".sock", false},        {alive + ".sock", true},       {std::to_string(::getpid()) + ".sock", true},
+        {"mutex-Left.lock", false},     {"mutex-Left.ref", false},     {"mutex-Left.guard", false},
+        {"mutex-Held.lock", true},      {"mutex-Held.ref", true},      {"mutex-Held.guard", true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(fs::exists(run / r.file), r.kept) << r.file;
+
+    // The last handle of a mutex takes its files along; one still open
+    // elsewhere keeps them.
+    HANDLE again = CreateMutex(nullptr, FALSE, u"Held");
+    CloseHandle(held);
+    EXPECT_TRUE(fs::exists(run / "mutex-Held.ref"));
+    CloseHandle(again);
+    CloseHandle(other);
+    for (const char* file : {"mutex-Held.lock", "mutex-Held.ref", "mutex-Held.guard", "mutex-Other.ref"})
+        EXPECT_FALSE(fs::exists(run / file)) << file;
+}
 
 TEST(Mutex, OwnershipIsPerThreadAndRecursive) {
     testing_support::TempDevice device;

@@ -1,4 +1,5 @@
 #include "platform/registry/registry.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -361,5 +362,50 @@ TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
     sqlite3_close(db);
     EXPECT_EQ(verdict, "ok");
 }
+
+// Another process holds the registry's write lock and stops there (the
+// sqlite3 shell in the middle of a transaction); devicectl, a process of
+// its own, then makes its first registry access.
+struct HeldLockCase {
+    const char* name;
+    bool schema_exists;
+    std::vector<std::string> args;  // devicectl's
+    int status;
+    const char* out;  // prefix of its output
+};
+
+void PrintTo(const HeldLockCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryBehindAStoppedWriter : public ::testing::TestWithParam<HeldLockCase> {};
+
+TEST_P(RegistryBehindAStoppedWriter, ReadsAtOnceOrFailsInBoundedTime) {
+    testing_support::TempDevice device;
+    const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl";
+    if (GetParam().schema_exists) {
+        const auto set = testing_support::run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "1"});
+        ASSERT_EQ(set.status, 0) << set.out;
+    }
+    testing_support::ToolProcess writer({"sqlite3", (device.root() / ".device/registry.db").string()});
+    ASSERT_TRUE(writer.started());
+    writer.write("PRAGMA journal_mode = WAL;\nBEGIN IMMEDIATE;\nCREATE TABLE held(x);\nSELECT 'held';\n");
+    ASSERT_TRUE(writer.read_until("held\n", 10000)) << writer.output();
+
+    std::vector<std::string> argv{devicectl};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    testing_support::ToolOptions options;
+    options.timeout_ms = 20000;  // far beyond the registry's own bound
+    const auto got = testing_support::run_tool(argv, options);
+    EXPECT_FALSE(got.timed_out) << "still waiting for the stopped writer";
+    EXPECT_EQ(got.status, GetParam().status) << got.out;
+    EXPECT_EQ(got.out.rfind(GetParam().out, 0), 0u) << got.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryBehindAStoppedWriter,
+    ::testing::Values(HeldLockCase{"read", true, {"reg", "get", "HKCU\\Software\\QUARN", "Log"}, 0, "dword 1\n"},
+                      HeldLockCase{"write", true, {"reg", "set", "HKCU\\x", "N", "dword", "2"}, 1,
+                                   "devicectl: registry error"},
+                      HeldLockCase{"new_registry", false, {"reg", "get", "HKCU"}, 1, "devicectl: registry error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/peer_checks.h"
+#include "tests/support/run_tool.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,14 +33,10 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& arguments) {
-    Outcome r{-1, {}};
-    if (FILE* p = ::popen((devicectl + " " + arguments + " 2>&1").c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-        r.status = WEXITSTATUS(::pclose(p));
-    }
-    return r;
+Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), devicectl);
+    const auto got = testing_support::run_tool(arguments);
+    return {got.status, got.out};
 }
 
 using testing_support::eventually;
@@ -59,7 +56,7 @@ protected:
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
         }
-        run("shell stop");
+        run({"shell", "stop"});
     }
     // A window of the peer at 10,40 of 100 x 80, painted red.
     void start_peer() {
@@ -84,7 +81,7 @@ protected:
 TEST_F(ScreenDevicectl, ScreenshotShowsThePeersWindow) {
     start_peer();
     const fs::path shot = device_.host("shot.png");
-    const Outcome r = run("screenshot " + shot.string());
+    const Outcome r = run({"screenshot", shot.string()});
     ASSERT_EQ(r.status, 0) << r.out;
     auto image = read_png(shot);
     ASSERT_TRUE(image);
@@ -100,19 +97,19 @@ TEST_F(ScreenDevicectl, ScreenshotShowsThePeersWindow) {
 
 TEST_F(ScreenDevicectl, TapKeyAndTypeReachThePeersWindow) {
     start_peer();
-    Outcome r = run("tap 30 70");
+    Outcome r = run({"tap", "30", "70"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("down 20,30\nup 20,30\n")) << input_log();
-    r = run("key Enter");
+    r = run({"key", "Enter"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("key 13\nchar \r\n")) << input_log();
-    r = run("key q");
+    r = run({"key", "q"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("key 81\nchar q\n")) << input_log();
-    r = run("key '#'");
+    r = run({"key", "#"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("key 120\nchar #\n")) << input_log();
-    r = run("type 'hé'");
+    r = run({"type", "hé"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("char h\nchar é\n")) << input_log();
 }
@@ -120,27 +117,27 @@ TEST_F(ScreenDevicectl, TapKeyAndTypeReachThePeersWindow) {
 TEST_F(ScreenDevicectl, BadArgumentsAreRefused) {
     start_peer();
     const struct {
-        const char* arguments;
+        std::vector<std::string> arguments;
         const char* says;
     } cases[] = {
-        {"key Nope", "unknown key \"Nope\""},
-        {"tap 240 5", "off the 240x320 screen"},
-        {"tap -1 5", "off the"},
-        {"tap 1x 5", "usage: devicectl tap X Y"},
-        {"tap 1", "usage: devicectl tap X Y"},
-        {"screenshot", "usage: devicectl screenshot FILE.png"},
+        {{"key", "Nope"}, "unknown key \"Nope\""},
+        {{"tap", "240", "5"}, "off the 240x320 screen"},
+        {{"tap", "-1", "5"}, "off the"},
+        {{"tap", "1x", "5"}, "usage: devicectl tap X Y"},
+        {{"tap", "1"}, "usage: devicectl tap X Y"},
+        {{"screenshot"}, "usage: devicectl screenshot FILE.png"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.arguments);
-        EXPECT_NE(r.status, 0) << c.arguments;
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.arguments << ": " << r.out;
+        EXPECT_NE(r.status, 0) << c.says;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.says << ": " << r.out;
     }
     EXPECT_EQ(input_log(), "") << "nothing reached the program";
 }
 
 TEST_F(ScreenDevicectl, WithoutAProgramTheScreenIsBlankAndInputHasNowhereToGo) {
     const fs::path shot = device_.host("blank.png");
-    Outcome r = run("screenshot " + shot.string());
+    Outcome r = run({"screenshot", shot.string()});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("no program shows the screen"), std::string::npos) << r.out;
     auto image = read_png(shot);
@@ -148,7 +145,7 @@ TEST_F(ScreenDevicectl, WithoutAProgramTheScreenIsBlankAndInputHasNowhereToGo) {
     EXPECT_EQ(image->width, 240);
     EXPECT_EQ(image->height, 320);
     EXPECT_EQ(image->pixels[0] & 0xFFFFFF, 0u);
-    r = run("tap 1 1");
+    r = run({"tap", "1", "1"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("no program shows the screen"), std::string::npos) << r.out;
     // The screen outlives the program; once the shell is gone too, nothing
@@ -158,14 +155,14 @@ TEST_F(ScreenDevicectl, WithoutAProgramTheScreenIsBlankAndInputHasNowhereToGo) {
     ::waitpid(peer_, nullptr, 0);
     peer_ = -1;
     EXPECT_TRUE(eventually([&] {
-        run("screenshot " + shot.string());
+        run({"screenshot", shot.string()});
         auto after = read_png(shot);
         return after && (after->pixels[size_t(50) * 240 + 50] & 0xFFFFFF) == 0;
     })) << "the ended program's window is gone from the screen";
     EXPECT_NE(ce::display_owner_process(), 0u);
-    ASSERT_EQ(run("shell stop").status, 0);
+    ASSERT_EQ(run({"shell", "stop"}).status, 0);
     EXPECT_EQ(ce::display_owner_process(), 0u);
-    r = run("key Enter");
+    r = run({"key", "Enter"});
     EXPECT_NE(r.status, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/peer_checks.h"
+#include "tests/support/run_tool.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -40,14 +41,13 @@ struct Outcome {
     std::string out;
 };
 
+// devicectl with the words of `arguments` (none of them holds a space).
 Outcome run(const std::string& arguments) {
-    Outcome r{-1, {}};
-    if (FILE* p = ::popen((devicectl + " " + arguments + " 2>&1").c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-        r.status = WEXITSTATUS(::pclose(p));
-    }
-    return r;
+    std::vector<std::string> argv{devicectl};
+    std::istringstream words(arguments);
+    for (std::string w; words >> w;) argv.push_back(w);
+    const auto got = testing_support::run_tool(argv);
+    return {got.status, got.out};
 }
 
 struct Shot {

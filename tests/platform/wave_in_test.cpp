@@ -84,10 +84,11 @@ TEST(WaveIn, LoopingMicrophoneStartsTheFileAgain) {
 TEST(WaveIn, MicrophoneReadsAToolMadeFileWithExtraChunks) {
     TempDevice device(wave_profile({{"mic", "\\tool.wav"}}));
     const auto file = device.host("tool.wav");
-    ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i 'sine=frequency=300:duration=0.3:sample_rate=16000' "
-                           "-ac 1 -c:a pcm_s16le -metadata title=t '" + file.string() + "'").c_str()),
-              0);
-    std::string expected = run_output("sox '" + file.string() + "' -t raw -");
+    const auto made = testing_support::run_tool({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                 "sine=frequency=300:duration=0.3:sample_rate=16000", "-ac", "1",
+                                                 "-c:a", "pcm_s16le", "-metadata", "title=t", file.string()});
+    ASSERT_EQ(made.status, 0) << made.out;
+    std::string expected = run_output({"sox", file.string(), "-t", "raw", "-"});
     ASSERT_EQ(expected.size(), 4800u * 2);
     Recording rec(Format {1, 16, 16000}, 3, 3200 * 2);
     ASSERT_TRUE(rec.run());

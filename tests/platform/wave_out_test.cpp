@@ -80,7 +80,7 @@ TEST_P(WaveOutPlayback, SpeakerFileHoldsExactlyWhatWasWritten) {
     EXPECT_EQ(s.format.rate, f.rate);
     EXPECT_TRUE(s.data == expected) << "speaker got " << s.data.size() << " bytes, expected " << expected.size();
     // A real tool agrees on what the file holds.
-    EXPECT_EQ(std::stoul(run_output("soxi -s '" + path.string() + "'")), expected.size() / fb);
+    EXPECT_EQ(std::stoul(run_output({"soxi", "-s", path.string()})), expected.size() / fb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveOutPlayback,

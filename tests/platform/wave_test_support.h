@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wave/mmsystem.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -97,15 +98,10 @@ inline Bytes read_file(const std::filesystem::path& path) {
 }
 
 // What a program prints on stdout.
-inline std::string run_output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+inline std::string run_output(const std::vector<std::string>& argv) {
+    testing_support::ToolOptions stdout_only;
+    stdout_only.merge_stderr = false;
+    return testing_support::run_tool(argv, stdout_only).out;
 }
 
 // Waits up to five seconds for `done`.

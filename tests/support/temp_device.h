@@ -20,7 +20,12 @@ public:
         // set them for a person's use.
         for (const char* name : {"VOXTREL_AUDIO", "VOXTREL_MIC", "VOXTREL_DISPLAY"}) ::unsetenv(name);
         ce::device_run_dir();
-        profile.save(ce::device_profile_path());
+        // Nothing a test does may open a browser or a mail program on the
+        // host: tests that want a handler name their own recording stub.
+        ce::DeviceProfile own = profile;
+        for (const char* handler : {"open_handler", "mail_handler"})
+            if (!profile.values().count(handler)) own.set(handler, "none");
+        own.save(ce::device_profile_path());
     }
     ~TempDevice() {
         std::error_code ec;

@@ -10,6 +10,8 @@ namespace devicectl {
 namespace {
 
 int set_profile_key(const std::string& key, const std::string& value) {
+    ce::ProfileLock lock(ce::device_profile_path());
+    if (!lock.held()) return fail("cannot lock the profile");
     // The profile file itself, without the environment's overrides.
     auto profile = ce::DeviceProfile::load(ce::device_profile_path());
     profile.set(key, value);

@@ -49,6 +49,10 @@ int insert(const std::vector<std::string>& args) {
         return fail("not a card name: '" + name + "'");
     if (!fs::exists(ce::device_profile_path())) return fail("no device at " + ce::device_root().string());
 
+    // From reading the card list to writing it back: a card inserted by
+    // another devicectl meanwhile would otherwise be lost.
+    ce::ProfileLock lock(ce::device_profile_path());
+    if (!lock.held()) return fail("cannot lock the profile");
     auto cards = ce::listed_storage_cards();
     bool listed = false;
     for (auto& card : cards)
@@ -79,6 +83,8 @@ int remove(const std::vector<std::string>& args) {
     if (args.size() != 2) return fail("usage: card remove NAME");
     const std::string& name = args[1];
     auto wanted = ce::from_host_text(name);
+    ce::ProfileLock lock(ce::device_profile_path());
+    if (!lock.held()) return fail("cannot lock the profile");
     auto cards = ce::listed_storage_cards();
     std::vector<ce::StorageCard> kept;
     bool found = false;

@@ -1,5 +1,6 @@
 // install and uninstall: the stand-in for the handheld's CAB installer. It
-// copies the deliverables and assets into \Program Files\Voxtrel, keeps
+// copies the deliverables and the assets the build lists in its assets.txt
+// (nothing else of the build folder) into \Program Files\Voxtrel, keeps
 // "InstallDir", makes the Start-menu shortcut and calls the four hooks of
 // setup.dll in the installer's order; uninstall calls the removal hooks and
 // removes what install put there.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,27 +80,34 @@ bool device_exists() { return fs::exists(ce::device_profile_path()); }
 // environment, as the installed programs do.
 void export_device() { ::setenv("VOXTREL_DEVICE", ce::device_root().c_str(), 1); }
 
-bool copy_tree(const fs::path& from, const fs::path& to, const std::u16string& device_to,
-               std::vector<std::u16string>& installed, std::string* error) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path rel = fs::relative(it->path(), from, ec);
-        std::u16string device_path = device_to;
-        for (const auto& part : rel) device_path += u"\\" + utf16(part.string());
-        if (it->is_directory()) {
-            fs::create_directories(to / rel, ec);
-        } else if (it->is_regular_file()) {
-            fs::create_directories((to / rel).parent_path(), ec);
-            fs::copy_file(it->path(), to / rel, fs::copy_options::overwrite_existing, ec);
-            if (ec) {
-                *error = "cannot copy " + it->path().string() + ": " + ec.message();
-                return false;
-            }
-            installed.push_back(device_path);
-        }
+// The build's list of its assets (bin/assets.txt): one path a line,
+// relative to the bin folder, '/' between levels. A line that leaves the
+// folder is refused rather than copied from somewhere else.
+std::optional<std::vector<fs::path>> read_asset_list(const fs::path& build, std::string* error) {
+    std::ifstream in(build / "assets.txt");
+    if (!in) {
+        *error = build.string() + " holds no assets.txt (build the skins first)";
+        return std::nullopt;
     }
-    return true;
+    std::vector<fs::path> assets;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const fs::path rel(line);
+        bool ok = rel.is_relative() && line.find('\\') == std::string::npos;
+        for (const auto& part : rel)
+            if (part.empty() || part == "." || part == "..") ok = false;
+        if (!ok) {
+            *error = "assets.txt names '" + line + "', which is not a file of the build";
+            return std::nullopt;
+        }
+        std::error_code ec;
+        if (!fs::is_regular_file(build / rel, ec)) {
+            *error = "assets.txt names " + line + ", which is not built";
+            return std::nullopt;
+        }
+        assets.push_back(rel);
+    }
+    return assets;
 }
 
 int install(const std::vector<std::string>& args) {
@@ -107,6 +116,9 @@ int install(const std::vector<std::string>& args) {
     const fs::path build = fs::absolute(args[1]);
     if (!fs::is_regular_file(build / "setup.dll")) return fail(build.string() + " holds no setup.dll");
     if (fs::exists(manifest_path())) return fail("Voxtrel is installed already (devicectl uninstall first)");
+    std::string asset_error;
+    const auto assets = read_asset_list(build, &asset_error);
+    if (!assets) return fail(asset_error);
     ce::create_device_folders();
     export_device();
 
@@ -136,13 +148,14 @@ int install(const std::vector<std::string>& args) {
         fs::permissions(*target / name, fs::perms::owner_all, fs::perm_options::add, ec);
         installed.push_back(install_dir + u"\\" + utf16(name));
     }
-    // Skins, language files and sounds: <build>/assets, else the folder
-    // beside the build's bin folder.
-    for (const fs::path& assets : {build / "assets", build.parent_path() / "assets"}) {
-        if (!fs::is_directory(assets)) continue;
-        std::string error;
-        if (!copy_tree(assets, *target, install_dir, installed, &error)) return fail(error);
-        break;
+    // Skins with their pictures, and whatever else the build lists.
+    for (const auto& rel : *assets) {
+        fs::create_directories((*target / rel).parent_path(), ec);
+        fs::copy_file(build / rel, *target / rel, fs::copy_options::overwrite_existing, ec);
+        if (ec) return fail("cannot copy " + rel.string() + ": " + ec.message());
+        std::u16string device_path = install_dir;
+        for (const auto& part : rel) device_path += u"\\" + utf16(part.string());
+        installed.push_back(device_path);
     }
     if (!write_registry_string(install_key, u"InstallDir", install_dir)) return fail("cannot write InstallDir");
     const std::u16string shortcut = program_shortcut();

@@ -1,6 +1,8 @@
 // devicectl: creates and drives an emulated handheld (the device folder).
 #include "tools/devicectl/verbs.h"
 
+#include "platform/device/device.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -29,6 +31,22 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, "  help                          this text\n");
 }
 
+// A verb's usage, one form a line, as "devicectl FORM  what it does".
+void print_verb_usage(const devicectl::Verb& verb) {
+    std::string usage = verb.usage;
+    std::size_t start = 0;
+    while (start < usage.size()) {
+        std::size_t end = usage.find('\n', start);
+        if (end == std::string::npos) end = usage.size();
+        const std::string line = usage.substr(start, end - start);
+        const std::size_t text = line.find_first_not_of(' ');
+        // A form starts two spaces in; deeper lines go on describing it.
+        if (text == 2) std::printf("usage: devicectl %s\n", line.c_str() + text);
+        else if (text != std::string::npos) std::printf("               %s\n", line.c_str());
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,8 +59,18 @@ int main(int argc, char** argv) {
         print_usage(stdout);
         return 0;
     }
-    for (const auto& v : devicectl::verbs())
-        if (args[0] == v.name) return v.run(args);
+    for (const auto& v : devicectl::verbs()) {
+        if (args[0] != v.name) continue;
+        // Asked anywhere on the line, so that "--help" never becomes a file
+        // name, a card or a registry key.
+        if (std::find(args.begin() + 1, args.end(), "--help") != args.end()) {
+            print_verb_usage(v);
+            return 0;
+        }
+        if (v.needs_device && !std::filesystem::exists(ce::device_profile_path()))
+            return devicectl::fail("no device at " + ce::device_root().string() + " (run devicectl init)");
+        return v.run(args);
+    }
     devicectl::fail("unknown verb '" + args[0] + "'");
     print_usage(stderr);
     return 2;

@@ -14,6 +14,9 @@ struct Verb {
     const char* name;
     const char* usage;  // one line per form, without the tool's name
     VerbFunction run;
+    // Every verb but init works on an existing device only: one that made
+    // the missing folder would hide a mistyped VOXTREL_DEVICE.
+    bool needs_device = true;
 };
 
 std::vector<Verb>& verbs();
