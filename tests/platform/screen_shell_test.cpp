@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -442,6 +443,30 @@ TEST_F(ShellSdl, OneWindowShowsEveryProgram) {
     EXPECT_EQ(device_windows(), before + 1) << "still the one window";
     run("shell stop");
     EXPECT_TRUE(eventually([&] { return device_windows() == before; })) << "the window goes with the shell";
+}
+
+// A killed program that its parent has not reaped yet is gone from the
+// screen all the same.
+TEST_F(ShellScreen, KilledProgramLeavesTheScreenBeforeItIsReaped) {
+    start("screen Back FF0000 10 40 100 80", "Back");
+    const pid_t front = start("screen Front 00FF00 60 80 100 80", "Front");
+    ASSERT_TRUE(shows(100, 100, kGreen));
+    ::kill(front, SIGKILL);
+    EXPECT_TRUE(shows(100, 100, kRed));
+    EXPECT_EQ(ce::FindWindow(u"Front", nullptr), nullptr);
+    end(front);
+}
+
+// A shell whose device folder is removed ends without making any of it again.
+TEST_F(ShellScreen, ShellLeavesARemovedDeviceAlone) {
+    const pid_t p = start("screen Back FF0000 10 40 100 80", "Back");
+    const ce::DWORD shell = ce::device_shell_process();
+    end(p);
+    std::error_code ec;
+    fs::remove_all(device_.root(), ec);
+    EXPECT_TRUE(eventually([&] { return ended(shell); })) << "the shell outlives its device";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(device_.root())) << "the device folder came back";
 }
 
 // A program that paints after the shell went brings it back, and the
