@@ -137,6 +137,7 @@ private:
     HWND grab_window_ = nullptr;
     HWND ok_window_ = nullptr;  // whose OK the stylus went down on
     std::chrono::steady_clock::time_point last_client_ = std::chrono::steady_clock::now();
+    std::string made_of_;
 };
 
 DeviceShell::Scene DeviceShell::scene() const {
@@ -290,6 +291,15 @@ void DeviceShell::route(const InputEvent& e) {
     case Kind::stylus_down: {
         const Scene s = scene();
         grab_ = Grab::none;
+        // The program in front holding the capture takes the stylus wherever
+        // it goes down (a popup menu closes on a tap outside it).
+        if (!s.windows.empty() && holds_capture(s.windows.front().pid)) {
+            grab_ = Grab::window;
+            grab_pid_ = s.windows.front().pid;
+            grab_window_ = nullptr;
+            forward(grab_pid_, e, nullptr);
+            return;
+        }
         if (l.bar > 0 && inside(l.title_bar, e.x, e.y)) {
             grab_ = Grab::chrome;
             if (!l.smartphone && s.front && s.front->done_button && inside(ok_rect(l, nullptr), e.x, e.y)) {
@@ -373,7 +383,22 @@ void DeviceShell::resize() {
 // more, and whether any program still has a window.
 void DeviceShell::look_around() {
     bool clients = false;
-    for (const auto& w : read_window_table()) clients = clients || w.pid != self_;
+    // What the screen is made of, to compose again only when it changed.
+    std::string made_of = std::to_string(input_panel_shown()) + std::to_string(display_.config().width);
+    for (const auto& w : read_window_table()) {
+        clients = clients || w.pid != self_;
+        made_of += std::to_string(reinterpret_cast<std::uintptr_t>(w.hwnd)) + ":" + std::to_string(w.z) + ":" +
+                   std::to_string(w.visible) + std::to_string(w.done_button) + ":" + std::to_string(w.rect.left) +
+                   "," + std::to_string(w.rect.top) + "," + std::to_string(w.rect.right) + "," +
+                   std::to_string(w.rect.bottom) + ":" + std::to_string(std::hash<std::u16string>{}(w.title)) + ":";
+        if (w.visible)
+            if (auto picture = PictureMapping::open_for_reading(w.hwnd)) made_of += std::to_string(picture->serial());
+        made_of += ";";
+    }
+    if (made_of != made_of_) {
+        made_of_ = made_of;
+        dirty_ = true;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (clients) last_client_ = now;
     const long idle = device_profile().get_int("shell_idle_seconds", 30);
@@ -389,7 +414,6 @@ void DeviceShell::look_around() {
             fs::remove(it->path(), gone);
         }
     }
-    dirty_ = true;
 }
 
 int DeviceShell::run() {

@@ -35,9 +35,10 @@ constexpr std::uint32_t max_payload = 4u << 20;
 // input: it queues the events of the payload on its display.
 // route: the device shell hands a program the events for its windows;
 // shell: a request to the shell (payload: its text);
-// screen_changed: the shell tells a program that the screen has a new size.
+// screen_changed: the shell tells a program that the screen has a new size;
+// capture: whether one of the program's threads holds the stylus capture.
 enum class Kind : std::uint32_t {
-    send = 1, post = 2, activate = 3, screen = 4, input = 5, route = 6, shell = 7, screen_changed = 8
+    send = 1, post = 2, activate = 3, screen = 4, input = 5, route = 6, shell = 7, screen_changed = 8, capture = 9
 };
 
 // One display event as it crosses.
@@ -261,8 +262,17 @@ void serve(int fd) {
     } else if (Kind(req.kind) == Kind::screen_changed) {
         local_screen_changed();
         reply.delivered = 1;
+    } else if (Kind(req.kind) == Kind::capture) {
+        for (const auto& w : all_windows()) {
+            auto q = queue_of_thread(w->thread_id);
+            if (!q) continue;
+            std::lock_guard lock(q->m);
+            if (q->capture) reply.result = 1;
+        }
+        reply.delivered = 1;
     }
-    if (Kind(req.kind) == Kind::route || Kind(req.kind) == Kind::shell || Kind(req.kind) == Kind::screen_changed) {
+    if (Kind(req.kind) == Kind::route || Kind(req.kind) == Kind::shell || Kind(req.kind) == Kind::screen_changed ||
+        Kind(req.kind) == Kind::capture) {
         write_all(fd, &reply, sizeof reply);
         ::close(fd);
         return;
@@ -445,6 +455,11 @@ bool request_shell_process(std::uint32_t pid, const std::string& text, LRESULT* 
 }
 
 bool tell_screen_changed(std::uint32_t pid) { return request_process(pid, Kind::screen_changed, {}, nullptr); }
+
+bool holds_capture(std::uint32_t pid) {
+    LRESULT held = 0;
+    return request_process(pid, Kind::capture, {}, &held) && held != 0;
+}
 
 void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);

@@ -170,6 +170,9 @@ bool activate_remote(HWND hwnd);
 bool route_to_process(std::uint32_t pid, const std::vector<InputEvent>& events);
 bool request_shell_process(std::uint32_t pid, const std::string& text, LRESULT* result);
 bool tell_screen_changed(std::uint32_t pid);
+// Whether a thread of the process holds the stylus capture (a popup menu
+// waiting for a tap anywhere, a control being dragged).
+bool holds_capture(std::uint32_t pid);
 // The shell answers requests with this (set by the shell alone).
 void set_shell_request_handler(std::function<LRESULT(const std::string&)> handler);
 // Handled by call_window_proc itself on the window's thread, never seen by

@@ -445,6 +445,24 @@ TEST_F(ShellSdl, OneWindowShowsEveryProgram) {
     EXPECT_TRUE(eventually([&] { return device_windows() == before; })) << "the window goes with the shell";
 }
 
+// The program in front holding the capture gets the stylus anywhere on the
+// screen, the title bar included, until it lets the capture go.
+TEST_F(ShellScreen, CaptureOfTheProgramInFrontTakesEveryTap) {
+    start("screen Back FF0000 10 40 100 80", "Back");
+    start("chrome Front Popup 00FF00 60 80 100 80", "Front");
+    ASSERT_EQ(run("key C").status, 0);
+    ASSERT_TRUE(logged("Front", "key 67\n"));
+    ASSERT_EQ(run("tap 20 50").status, 0);
+    ASSERT_EQ(run("tap 5 5").status, 0);
+    EXPECT_TRUE(logged("Front", "down -40,-30\nup -40,-30\nheld"));
+    EXPECT_TRUE(logged("Front", "down -55,-75\nup -55,-75\n")) << log("Front");
+    EXPECT_EQ(log("Back"), "");
+    ASSERT_EQ(run("key R").status, 0);
+    ASSERT_TRUE(logged("Front", "key 82\n"));
+    ASSERT_EQ(run("tap 20 50").status, 0);
+    EXPECT_TRUE(logged("Back", "down 10,10\nup 10,10\n")) << log("Back");
+}
+
 // A killed program that its parent has not reaped yet is gone from the
 // screen all the same.
 TEST_F(ShellScreen, KilledProgramLeavesTheScreenBeforeItIsReaped) {

@@ -24,7 +24,7 @@
 //                          "syskeyup VK", "syschar C", "move X,Y", "held MS"
 //                          after an up), WM_COMMAND ("command N") and
 //                          WM_SETTINGCHANGE ("setting N"); key H hides the
-//                          OK button
+//                          OK button, key C takes the capture, key R lets it go
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
 #include "platform/device/device.h"
 #include "platform/gdi/gdi.h"
@@ -163,6 +163,8 @@ ce::LRESULT chrome_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::
     case ce::WM_KEYDOWN:
         log_input("key " + std::to_string(wparam));
         if (wparam == 'H') ce::SHDoneButton(hwnd, ce::SHDB_HIDE);
+        if (wparam == 'C') ce::SetCapture(hwnd);
+        if (wparam == 'R') ce::ReleaseCapture();
         return 0;
     case ce::WM_KEYUP: log_input("keyup " + std::to_string(wparam)); return 0;
     case ce::WM_SYSKEYDOWN: log_input("syskey " + std::to_string(wparam)); return 0;
