@@ -24,6 +24,11 @@ endfunction()
 # voxtrel_test(NAME DIR [DEPS ...]): one GoogleTest program of every .cpp under DIR.
 function(voxtrel_test name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # Helper programs that the tests start (DIR/programs) are programs of their own.
+  file(GLOB_RECURSE programs CONFIGURE_DEPENDS ${dir}/programs/*.cpp)
+  if(programs)
+    list(REMOVE_ITEM sources ${programs})
+  endif()
   if(NOT sources)
     return()
   endif()

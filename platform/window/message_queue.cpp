@@ -2,6 +2,7 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/last_error.h"
+#include "platform/window/key_state.h"
 #include "platform/window/window_internal.h"
 
 #include <sys/syscall.h>
@@ -241,7 +242,10 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
             if (!me->sent.empty()) continue;
             gen = me->generation;
             if (take_from(me->posted, out, filter, min, max, remove)) return Got::message;
-            if (take_from(me->input, out, filter, min, max, remove)) return Got::message;
+            if (take_from(me->input, out, filter, min, max, remove)) {
+                if (remove) note_input_taken(*out);
+                return Got::message;
+            }
             if (me->quit && in_range(WM_QUIT, min, max)) {
                 *out = make_msg(nullptr, WM_QUIT, WPARAM(me->quit_code), 0);
                 if (remove) me->quit = false;

@@ -4,6 +4,8 @@
 // One connection carries one request and, for a send, its answer, which is
 // written only after the receiving window's thread has handled the message.
 #include "platform/device/device.h"
+#include "platform/window/ime.h"
+#include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
@@ -33,12 +35,14 @@ constexpr std::uint32_t max_payload = 4u << 20;
 
 // screen: the owner of the device's screen answers with its pixels;
 // input: it queues the events of the payload on its display.
+// compose: an input-method result (UTF-16 payload) for the focus window;
 // route: the device shell hands a program the events for its windows;
 // shell: a request to the shell (payload: its text);
 // screen_changed: the shell tells a program that the screen has a new size;
 // capture: whether one of the program's threads holds the stylus capture.
 enum class Kind : std::uint32_t {
-    send = 1, post = 2, activate = 3, screen = 4, input = 5, route = 6, shell = 7, screen_changed = 8, capture = 9
+    send = 1, post = 2, activate = 3, screen = 4, input = 5, compose = 6, route = 7, shell = 8, screen_changed = 9,
+    capture = 10
 };
 
 // One display event as it crosses.
@@ -234,6 +238,25 @@ void serve(int fd) {
     }
     payload.resize(req.payload_size);
     if (!payload.empty() && !read_all(fd, payload.data(), payload.size())) {
+        ::close(fd);
+        return;
+    }
+    if (Kind(req.kind) == Kind::compose) {
+        std::u16string text(payload.size() / 2, u'\0');
+        std::memcpy(text.data(), payload.data(), text.size() * 2);
+        HWND hint = reinterpret_cast<HWND>(std::uintptr_t(req.hwnd));
+        if (device_shell_process() == DWORD(::getpid())) {
+            // The shell has no text field: the program in front gets it.
+            reply.delivered = 0;
+            for (const auto& e : read_window_table()) {
+                if (e.pid == std::uint32_t(::getpid()) || !e.visible) continue;
+                reply.delivered = send_composition(e.pid, e.hwnd, text) ? 1 : 0;
+                break;
+            }
+        } else {
+            reply.delivered = deliver_composition(hint, text) ? 1 : 0;
+        }
+        write_all(fd, &reply, sizeof reply);
         ::close(fd);
         return;
     }
@@ -459,6 +482,26 @@ bool tell_screen_changed(std::uint32_t pid) { return request_process(pid, Kind::
 bool holds_capture(std::uint32_t pid) {
     LRESULT held = 0;
     return request_process(pid, Kind::capture, {}, &held) && held != 0;
+}
+
+bool send_composition(DWORD process, HWND hint, const std::u16string& text) {
+    if (text.size() * 2 > max_payload) return false;
+    const int fd = connect_to(process);
+    if (fd < 0) return false;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(Kind::compose);
+    req.hwnd = reinterpret_cast<std::uintptr_t>(hint);
+    req.payload_size = std::uint32_t(text.size() * 2);
+    Reply reply{};
+    // The answer comes once the window handled the text, which a busy
+    // program may take a while to do.
+    timeval patient{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    const bool ok = write_all(fd, &req, sizeof req) && write_all(fd, text.data(), req.payload_size) &&
+                    read_all(fd, &reply, sizeof reply) && reply.delivered;
+    ::close(fd);
+    return ok;
 }
 
 void ensure_message_listener() {

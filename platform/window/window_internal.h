@@ -178,6 +178,13 @@ void set_shell_request_handler(std::function<LRESULT(const std::string&)> handle
 // Handled by call_window_proc itself on the window's thread, never seen by
 // a window procedure: the activation asked for by another process.
 constexpr UINT internal_activate_message = 0x00010001;
+// Likewise: wParam points to a std::function<void()> run on the window's
+// thread (sent, so the caller's function outlives the call).
+constexpr UINT internal_run_message = 0x00010002;
+
+// The platform's own window classes (system_classes.cpp): registers the one
+// of that name in this process; false when there is none of that name.
+bool register_system_class(const std::u16string& name);
 
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.

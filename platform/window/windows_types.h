@@ -13,5 +13,6 @@ inline WORD HIWORD(DWORD_PTR v) { return WORD((v >> 16) & 0xFFFF); }
 inline LPARAM MAKELPARAM(int low, int high) {
     return LPARAM(DWORD((WORD(low)) | (DWORD(WORD(high)) << 16)));
 }
+inline WPARAM MAKEWPARAM(int low, int high) { return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
 
 }  // namespace ce
