@@ -7,6 +7,8 @@
 #include "platform/kernel/host_text.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/device_shell.h"
+#include "platform/window/window.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_table.h"
 #include "tests/platform/gdi_test_support.h"
@@ -183,7 +185,11 @@ TEST_F(EditPeer, BadUseOfComposeAndClipboardIsRefused) {
 TEST_F(EditPeer, CutCopyAndPasteBetweenTwoPrograms) {
     start("A text=first");
     start("B");
-    ASSERT_EQ(ce::display_owner_process(), ce::DWORD(peers_[0]));
+    // The device shell shows both; keys go to the one in front, A.
+    ASSERT_EQ(ce::display_owner_process(), ce::device_shell_process());
+    const ce::HWND a = ce::FindWindow(u"EditPeer", u"A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(ce::SetForegroundWindow(a));
     // A: select all with Shift+Home from the end, cut with Ctrl+X.
     give(chord({ce::VK_END}));
     give(chord({ce::VK_SHIFT, ce::VK_HOME}));

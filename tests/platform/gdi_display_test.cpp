@@ -26,7 +26,15 @@ std::vector<std::uint8_t> read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class GdiDisplay : public gdi_testing::GdiTest {};
+// The display of the process that shows the device's screen.
+class GdiDisplay : public gdi_testing::GdiTest {
+protected:
+    GdiDisplay() { set_display_role(DisplayRole::device_screen); }
+    ~GdiDisplay() override {
+        shutdown_display();
+        set_display_role(DisplayRole::client);
+    }
+};
 
 TEST_F(GdiDisplay, ScreenshotRoundTripsThroughPng) {
     HDC screen = GetDC(nullptr);
