@@ -34,14 +34,6 @@ constexpr UINT MB_APPLMODAL = 0x00000000;
 constexpr UINT MB_SETFOREGROUND = 0x00010000;
 constexpr UINT MB_TOPMOST = 0x00040000;
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
 // The answer (IDOK ... IDNO); 0 when the box could not be shown. A quit
 // message ends the box with its Cancel answer (or the only one) and is
 // posted again for the caller's loop.

@@ -23,7 +23,6 @@ namespace ce {
 // window is the one whose title it shows); a tap sends WM_COMMAND IDOK.
 constexpr DWORD SHDB_SHOW = 0x0001;
 constexpr DWORD SHDB_HIDE = 0x0002;
-constexpr WPARAM IDOK = 1;
 BOOL SHDoneButton(HWND hwnd, DWORD state);
 
 // The input panel (a keyboard the shell draws above the menu bar).
