@@ -1,6 +1,6 @@
 // The screen in an SDL2 window, zoomed by an integer factor. The mouse is
 // the stylus (left button), the keyboard the keypad (see README).
-#include "platform/display/display_backends.h"
+#include "platform/display/display_backends_internal.h"
 #include "platform/display/virtual_keys.h"
 #include "platform/kernel/host_text.h"
 
