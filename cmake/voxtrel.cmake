@@ -24,6 +24,11 @@ endfunction()
 # voxtrel_test(NAME DIR [DEPS ...]): one GoogleTest program of every .cpp under DIR.
 function(voxtrel_test name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # Helper programs that the tests start (DIR/programs) are programs of their own.
+  file(GLOB_RECURSE programs CONFIGURE_DEPENDS ${dir}/programs/*.cpp)
+  if(programs)
+    list(REMOVE_ITEM sources ${programs})
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -35,4 +40,9 @@ function(voxtrel_test name dir)
     VOXTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOXTREL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS unit)
+  # The whole program in one process: every fixture gives back what it
+  # changed (log, device, clock, providers, environment), so the tests pass
+  # together as they do one by one.
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES LABELS whole TIMEOUT 600)
 endfunction()
