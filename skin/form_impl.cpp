@@ -6,6 +6,7 @@
 #include "foundation/registry.h"
 #include "platform/display/virtual_keys.h"
 #include "platform/system/clock.h"
+#include "platform/window/ime.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
@@ -379,7 +380,7 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
             form.on_keydown(map_virtual_key(unsigned(wparam)));
         break;
     case ce::WM_IME_COMPOSITION:
-        if (lparam & GCS_RESULTSTR) {
+        if (lparam & ce::LPARAM(ce::GCS_RESULTSTR)) {
             // The result is typed here, once; the default would type it again.
             pass_on = false;
             const std::u16string result = composition_result(hwnd());
@@ -415,7 +416,7 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
         if (menu_manager_) menu_manager_->on_init_popup(form, wparam, lparam);
         break;
     case ce::WM_COMMAND:
-        if (ce::LOWORD(wparam) == IDOK) {
+        if (ce::LOWORD(wparam) == ce::IDOK) {
             get_log() << u"FormImpl::window_proc WM_COMMAND IDOK\n";
             for (OkButton* button : ok_buttons_) {
                 Control& control = button->ok_control();

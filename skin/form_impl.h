@@ -29,13 +29,11 @@ constexpr ce::UINT WM_FORM_KEY = ce::WM_USER + 2;         // virtual key, charac
 constexpr ce::UINT WM_FORM_SETTINGS = ce::WM_USER + 4;    // as WM_WININICHANGE
 constexpr ce::UINT WM_FORM_END = ce::WM_USER + 33;        // the form's modal run ends
 constexpr ce::UINT WM_FORM_COMMAND_LINE = ce::WM_USER + 34;  // a received command line waits
-// wParam of WM_WININICHANGE: the work area changed, the input panel changed.
+// wParam of WM_WININICHANGE: the work area changed (as the shell says it
+// after a screen change, or as older shells did), the input panel changed.
 constexpr ce::WPARAM SETTING_WORK_AREA = 0x3002;
 constexpr ce::WPARAM SETTING_WORK_AREA_OLD = 47;
 constexpr ce::WPARAM SETTING_INPUT_PANEL = 224;
-constexpr ce::UINT IDOK = 1;
-constexpr ce::LPARAM GCS_RESULTSTR = 0x0800;
-constexpr ce::DWORD GN_CONTEXTMENU = 1000;
 // The longest forwarded command line taken, in bytes.
 constexpr ce::DWORD max_command_line_bytes = 32 * 1024;
 

@@ -1,7 +1,9 @@
 // A container's children on forms of the test skin: anchors, z-order and
 // hit tests, focus order with Tab, Up and Down, pointer capture, and the
 // container's own visible and enabled flags.
+#include "platform/display/virtual_keys.h"
 #include "tests/skin/form_fixture.h"
+#include "tests/support/peer_checks.h"
 
 #include <memory>
 
@@ -194,6 +196,37 @@ TEST_F(FocusOrder, TabUpAndDownWalkTheTabOrderAndWrapInAForm) {
     EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e == "keydown Up Bound"; }), 0);
 }
 
+// Held modifiers as the form's window saw their keys come.
+TEST_F(FocusOrder, ShiftTabGoesBackAndCtrlOrAltTabGoesToTheChildren) {
+    const struct {
+        unsigned modifier;
+        const char* after;        // focus after Tab from B
+        bool offered_to_bound;    // Tab reached the child bound to it
+    } cases[] = {
+        {ce::VK_SHIFT, "A", false},  // backwards from the first wraps to the last
+        {ce::VK_CONTROL, "B", true},
+        {ce::VK_MENU, "B", true},
+    };
+    bound().bound = skin::KEY_TAB;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modifier);
+        form_->set_focus(&probe(1));
+        ce::post_input_message(form_->window(), ce::WM_KEYDOWN, c.modifier, 1);
+        pump();
+        ASSERT_TRUE(form_->is_modifier_down(c.modifier == ce::VK_SHIFT ? skin::KEY_SHIFT
+                                            : c.modifier == ce::VK_CONTROL ? skin::KEY_CTRL
+                                                                           : skin::KEY_ALT));
+        events.clear();
+        form_->on_keydown(skin::KEY_TAB);
+        EXPECT_EQ(focused(), c.after);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "keydown Tab Bound"), c.offered_to_bound ? 1 : 0);
+        ce::post_input_message(form_->window(), ce::WM_KEYUP, c.modifier, ce::LPARAM(0xC0000001u));
+        pump();
+        EXPECT_FALSE(form_->is_modifier_down(skin::KEY_SHIFT));
+    }
+    EXPECT_FALSE(form_->is_modifier_down(skin::KEY_TAB));  // not a modifier
+}
+
 TEST_F(FocusOrder, TheFocusedChildAndBoundChildrenGetKeysFirst) {
     probe(1).takes_keys = true;  // B has the focus and takes every key
     events.clear();
@@ -270,6 +303,20 @@ TEST_F(Containers, AHiddenContainerTellsItsChildrenOnlyWhenShown) {
     form.set_visible(true);
     EXPECT_EQ(events, std::vector<std::string>{"shown A"});  // B's own flag is clear
     EXPECT_TRUE(a.is_visible());
+}
+
+// A skin must not set "Visible", "Enabled", "Gestures" or "WantFocus":
+// one box says which, and the control is made as if it had not.
+TEST_F(Containers, APropertyTheSkinMustNotSetIsReportedOnceAndIgnored) {
+    skin::Form form(nullptr, skin(), u"FormFocus");
+    ce::PostQuitMessage(0);  // answers the box at once; the quit is posted again
+    Probe shown(form, u"Shown");
+    pump();
+    EXPECT_TRUE(shown.is_visible());
+    const std::string log = testing_support::read_file(device_.host(".device/shell.log"));
+    const std::string box = "caption=\"Unsupported\" text=\"Form {FormFocus}\\x0aControl {Shown}\\x0aCount Property {Visible}\\x0a\"";
+    EXPECT_NE(log.find(box), std::string::npos) << log << "\n" << box;
+    EXPECT_EQ(log.find("Unsupported", log.find("Unsupported") + 12), std::string::npos) << "one box only";
 }
 
 TEST_F(Containers, HitTestsIncludeTheLeftAndTopEdgesOnly) {

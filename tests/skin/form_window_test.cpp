@@ -4,6 +4,7 @@
 #include "foundation/registry.h"
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/ime.h"
 #include "tests/skin/form_fixture.h"
 
 namespace {
@@ -105,6 +106,48 @@ protected:
 
 TEST_F(TypedPocketPC, KeysAndTextReachTheFocusedControlOnce) { run_cases(false); }
 TEST_F(TypedSmartphone, KeysAndTextReachTheFocusedControlOnce) { run_cases(true); }
+
+// A finished composition is typed once; an empty one types nothing (it
+// would empty a field that takes text as a whole).
+TEST_F(TypedPocketPC, ACompositionResultIsTypedOnceAndAnEmptyOneIgnored) {
+    skin::Form form(nullptr, skin(), u"FormFocus");
+    Probe b(form, u"B");
+    b.takes_text = true;
+    form.set_active(true);
+    ce::SetForegroundWindow(form.window());
+    ce::SetFocus(form.window());
+    pump();
+    for (const std::u16string& text : {std::u16string(u"ni hao"), std::u16string()}) {
+        events.clear();
+        ce::detail::deliver_composition(form.window(), text);
+        pump();
+        EXPECT_EQ(events, text.empty() ? std::vector<std::string>{} : std::vector<std::string>{"text ni hao B"});
+    }
+}
+
+// Tap and hold on a control that wants the gesture is its context press;
+// a tap that lifts at once is an ordinary press.
+TEST_F(TypedPocketPC, HoldingTheStylusOnAControlThatWantsItIsAContextPress) {
+    skin::Form form(nullptr, skin(), u"FormFocus");
+    Probe low(form, u"Low");
+    low.set_context_gesture(true);
+    pump();
+    const struct {
+        bool lifted_at_once;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, {"enter Low", "altdown 120,4 Low", "altup 120,4 Low"}},
+        {true, {"down 120,4 Low", "up 120,4 Low"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lifted_at_once);
+        events.clear();
+        if (c.lifted_at_once) ce::post_input_message(form.window(), ce::WM_LBUTTONUP, 0, ce::MAKELPARAM(120, 4));
+        ce::SendMessage(form.window(), ce::WM_LBUTTONDOWN, 1, ce::MAKELPARAM(120, 4));
+        pump();
+        EXPECT_EQ(events, c.expected);
+    }
+}
 
 // --- Command lines of a second start.
 
@@ -286,7 +329,7 @@ TEST_F(FormTest, TheOkButtonClicksTheFirstUsableRegisteredButton) {
         a.set_enabled(c.a_enabled);
         a.set_visible(c.a_visible);
         events.clear();
-        ce::SendMessage(form.window(), ce::WM_COMMAND, skin::IDOK, 0);
+        ce::SendMessage(form.window(), ce::WM_COMMAND, ce::IDOK, 0);
         std::vector<std::string> clicks;
         for (const auto& e : events)
             if (e.rfind("click", 0) == 0) clicks.push_back(e);
@@ -294,7 +337,7 @@ TEST_F(FormTest, TheOkButtonClicksTheFirstUsableRegisteredButton) {
     }
     b.set_visible(false);
     events.clear();
-    ce::SendMessage(form.window(), ce::WM_COMMAND, skin::IDOK, 0);
+    ce::SendMessage(form.window(), ce::WM_COMMAND, ce::IDOK, 0);
     EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](auto& e) { return e.rfind("click", 0) == 0; }));
     form.impl().unregister_button_ok(a);
     form.impl().unregister_button_ok(b);

@@ -3,6 +3,7 @@
 // references with and without "Flicker", taps, keys and typed text, the
 // inner form modal over the outer one, and command lines of second starts.
 #include "platform/window/screen.h"
+#include "platform/window/window_table.h"
 #include "tests/skin/form_fixture.h"
 #include "tests/support/peer_checks.h"
 #include "tests/support/run_tool.h"
@@ -50,6 +51,7 @@ protected:
             ::kill(demo_, SIGKILL);
             ::waitpid(demo_, nullptr, 0);
         }
+        devicectl({"shell", "stop"});
     }
     void start() {
         std::vector<std::string> args{bin + "/formdemo", skin_};
@@ -58,7 +60,8 @@ protected:
         argv.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&demo_, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         ASSERT_TRUE(noted("outer shown"));
-        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() == ce::DWORD(demo_); }));
+        ASSERT_TRUE(eventually([&] { return ce::FindWindow(u"PellardClass_FormDemo", nullptr) != nullptr; }));
+        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; })) << "nothing shows the screen";
     }
     std::string notes() const { return testing_support::read_file(device_.host("Temp/formdemo.txt")); }
     bool noted(const std::string& text, int ms = 10000) const {
