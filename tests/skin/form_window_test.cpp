@@ -361,3 +361,98 @@ TEST_F(FormTest, ADisabledFormBringsItsShownModalFormToTheFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Activation, screen changes and the menu bar's messages.
+
+class MenuRecorder : public skin::MenuManager {
+public:
+    explicit MenuRecorder(std::vector<std::string>& log) : log_(log) {}
+    void on_command(skin::Form&, ce::WPARAM w, ce::LPARAM) override { log_.push_back("command " + std::to_string(w)); }
+    void on_init_popup(skin::Form&, ce::WPARAM, ce::LPARAM) override { log_.push_back("popup"); }
+    void on_hotkey(skin::Form&, ce::WPARAM, ce::LPARAM) override { log_.push_back("hotkey"); }
+    void invalidate() override { log_.push_back("invalidate"); }
+    void update(skin::Form&) override { log_.push_back("update"); }
+    void set_visible(skin::Form&, bool visible) override { log_.push_back(visible ? "bar shown" : "bar hidden"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class Announced : public skin::Form {
+public:
+    using Form::Form;
+    void on_menu_item_click_broadcast(const std::u16string& id) override {
+        menu_log.push_back("item " + form_testing::narrow(id));
+    }
+    void layout() override {
+        menu_log.push_back("layout");
+        Form::layout();
+    }
+    std::vector<std::string> menu_log;
+};
+
+TEST_F(FormTest, TheWindowsMessagesReachTheFormAndItsMenuBar) {
+    std::vector<std::string>* log = nullptr;
+    skin::set_menu_manager_maker([&] { return std::make_unique<MenuRecorder>(*log); });
+    std::vector<std::string> bar;
+    log = &bar;
+    {
+        Announced form(nullptr, skin(), u"FormFocus");
+        Probe menu(form, u"A");
+        const struct {
+            ce::UINT message;
+            ce::WPARAM wparam;
+            std::vector<std::string> form_calls, bar_calls;
+        } cases[] = {
+            {ce::WM_SETTINGCHANGE, skin::SETTING_WORK_AREA, {"item #ScreenResolution#", "layout"}, {}},
+            {ce::WM_SETTINGCHANGE, skin::SETTING_WORK_AREA_OLD, {"item #ScreenResolution#", "layout"}, {}},
+            {skin::WM_FORM_SETTINGS, skin::SETTING_INPUT_PANEL, {"layout"}, {}},
+            {ce::WM_SETTINGCHANGE, 99, {}, {}},
+            {ce::WM_ACTIVATE, ce::WA_ACTIVE, {"layout"}, {"bar shown"}},
+            {ce::WM_COMMAND, 105, {}, {"command 105"}},
+            {ce::WM_HOTKEY, 0, {}, {"hotkey"}},
+            {ce::WM_INITMENUPOPUP, 0, {}, {"popup"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.message << " " << c.wparam);
+            form.menu_log.clear();
+            bar.clear();
+            ce::SendMessage(form.window(), c.message, c.wparam, 0);
+            EXPECT_EQ(form.menu_log, c.form_calls);
+            EXPECT_EQ(bar, c.bar_calls);
+        }
+        EXPECT_TRUE(form.is_active());
+        ce::SendMessage(form.window(), ce::WM_ACTIVATE, ce::WA_INACTIVE, 0);
+        EXPECT_FALSE(form.is_active());
+        // With a main-menu control the bar is brought up to date after each
+        // message, and a change of the soft keys marks it for a rebuild.
+        form.register_menu_main(menu);
+        bar.clear();
+        ce::SendMessage(form.window(), ce::WM_COMMAND, 105, 0);
+        EXPECT_EQ(bar, (std::vector<std::string>{"command 105", "update"}));
+        bar.clear();
+        EXPECT_EQ(ce::SendMessage(form.window(), ce::WM_ERASEBKGND, 0, 0), 1);  // no update after this one
+        EXPECT_EQ(bar, std::vector<std::string>{});
+        form.update_soft_keys();
+        EXPECT_EQ(bar, std::vector<std::string>{"invalidate"});
+        form.unregister_menu_main(menu);
+    }
+    skin::set_menu_manager_maker(nullptr);
+}
+
+TEST_F(FormTest, AFormOnAWindowMadeBeforehandStartsHidden) {
+    auto impl = skin::FormImpl::create(nullptr, skin(), u"FormOuter", false);
+    const ce::HWND hwnd = impl->hwnd();
+    skin::Form form(nullptr, std::move(impl), skin(), u"FormOuter");
+    EXPECT_EQ(form.window(), hwnd);
+    EXPECT_FALSE(ce::IsWindowVisible(hwnd));
+    EXPECT_EQ(form.size(), (Point{240, 268}));
+    form.show(true);
+    EXPECT_TRUE(ce::IsWindowVisible(hwnd));
+    form.show(false);
+    EXPECT_FALSE(ce::IsWindowVisible(hwnd));
+}
+
+}  // namespace
