@@ -82,6 +82,9 @@ protected:
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
         }
+        // A shell still writing into the device while its folder is removed
+        // would keep the folder, and itself, alive.
+        run("shell stop");
     }
     void start_peer(const char* mode) {
         std::vector<char*> argv{const_cast<char*>(peer_binary.c_str()), const_cast<char*>(mode), nullptr};
