@@ -218,4 +218,17 @@ std::u16string to_u16(const std::string& utf8);
 std::string to_utf8(const std::u16string& text);
 bool equal_no_case(const std::u16string& a, const std::u16string& b);
 
+// Held while a class's fields or the list of classes change.
+std::mutex& classes_mutex();
+// A registered class by name (without regard to case); the platform's own
+// classes exist in every process from their first use.
+std::shared_ptr<WindowClass> find_class(const std::u16string& name);
+
+std::u16string text_or_empty(const char16_t* s);
+// Copies at most max_count - 1 characters and a zero; the count copied.
+int copy_text(const std::u16string& text, char16_t* buffer, int max_count);
+// The window, or null with ERROR_INVALID_WINDOW_HANDLE: only the window's
+// own thread may change what its procedure sees.
+std::shared_ptr<Window> own_window(HWND hwnd);
+
 }  // namespace ce::detail
