@@ -3,7 +3,7 @@
 // draws it and by the shell. Internal to platform/window.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -64,6 +64,14 @@ std::vector<std::shared_ptr<Window>> all_windows_locked() {
     return out;
 }
 
+bool is_local_window(HWND hwnd) { return find_window(hwnd) != nullptr; }
+
+HWND local_parent(HWND hwnd) {
+    std::lock_guard lock(wm());
+    Window* w = find_window_locked(hwnd);
+    return w ? w->parent : nullptr;
+}
+
 DWORD handle_process(HWND hwnd) { return DWORD(reinterpret_cast<std::uintptr_t>(hwnd) >> 32); }
 bool is_local_handle(HWND hwnd) { return handle_process(hwnd) == DWORD(::getpid()); }
 
