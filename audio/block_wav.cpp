@@ -221,11 +221,6 @@ void BlockWavReader::seek(int32_t block) {
     file_.seek(uint32_t(header_->data_offset + uint64_t(block) * header_->block_align));
 }
 
-bool BlockWavReader::seek_by_decoding(double seconds) {
-    if (header_->samples_per_block == 0) return false;
-    return skip_by_decoding(time_to_position(seconds));
-}
-
 bool BlockWavReader::skip_by_decoding(int32_t blocks) {
     Lock lock(lock_);
     if (!ok_) return false;

@@ -87,7 +87,6 @@ public:
     int32_t position() override;
     // Clamped to 0 .. size.
     void seek(int32_t block) override;
-    bool seek_by_decoding(double seconds) override;
     bool skip_by_decoding(int32_t blocks) override;
     WaveHeader& header() override { return *header_; }
 

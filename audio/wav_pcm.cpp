@@ -206,8 +206,6 @@ void FileReaderWAV::seek(int32_t position) {
     file_.seek(uint32_t(header_.data_offset + p));
 }
 
-bool FileReaderWAV::seek_by_decoding(double seconds) { return skip_by_decoding(time_to_position(seconds)); }
-
 bool FileReaderWAV::skip_by_decoding(int32_t distance) {
     Lock lock(lock_);
     if (!ok_ || header_.block_align == 0) return false;

@@ -71,7 +71,6 @@ public:
     int32_t size() override;
     int32_t position() override;
     void seek(int32_t position) override;
-    bool seek_by_decoding(double seconds) override;
     bool skip_by_decoding(int32_t distance) override;
     WaveHeader& header() override { return header_; }
 
