@@ -87,4 +87,8 @@ uint32_t usable_data_size(const WaveHeader& header, uint64_t file_size);
 // would create a missing file, and a refused append must leave nothing.
 std::unique_ptr<FileStream> open_existing_for_update(const std::u16string& path);
 
+// Rows of the codec registry.
+std::unique_ptr<AudioFileWriter> create_pcm_writer(const std::u16string& path, int32_t bit_rate, bool append);
+std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path);
+
 }  // namespace audio
