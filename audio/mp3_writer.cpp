@@ -2,7 +2,7 @@
 
 #include "audio/codec_registry.h"
 #include "audio/mp3_reader.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/tables.h"
 #include "foundation/log.h"
 #include "platform/kernel/types.h"
 

@@ -7,7 +7,7 @@
 
 #include "audio/chain.h"
 #include "audio/codec_interfaces.h"
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "foundation/file_stream.h"
 
 #include <cstdint>

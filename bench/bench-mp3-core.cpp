@@ -18,7 +18,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "tests/support/audio_measure.h"
 #include "tests/support/run_tool.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 #include "mp3enc_test_support.h"
 
 namespace {
@@ -210,10 +210,10 @@ TEST(Mp3EncTables, GeneratedSourceIsUpToDate) {
   mp3test::TempDir dir;
   const std::string src = VOXTREL_SOURCE_DIR;
   const auto out = dir / "tables.cpp";
-  ASSERT_EQ(mp3test::run("python3 " + src + "/audio/data/gen_mp3enc_tables.py " + src +
-                         "/audio/data/mpeg-audio-tables.json > " + out.string()),
+  ASSERT_EQ(mp3test::run("python3 " + src + "/audio/mp3enc/data/gen_tables.py " + src +
+                         "/audio/mp3enc/data/mpeg-audio-tables.json > " + out.string()),
             0);
-  EXPECT_EQ(mp3test::read_file(out), mp3test::read_file(src + "/audio/mp3enc_tables.cpp"));
+  EXPECT_EQ(mp3test::read_file(out), mp3test::read_file(src + "/audio/mp3enc/tables.cpp"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/mp3enc_state.h"
+#include "audio/mp3enc/state.h"
 #include "mp3enc_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "audio/mp3enc_state.h"
+#include "audio/mp3enc/state.h"
 #include "mp3enc_test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "tests/support/audio_measure.h"
 
 namespace mp3test {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 #include "mp3enc_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 // window, so the windowing costs nothing extra.
 #include <cmath>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Constant tables of MPEG audio layer III, generated from
-// audio/data/mpeg-audio-tables.json by audio/data/gen_mp3enc_tables.py.
+// audio/mp3enc/data/mpeg-audio-tables.json by audio/mp3enc/data/gen_tables.py.
 #pragma once
 
 #include <cstdint>

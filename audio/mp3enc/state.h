@@ -1,10 +1,10 @@
-// Internal state and stages of the MP3 encoder (see mp3enc.h). Exposed for
+// Internal state and stages of the MP3 encoder (see encoder.h). Exposed for
 // the encoder's own sources and its unit tests only.
 #pragma once
 
 #include <cstdint>
 
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 
 constexpr int kMp3GranuleLines = 576;
 constexpr int kMp3FrameBufferLength = 3984;

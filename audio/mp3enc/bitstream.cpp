@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 
 namespace {
 
