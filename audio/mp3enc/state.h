@@ -6,17 +6,19 @@
 
 #include "audio/mp3enc/encoder.h"
 
-constexpr int kMp3GranuleLines = 576;
-constexpr int kMp3FrameBufferLength = 3984;
-constexpr int kMp3BitBufferBytes = 2500;
-constexpr int kMp3MaxResampleRows = 2 * 320 + 1;
-constexpr int kMp3MaxFilterLength = 32;
+namespace mp3enc {
+
+constexpr int kGranuleLines = 576;
+constexpr int kFrameBufferLength = 3984;
+constexpr int kBitBufferBytes = 2500;
+constexpr int kMaxResampleRows = 2 * 320 + 1;
+constexpr int kMaxFilterLength = 32;
 
 // One granule of one channel: spectral values and the side information that
 // the allocation decides and the bit stream writes.
-struct Mp3GranuleInfo {
-  int64_t xr[kMp3GranuleLines];   // spectral values, 2^32 = full scale
-  uint32_t ix[kMp3GranuleLines];  // quantised magnitudes
+struct GranuleInfo {
+  int64_t xr[kGranuleLines];   // spectral values, 2^32 = full scale
+  uint32_t ix[kGranuleLines];  // quantised magnitudes
   int part2_3_length;
   int big_values;  // count of values (twice the header field)
   int count1;      // start of the zero region
@@ -38,13 +40,13 @@ struct Mp3GranuleInfo {
   int scalefac_s[13][3];
 };
 
-struct Mp3SideInfoEntry {
+struct SideInfoEntry {
   uint8_t bytes[40];
   int64_t write_position;
   int64_t write_timing;  // stream bit position at which it is inserted
 };
 
-struct Mp3EncState {
+struct State {
   // Frame loop.
   int granules;
   int channels;
@@ -59,10 +61,10 @@ struct Mp3EncState {
   int side_info_len;
   int lowpass_band;
   int long_bounds[23];
-  int16_t frame_buf[2][kMp3FrameBufferLength];
+  int16_t frame_buf[2][kFrameBufferLength];
   int samples_held;
   int samples_to_encode;
-  int last_produced;  // samples the last mp3enc_encode_buffer call added
+  int last_produced;  // samples the last encode_buffer call added
   int16_t input_buf[2][1152];
   int16_t priming_buf[2][2014];
   int frac_slots;
@@ -72,17 +74,17 @@ struct Mp3EncState {
   int rs_initialised;
   int rs_bpc;
   int rs_filter_length;
-  float rs_history[2][kMp3MaxFilterLength + 2];
-  float rs_rows[kMp3MaxResampleRows][kMp3MaxFilterLength + 2];
+  float rs_history[2][kMaxFilterLength + 2];
+  float rs_rows[kMaxResampleRows][kMaxFilterLength + 2];
   float rs_time_offset[2];
 
   // Filter bank: [channel][block][slot][sub-band].
   int64_t subband[2][2][18][32];
 
   // Allocation.
-  Mp3GranuleInfo gi[2][2];  // [granule][channel]
-  uint64_t xrpow[kMp3GranuleLines];
-  uint32_t ix_work[kMp3GranuleLines];
+  GranuleInfo gi[2][2];  // [granule][channel]
+  uint64_t xrpow[kGranuleLines];
+  uint32_t ix_work[kGranuleLines];
   int main_data_begin;
   int scfsi[2][4];
   int stuffing;
@@ -91,66 +93,68 @@ struct Mp3EncState {
   int frame_limit;
   int last_gain[2];
   int search_step;
-  uint8_t region_table[kMp3GranuleLines];
+  uint8_t region_table[kGranuleLines];
 
   // Bit stream.
-  uint8_t bit_buffer[kMp3BitBufferBytes];
+  uint8_t bit_buffer[kBitBufferBytes];
   int byte_index;
   int bit_index;
   int64_t totbit;
-  Mp3SideInfoEntry queue[256];
+  SideInfoEntry queue[256];
   int build_index;
   int insert_index;
   int ancillary_flag;
 };
 
 // Frame loop and parameters.
-int mp3enc_map_output_rate(int r);
-int mp3enc_samplerate_index(int rate, int* version);
-int mp3enc_bitrate_index(int kbps, int version);
-int mp3enc_nearest_bitrate(int kbps, int version);
-float mp3enc_optimum_bandwidth(unsigned bits_per_second, int rate, float stereo_factor);
-void mp3enc_frame_bits(const Mp3EncParams* params, int* frame_bits, int* mean_bits);
-int mp3enc_encode_frame(Mp3EncParams* params, const int16_t* left, const int16_t* right,
+int map_output_rate(int r);
+int samplerate_index(int rate, int* version);
+int bitrate_index(int kbps, int version);
+int nearest_bitrate(int kbps, int version);
+float optimum_bandwidth(unsigned bits_per_second, int rate, float stereo_factor);
+void frame_budget(const Encoder* params, int* frame_bits, int* mean_bits);
+int encode_frame(Encoder* params, const int16_t* left, const int16_t* right,
                         uint8_t* out, int capacity);
-int mp3enc_resample(Mp3EncParams* params, int ch, const int16_t* in, int count, int16_t* out,
+int resample(Encoder* params, int ch, const int16_t* in, int count, int16_t* out,
                     int max_out, int* consumed);
-float mp3enc_sinc_tap(float x, float fcn, int length);
+float sinc_tap(float x, float fcn, int length);
 
 // Filter bank and transform.
-void mp3enc_transform_granules(Mp3EncState* s, const int16_t* left, const int16_t* right);
-void mp3enc_analysis_window(const int16_t* samples, int64_t out[32]);
-void mp3enc_mdct18(const int64_t in[36], int64_t out[18]);
+void transform_granules(State* s, const int16_t* left, const int16_t* right);
+void analysis_window(const int16_t* samples, int64_t out[32]);
+void mdct18(const int64_t in[36], int64_t out[18]);
 
 // Quantisation, search and reservoir.
-const int64_t* mp3enc_step_table();
-uint64_t mp3enc_pow34(uint64_t v);
-void mp3enc_quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t step);
-int mp3enc_count_granule_bits(Mp3EncState* s, uint32_t* ix, const uint64_t* xrpow,
-                              Mp3GranuleInfo* gi);
-int mp3enc_pick_table(const uint32_t* ix, int begin, int end, int* bits);
-int mp3enc_count_pairs(int table, const uint32_t* ix, int begin, int end);
-void mp3enc_region_table_init(Mp3EncState* s);
-void mp3enc_search_step(Mp3EncState* s, Mp3GranuleInfo* gi, const uint64_t* xrpow, int ch,
+const int64_t* step_table();
+uint64_t pow34(uint64_t v);
+void quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t step);
+int count_granule_bits(State* s, uint32_t* ix, const uint64_t* xrpow,
+                              GranuleInfo* gi);
+int pick_table(const uint32_t* ix, int begin, int end, int* bits);
+int count_pairs(int table, const uint32_t* ix, int begin, int end);
+void region_table_init(State* s);
+void search_step(State* s, GranuleInfo* gi, const uint64_t* xrpow, int ch,
                         int target);
-void mp3enc_reset_granule(Mp3GranuleInfo* gi);
-void mp3enc_allocate_frame(Mp3EncParams* params);
-void mp3enc_reservoir_begin(Mp3EncParams* params, int mean_bits, int frame_bits);
-void mp3enc_reservoir_targets(const Mp3EncParams* params, int mean_bits, int* target,
+void reset_granule(GranuleInfo* gi);
+void allocate_frame(Encoder* params);
+void reservoir_begin(Encoder* params, int mean_bits, int frame_bits);
+void reservoir_targets(const Encoder* params, int mean_bits, int* target,
                               int* extra);
-void mp3enc_granule_targets(const Mp3EncParams* params, int mean_bits, int targets[2],
+void granule_targets(const Encoder* params, int mean_bits, int targets[2],
                             int* maximum);
-void mp3enc_ms_rescale(int targets[2], int maximum);
-void mp3enc_reservoir_account(Mp3EncParams* params, int mean_bits, const Mp3GranuleInfo* gi);
-void mp3enc_reservoir_end(Mp3EncParams* params, int mean_bits);
+void ms_rescale(int targets[2], int maximum);
+void reservoir_account(Encoder* params, int mean_bits, const GranuleInfo* gi);
+void reservoir_end(Encoder* params, int mean_bits);
 
 // Bit stream.
-void mp3enc_init_bitstream(Mp3EncState* s);
-void mp3enc_put_bits(Mp3EncState* s, uint32_t value, int n);
-void mp3enc_build_side_info(Mp3EncParams* params, int frame_bits);
-int mp3enc_write_granules(Mp3EncParams* params);
-void mp3enc_fill_ancillary(Mp3EncState* s, int n);
-void mp3enc_write_frame(Mp3EncParams* params, int frame_bits);
-int mp3enc_bits_to_flush(Mp3EncParams* params);
-void mp3enc_flush_bitstream(Mp3EncParams* params);
-int mp3enc_copy_output(Mp3EncState* s, uint8_t* out, int capacity);
+void init_bitstream(State* s);
+void put_bits(State* s, uint32_t value, int n);
+void build_side_info(Encoder* params, int frame_bits);
+int write_granules(Encoder* params);
+void fill_ancillary(State* s, int n);
+void write_frame(Encoder* params, int frame_bits);
+int bits_to_flush(Encoder* params);
+void flush_bitstream(Encoder* params);
+int copy_output(State* s, uint8_t* out, int capacity);
+
+}  // namespace mp3enc

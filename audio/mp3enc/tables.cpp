@@ -2,7 +2,7 @@
 // Do not edit: change the JSON or the generator and regenerate.
 #include "audio/mp3enc/tables.h"
 
-namespace mp3tables {
+namespace mp3enc::tables {
 
 static const uint32_t kCodes1[4] = {
     0x1, 0x1, 0x1, 0x0,
@@ -469,4 +469,4 @@ const int kLayer3BitRates[2][16] = {
 const uint8_t kSlen1[16] = {0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
 const uint8_t kSlen2[16] = {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
 
-}  // namespace mp3tables
+}  // namespace mp3enc::tables

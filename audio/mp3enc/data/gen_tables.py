@@ -23,7 +23,7 @@ def main():
     w("// Do not edit: change the JSON or the generator and regenerate.")
     w('#include "audio/mp3enc/tables.h"')
     w("")
-    w("namespace mp3tables {")
+    w("namespace mp3enc::tables {")
     w("")
     tables = data["huffman"]["tables"]
     own = [t for t in tables if t.get("codes_from_table") == t["table"]]
@@ -68,7 +68,7 @@ def main():
     w("const uint8_t kSlen1[16] = {" + ", ".join(str(v) for v in sc["slen1"]) + "};")
     w("const uint8_t kSlen2[16] = {" + ", ".join(str(v) for v in sc["slen2"]) + "};")
     w("")
-    w("}  // namespace mp3tables")
+    w("}  // namespace mp3enc::tables")
     sys.stdout.write("\n".join(out) + "\n")
 
 
