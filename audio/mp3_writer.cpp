@@ -265,6 +265,9 @@ FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(
         file_ = std::make_unique<FileStream>(path, FileStream::mode_create);
         return;
     }
+    // An append to a file that is not there makes a new one; like a new
+    // recording, it must not stay behind empty.
+    created_ = !file_exists(path);
     file_ = std::make_unique<FileStream>(path, FileStream::mode_read_write);
     if (!file_->is_open()) return;
     const uint32_t size = file_->size();
@@ -284,7 +287,7 @@ FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(
 FileWriterMP3::~FileWriterMP3() {
     Lock lock(Consumer::lock());
     finish();
-    if (file_ && file_->is_open() && !append_ && file_->size() == 0) {
+    if (file_ && file_->is_open() && (!append_ || created_) && file_->size() == 0) {
         file_->close();
         remove_file(path_);
     }

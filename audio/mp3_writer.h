@@ -124,6 +124,7 @@ private:
     // The buffered bytes with the tag after them, written in one piece.
     uint8_t with_tag_[kBufferSize + 128];
     bool append_;
+    bool created_ = false;  // an append that made the file
     std::u16string path_;
     // Of the file being appended to, when it already had a stream.
     Mp3StreamFormat stream_;

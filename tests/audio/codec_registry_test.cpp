@@ -53,6 +53,16 @@ TEST_F(Registry, RefusedAppendToAMissingFileCreatesNothing) {
     }
 }
 
+// An MP3 append to a missing file starts a new stream there; one that ends
+// without a frame leaves no empty file behind, as a new recording does not.
+TEST_F(Registry, Mp3AppendToAMissingFileThatGetsNoAudioLeavesNothing) {
+    {
+        auto w = create_writer(u"\\Temp\\gone.mp3", kCodecMP3, 1, 16, 22050, 32000, true);
+        ASSERT_TRUE(w);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dev.host("Temp/gone.mp3")));
+}
+
 TEST_F(Registry, PcmWriterFacadeWritesThroughItsConsumer) {
     const Bytes audio = ramp16(800);
     {
