@@ -149,6 +149,7 @@ TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
     tap_entry(menu, "button\t3");
     ASSERT_TRUE(logged("initmenupopup 101"));
     tap_entry(menu_showing("popup"), "item\tAsk...");
+    ASSERT_TRUE(eventually([&] { return run("windows").out.find("visible\tDialog") != std::string::npos; }));
     ok("answer yes");
     EXPECT_TRUE(logged("answer 6"));
 }
