@@ -27,7 +27,9 @@ BOOL fail(DWORD code) {
     return FALSE;
 }
 
-BOOL fail_errno() { return fail(error_from_errno(errno)); }
+BOOL fail_errno() {
+    return fail(error_from_errno(errno));
+}
 
 FILETIME to_filetime(const struct timespec& t) {
     constexpr std::int64_t epoch_difference = 11644473600LL;  // 1601 to 1970, in seconds
@@ -36,7 +38,9 @@ FILETIME to_filetime(const struct timespec& t) {
     return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
 }
 
-bool read_only(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
+bool read_only(const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
 
 struct timespec creation_time(int dirfd, const char* name, const struct stat& st) {
     struct statx sx;

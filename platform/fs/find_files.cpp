@@ -62,9 +62,7 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
             if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
             // A host name the device could not open again is not shown: bytes
             // that are not UTF-8, or a character the handheld forbids.
-            if (host_name_of(name) != n ||
-                name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos)
-                continue;
+            if (host_name_of(name) != n || name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos) continue;
             struct stat es;
             if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
             bool link = false;

@@ -75,9 +75,13 @@ bool is_root(HKEY key) {
     return v >= 0x80000000u && v <= 0x80000003u;
 }
 
-KeyId root_id(HKEY root) { return static_cast<KeyId>(reinterpret_cast<std::uintptr_t>(root) - 0x80000000u) + 1; }
+KeyId root_id(HKEY root) {
+    return static_cast<KeyId>(reinterpret_cast<std::uintptr_t>(root) - 0x80000000u) + 1;
+}
 
-HKEY root_of_id(KeyId id) { return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u + id - 1)); }
+HKEY root_of_id(KeyId id) {
+    return reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u + id - 1));
+}
 
 std::u16string fold(std::u16string_view s) {
     std::u16string out(s);
@@ -316,6 +320,8 @@ Database* connection(LONG* error) {
 
 namespace ce {
 
-std::string registry_database_path() { return (device_state_dir() / "registry.db").string(); }
+std::string registry_database_path() {
+    return (device_state_dir() / "registry.db").string();
+}
 
 }  // namespace ce

@@ -111,8 +111,8 @@ public:
     // Seconds since 1970, as keys' write times are kept.
     static sqlite3_int64 now();
 
-    Statement data_version, key_row, find_child, insert_key, get_value, set_value, delete_value, delete_key,
-        touch_key, enum_keys, enum_values, begin, commit, rollback;
+    Statement data_version, key_row, find_child, insert_key, get_value, set_value, delete_value, delete_key, touch_key,
+        enum_keys, enum_values, begin, commit, rollback;
 
 private:
     bool exec_until(const char* sql, std::chrono::steady_clock::time_point deadline);
@@ -139,7 +139,9 @@ extern std::mutex registry_mutex;
 // when it cannot be opened. Call with registry_mutex held.
 Database* connection(LONG* error);
 
-inline LONG code(DWORD e) { return static_cast<LONG>(e); }
+inline LONG code(DWORD e) {
+    return static_cast<LONG>(e);
+}
 
 // Runs body inside BEGIN IMMEDIATE ... COMMIT; rolls back when body fails.
 // The change counter marks the write for the device's other processes.

@@ -34,32 +34,48 @@ bool notification_condition_met(DWORD kind, DWORD mask, const std::string& targe
         if (target.size() == 4) std::memcpy(&wanted, target.data(), 4);
         value &= mask;
         switch (kind) {
-            case REG_CT_EQUAL: return value == wanted;
-            case REG_CT_NOT_EQUAL: return value != wanted;
-            case REG_CT_GREATER: return value > wanted;
-            case REG_CT_GREATER_OR_EQUAL: return value >= wanted;
-            case REG_CT_LESS: return value < wanted;
-            case REG_CT_LESS_OR_EQUAL: return value <= wanted;
-            default: return false;
+        case REG_CT_EQUAL:
+            return value == wanted;
+        case REG_CT_NOT_EQUAL:
+            return value != wanted;
+        case REG_CT_GREATER:
+            return value > wanted;
+        case REG_CT_GREATER_OR_EQUAL:
+            return value >= wanted;
+        case REG_CT_LESS:
+            return value < wanted;
+        case REG_CT_LESS_OR_EQUAL:
+            return value <= wanted;
+        default:
+            return false;
         }
     }
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
         const std::u16string value = text_of(data), wanted = text_of(target);
         const int c = compare_folded(value, wanted);
         switch (kind) {
-            case REG_CT_EQUAL: return c == 0;
-            case REG_CT_NOT_EQUAL: return c != 0;
-            case REG_CT_GREATER: return c > 0;
-            case REG_CT_GREATER_OR_EQUAL: return c >= 0;
-            case REG_CT_LESS: return c < 0;
-            case REG_CT_LESS_OR_EQUAL: return c <= 0;
-            case REG_CT_CONTAINS: return fold(value).find(fold(wanted)) != std::u16string::npos;
-            case REG_CT_STARTS_WITH: return fold(value).rfind(fold(wanted), 0) == 0;
-            case REG_CT_ENDS_WITH: {
-                const auto fv = fold(value), fw = fold(wanted);
-                return fv.size() >= fw.size() && fv.compare(fv.size() - fw.size(), fw.size(), fw) == 0;
-            }
-            default: return false;
+        case REG_CT_EQUAL:
+            return c == 0;
+        case REG_CT_NOT_EQUAL:
+            return c != 0;
+        case REG_CT_GREATER:
+            return c > 0;
+        case REG_CT_GREATER_OR_EQUAL:
+            return c >= 0;
+        case REG_CT_LESS:
+            return c < 0;
+        case REG_CT_LESS_OR_EQUAL:
+            return c <= 0;
+        case REG_CT_CONTAINS:
+            return fold(value).find(fold(wanted)) != std::u16string::npos;
+        case REG_CT_STARTS_WITH:
+            return fold(value).rfind(fold(wanted), 0) == 0;
+        case REG_CT_ENDS_WITH: {
+            const auto fv = fold(value), fw = fold(wanted);
+            return fv.size() >= fw.size() && fv.compare(fv.size() - fw.size(), fw.size(), fw) == 0;
+        }
+        default:
+            return false;
         }
     }
     return false;

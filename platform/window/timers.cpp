@@ -29,10 +29,12 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
         id = next_id.fetch_add(1);
     }
     const DWORD due = GetTickCount() + elapse_ms;
-    auto it = std::find_if(q->timers.begin(), q->timers.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it != q->timers.end()) *it = Timer{hwnd, id, elapse_ms, due, proc};
-    else q->timers.push_back(Timer{hwnd, id, elapse_ms, due, proc});
+    auto it =
+        std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it != q->timers.end())
+        *it = Timer{hwnd, id, elapse_ms, due, proc};
+    else
+        q->timers.push_back(Timer{hwnd, id, elapse_ms, due, proc});
     q->changed();
     return hwnd ? (id ? id : 1) : id;
 }

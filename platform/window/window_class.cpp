@@ -70,8 +70,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(const char16_t* class_name, HINSTANCE) {
     std::lock_guard lock(classes_mutex());
     const std::u16string name = text_or_empty(class_name);
-    auto it = std::find_if(classes().begin(), classes().end(),
-                           [&](auto& c) { return equal_no_case(c->name, name); });
+    auto it = std::find_if(classes().begin(), classes().end(), [&](auto& c) { return equal_no_case(c->name, name); });
     if (it == classes().end()) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return 0;
@@ -90,8 +89,8 @@ BOOL GetClassInfo(HINSTANCE, const char16_t* class_name, WNDCLASS* out) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return 0;
     }
-    *out = WNDCLASS{c->style, c->proc, 0, c->window_extra, c->instance, c->icon, c->cursor,
-                    c->background, nullptr, c->name.c_str()};
+    *out = WNDCLASS{c->style,  c->proc,       0,       c->window_extra, c->instance, c->icon,
+                    c->cursor, c->background, nullptr, c->name.c_str()};
     return 1;
 }
 

@@ -43,8 +43,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
     if (sized) {
         SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
-        if ((redraw_style & (CS_HREDRAW | CS_VREDRAW)) && !(flags & SWP_NOREDRAW))
-            InvalidateRect(hwnd, nullptr, 1);
+        if ((redraw_style & (CS_HREDRAW | CS_VREDRAW)) && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, 1);
     }
     if (moved || sized || raised) screen_area_changed(hwnd, old_place, was_visible);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
