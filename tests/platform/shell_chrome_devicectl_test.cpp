@@ -6,11 +6,14 @@
 #include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/device_report.h"
 #include "tests/support/peer_checks.h"
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -78,6 +81,10 @@ protected:
     explicit ShellChrome(const char* platform = "PocketPC", int width = 240, int height = 320, int dpi = 96)
         : device_(profile(platform, width, height, dpi)) {}
     ~ShellChrome() override {
+        // A rare failure under load must be understood from its output alone.
+        if (HasFailure())
+            std::fprintf(stderr, "%s--- .device/chrome-peer.log\n%s",
+                         testing_support::device_report(device_.root(), devicectl).c_str(), peer_log().c_str());
         if (peer_ > 0) {
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
@@ -135,6 +142,35 @@ TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
         }, 5000)) << press << "\n" << peer_log();
     }
     EXPECT_EQ(peer_log().find("\nkey 112"), std::string::npos) << "F1 never reaches the form";
+}
+
+// Whoever finds the display in the shell's hands finds that process named
+// as the shell too: the shell names itself before it takes the display, and
+// gives the display up before it stops being the shell.
+TEST_F(ShellChrome, TheShellIsNamedWhileItHoldsTheDisplay) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, device_.host(".device/run").c_str(), IN_MOVED_TO | IN_CREATE | IN_DELETE), 0);
+    std::string order;
+    auto seen = [&] {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+            for (char* at = buf; at < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                const std::string name = e->len ? e->name : "";
+                if (name == "display" || name == "shell") order += ((e->mask & IN_DELETE) ? "-" : "+") + name + " ";
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return order;
+    };
+    std::vector<char*> argv{const_cast<char*>(peer_binary.c_str()), const_cast<char*>("pocket"), nullptr};
+    ASSERT_EQ(posix_spawn(&peer_, peer_binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_TRUE(eventually([&] { return seen().find("+display") != std::string::npos; })) << order;
+    ok("shell stop");
+    EXPECT_TRUE(eventually([&] { return seen().find("-shell") != std::string::npos; })) << order;
+    EXPECT_EQ(order, "+shell +display -display -shell ");
+    ::close(watch);
 }
 
 TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
