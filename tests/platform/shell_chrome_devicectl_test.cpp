@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     EXPECT_EQ(without_places(run("menu").out), "softkey\tleft\tRecord\tenabled\nsoftkey\tright\tMenu\tenabled\tmenu\n");
     const char* presses[] = {"softkey left", "key F1", "key SoftLeft", "tap 30 310", "menu choose Record"};
     int expected = 0;
@@ -174,7 +174,7 @@ TEST_F(ShellChrome, TheShellIsNamedWhileItHoldsTheDisplay) {
 }
 
 TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
-    start_peer("toolbar");
+    ASSERT_NO_FATAL_FAILURE(start_peer("toolbar"));
     const std::string menu = run("menu").out;
     EXPECT_EQ(without_places(menu),
               "button\t1\tRecord\tenabled\nbutton\t2\tStop\tgrayed\nbutton\t3\tMenu\tenabled\tmenu\n");
@@ -191,7 +191,7 @@ TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
 }
 
 TEST_F(ShellChrome, TheBarIsRebuiltFromToolbarMessages) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("menu choose 'Rename left key'");
@@ -203,7 +203,7 @@ TEST_F(ShellChrome, TheBarIsRebuiltFromToolbarMessages) {
 }
 
 TEST_F(ShellChrome, DropDownShowsItsEntriesAndIsChosenByKeys) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     ASSERT_TRUE(logged("initmenupopup 101"));
     std::string menu = menu_showing("popup");
@@ -239,7 +239,7 @@ TEST_F(ShellChrome, DropDownShowsItsEntriesAndIsChosenByKeys) {
 }
 
 TEST_F(ShellChrome, DropDownIsChosenByTapsAndDismissedByATapOutside) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     std::string menu = menu_showing("popup");
     tap_entry(menu, "item\tQuality");
@@ -265,7 +265,7 @@ TEST_F(ShellChrome, DropDownIsChosenByTapsAndDismissedByATapOutside) {
 }
 
 TEST_F(ShellChrome, MenuChooseRefusesWhatTheMenuDoesNotOffer) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     const struct {
         const char* arguments;
         const char* says;
@@ -300,7 +300,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 class MessageBoxAnswers : public ShellChrome, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxAnswers, DevicectlAnswersTheOpenBox) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("menu choose Ask...");
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, MessageBoxAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellChrome, MessageBoxIsAnsweredWithKeysAndTaps) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     for (const char* how : {"keys", "tap"}) {
         ok("softkey right");
         menu_showing("popup");
@@ -353,7 +353,7 @@ protected:
 };
 
 TEST_F(SmartphoneChrome, BackComesAsHotKeysAndLeavesTheProgram) {
-    start_peer("smartphone");
+    ASSERT_NO_FATAL_FAILURE(start_peer("smartphone"));
     ok("key Back");
     ASSERT_TRUE(logged("hotkey 27 0x1b0000\nhotkey 27 0x1b1000\n")) << peer_log();
     EXPECT_EQ(peer_log().find("\nkey 27"), std::string::npos) << "Back itself never reaches the form";
@@ -363,7 +363,7 @@ TEST_F(SmartphoneChrome, BackComesAsHotKeysAndLeavesTheProgram) {
 }
 
 TEST_F(SmartphoneChrome, SoftKeysSendTheirCommandsAndTheProgramShowsItsMenu) {
-    start_peer("smartphone");
+    ASSERT_NO_FATAL_FAILURE(start_peer("smartphone"));
     EXPECT_EQ(without_places(run("menu").out), "softkey\tleft\tRecord\tenabled\nsoftkey\tright\tMenu\tenabled\n");
     ok("key F1");
     ASSERT_TRUE(logged("command 18201"));
@@ -397,7 +397,7 @@ protected:
 
 TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     const ScreenCase& c = GetParam();
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("key Down");
