@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,7 +170,8 @@ TEST_F(ShellChrome, TheShellIsNamedWhileItHoldsTheDisplay) {
     ASSERT_TRUE(eventually([&] { return seen().find("+display") != std::string::npos; })) << order;
     ok("shell stop");
     EXPECT_TRUE(eventually([&] { return seen().find("-shell") != std::string::npos; })) << order;
-    EXPECT_EQ(order, "+shell +display -display -shell ");
+    // The peer may bring a new shell afterwards; this one's life is what counts.
+    EXPECT_EQ(order.substr(0, order.find("-shell ") + 7), "+shell +display -display -shell ");
     ::close(watch);
 }
 
@@ -405,16 +407,25 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     ok("key Right");
     ok("key Down");
     const std::string menu = menu_showing("item\tLow\tunchecked\tenabled\tselected");
+    int lx = 0, ly = 0, hx = 0, hy = 0;
+    ASSERT_TRUE(point_of(menu, "item\tLow", lx, ly)) << menu;
+    ASSERT_TRUE(point_of(menu, "item\tHigh", hx, hy)) << menu;
+    const int scale = c.dpi >= 192 ? 2 : 1;
+    auto rgb = [](ce::COLORREF v) { return std::uint32_t((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF)); };
+    // The menu lists the new focus before the peer has painted it: the
+    // screen is looked at once it shows the submenu drawn.
     const fs::path file = device_.host("chrome.png");
-    ok("screenshot " + file.string());
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto image = ce::gdi::decode_image(bytes);
+    std::optional<ce::gdi::DecodedImage> image;
+    auto at = [&](int x, int y) { return image->pixels[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF; };
+    eventually([&] {
+        ok("screenshot " + file.string());
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        image = ce::gdi::decode_image(bytes);
+        return image && image->width == c.width && at(lx, ly - 8 * scale) == rgb(ce::shell::highlight_colour);
+    }, 5000);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, c.width);
-    auto at = [&](int x, int y) { return image->pixels[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF; };
-    auto rgb = [](ce::COLORREF v) { return std::uint32_t((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF)); };
-    const int scale = c.dpi >= 192 ? 2 : 1;
     const int bar = c.dpi >= 192 ? 52 : 26;
     // The bar's colour across the bottom, except the open key, which is lit.
     EXPECT_EQ(at(4, c.height - 3), rgb(ce::shell::bar_colour));
@@ -426,9 +437,6 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     EXPECT_GT(light, 20 * scale * scale);
     // The focus: the Low row of the submenu is highlighted, High is not;
     // High's check mark is drawn left of its text (dark pixels on white).
-    int lx = 0, ly = 0, hx = 0, hy = 0;
-    ASSERT_TRUE(point_of(menu, "item\tLow", lx, ly)) << menu;
-    ASSERT_TRUE(point_of(menu, "item\tHigh", hx, hy)) << menu;
     EXPECT_EQ(at(lx, ly - 8 * scale), rgb(ce::shell::highlight_colour));
     EXPECT_EQ(at(hx, hy - 8 * scale), 0xFFFFFFu);
     int left = 0, top = 0, right = 0, bottom = 0;
