@@ -22,8 +22,10 @@ inline std::string device_report(const std::filesystem::path& root, const std::s
          it.increment(ec)) {
         out += it->path().filename().string();
         const std::string name = it->path().filename().string();
-        if (name == "display" || name == "shell" || name == "foreground") out += ": " + read_file(it->path());
-        else out += "\n";
+        if (name == "display" || name == "shell" || name == "foreground")
+            out += ": " + read_file(it->path());
+        else
+            out += "\n";
     }
     out += "--- devicectl windows\n";
     if (FILE* p = ::popen((devicectl + " windows 2>&1").c_str(), "r")) {
@@ -39,8 +41,10 @@ inline std::string device_report(const std::filesystem::path& root, const std::s
              it.increment(ec)) {
             std::error_code one;
             const fs::path to = copy / fs::relative(it->path(), root, one);
-            if (it->is_directory(one)) fs::create_directories(to, one);
-            else if (it->is_regular_file(one)) fs::copy_file(it->path(), to, one);
+            if (it->is_directory(one))
+                fs::create_directories(to, one);
+            else if (it->is_regular_file(one))
+                fs::copy_file(it->path(), to, one);
         }
         out += "--- kept in " + copy.string() + "\n";
     }
