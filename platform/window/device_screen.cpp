@@ -419,8 +419,10 @@ void DeviceShell::look_around() {
 int DeviceShell::run() {
     ensure_message_listener();
     {
+        // The shell first: whoever finds the display in this process's hands
+        // must find it named as the shell (leaving, the display goes first).
         const std::string me = std::to_string(self_) + " " + std::to_string(process_start_time(self_)) + "\n";
-        for (const char* name : {"display", "shell"}) {
+        for (const char* name : {"shell", "display"}) {
             const fs::path tmp = run_path(".shell-owner");
             std::ofstream(tmp, std::ios::trunc) << me;
             std::error_code ec;

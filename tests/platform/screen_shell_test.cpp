@@ -480,8 +480,14 @@ TEST_F(ShellScreen, ShellLeavesARemovedDeviceAlone) {
     const pid_t p = start("screen Back FF0000 10 40 100 80", "Back");
     const ce::DWORD shell = ce::device_shell_process();
     end(p);
-    std::error_code ec;
-    fs::remove_all(device_.root(), ec);
+    // The shell may still be clearing the killed program's files away, and
+    // a removal that meets a file already gone stops halfway: it goes on
+    // until the folder is gone.
+    EXPECT_TRUE(eventually([&] {
+        std::error_code ec;
+        fs::remove_all(device_.root(), ec);
+        return !fs::exists(device_.root());
+    })) << "the folder stays";
     EXPECT_TRUE(eventually([&] { return ended(shell); })) << "the shell outlives its device";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(device_.root())) << "the device folder came back";

@@ -6,14 +6,18 @@
 #include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/device_report.h"
 #include "tests/support/peer_checks.h"
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +82,10 @@ protected:
     explicit ShellChrome(const char* platform = "PocketPC", int width = 240, int height = 320, int dpi = 96)
         : device_(profile(platform, width, height, dpi)) {}
     ~ShellChrome() override {
+        // A rare failure under load must be understood from its output alone.
+        if (HasFailure())
+            std::fprintf(stderr, "%s--- .device/chrome-peer.log\n%s",
+                         testing_support::device_report(device_.root(), devicectl).c_str(), peer_log().c_str());
         if (peer_ > 0) {
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
@@ -120,7 +128,7 @@ protected:
 };
 
 TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     EXPECT_EQ(without_places(run("menu").out), "softkey\tleft\tRecord\tenabled\nsoftkey\tright\tMenu\tenabled\tmenu\n");
     const char* presses[] = {"softkey left", "key F1", "key SoftLeft", "tap 30 310", "menu choose Record"};
     int expected = 0;
@@ -137,8 +145,38 @@ TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
     EXPECT_EQ(peer_log().find("\nkey 112"), std::string::npos) << "F1 never reaches the form";
 }
 
+// Whoever finds the display in the shell's hands finds that process named
+// as the shell too: the shell names itself before it takes the display, and
+// gives the display up before it stops being the shell.
+TEST_F(ShellChrome, TheShellIsNamedWhileItHoldsTheDisplay) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, device_.host(".device/run").c_str(), IN_MOVED_TO | IN_CREATE | IN_DELETE), 0);
+    std::string order;
+    auto seen = [&] {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+            for (char* at = buf; at < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                const std::string name = e->len ? e->name : "";
+                if (name == "display" || name == "shell") order += ((e->mask & IN_DELETE) ? "-" : "+") + name + " ";
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return order;
+    };
+    std::vector<char*> argv{const_cast<char*>(peer_binary.c_str()), const_cast<char*>("pocket"), nullptr};
+    ASSERT_EQ(posix_spawn(&peer_, peer_binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_TRUE(eventually([&] { return seen().find("+display") != std::string::npos; })) << order;
+    ok("shell stop");
+    EXPECT_TRUE(eventually([&] { return seen().find("-shell") != std::string::npos; })) << order;
+    // The peer may bring a new shell afterwards; this one's life is what counts.
+    EXPECT_EQ(order.substr(0, order.find("-shell ") + 7), "+shell +display -display -shell ");
+    ::close(watch);
+}
+
 TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
-    start_peer("toolbar");
+    ASSERT_NO_FATAL_FAILURE(start_peer("toolbar"));
     const std::string menu = run("menu").out;
     EXPECT_EQ(without_places(menu),
               "button\t1\tRecord\tenabled\nbutton\t2\tStop\tgrayed\nbutton\t3\tMenu\tenabled\tmenu\n");
@@ -155,7 +193,7 @@ TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
 }
 
 TEST_F(ShellChrome, TheBarIsRebuiltFromToolbarMessages) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("menu choose 'Rename left key'");
@@ -167,7 +205,7 @@ TEST_F(ShellChrome, TheBarIsRebuiltFromToolbarMessages) {
 }
 
 TEST_F(ShellChrome, DropDownShowsItsEntriesAndIsChosenByKeys) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     ASSERT_TRUE(logged("initmenupopup 101"));
     std::string menu = menu_showing("popup");
@@ -203,7 +241,7 @@ TEST_F(ShellChrome, DropDownShowsItsEntriesAndIsChosenByKeys) {
 }
 
 TEST_F(ShellChrome, DropDownIsChosenByTapsAndDismissedByATapOutside) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     std::string menu = menu_showing("popup");
     tap_entry(menu, "item\tQuality");
@@ -229,7 +267,7 @@ TEST_F(ShellChrome, DropDownIsChosenByTapsAndDismissedByATapOutside) {
 }
 
 TEST_F(ShellChrome, MenuChooseRefusesWhatTheMenuDoesNotOffer) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     const struct {
         const char* arguments;
         const char* says;
@@ -264,7 +302,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 class MessageBoxAnswers : public ShellChrome, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxAnswers, DevicectlAnswersTheOpenBox) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("menu choose Ask...");
@@ -293,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, MessageBoxAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellChrome, MessageBoxIsAnsweredWithKeysAndTaps) {
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     for (const char* how : {"keys", "tap"}) {
         ok("softkey right");
         menu_showing("popup");
@@ -317,7 +355,7 @@ protected:
 };
 
 TEST_F(SmartphoneChrome, BackComesAsHotKeysAndLeavesTheProgram) {
-    start_peer("smartphone");
+    ASSERT_NO_FATAL_FAILURE(start_peer("smartphone"));
     ok("key Back");
     ASSERT_TRUE(logged("hotkey 27 0x1b0000\nhotkey 27 0x1b1000\n")) << peer_log();
     EXPECT_EQ(peer_log().find("\nkey 27"), std::string::npos) << "Back itself never reaches the form";
@@ -327,7 +365,7 @@ TEST_F(SmartphoneChrome, BackComesAsHotKeysAndLeavesTheProgram) {
 }
 
 TEST_F(SmartphoneChrome, SoftKeysSendTheirCommandsAndTheProgramShowsItsMenu) {
-    start_peer("smartphone");
+    ASSERT_NO_FATAL_FAILURE(start_peer("smartphone"));
     EXPECT_EQ(without_places(run("menu").out), "softkey\tleft\tRecord\tenabled\nsoftkey\tright\tMenu\tenabled\n");
     ok("key F1");
     ASSERT_TRUE(logged("command 18201"));
@@ -361,7 +399,7 @@ protected:
 
 TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     const ScreenCase& c = GetParam();
-    start_peer("pocket");
+    ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
     ok("softkey right");
     menu_showing("popup");
     ok("key Down");
@@ -369,16 +407,25 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     ok("key Right");
     ok("key Down");
     const std::string menu = menu_showing("item\tLow\tunchecked\tenabled\tselected");
+    int lx = 0, ly = 0, hx = 0, hy = 0;
+    ASSERT_TRUE(point_of(menu, "item\tLow", lx, ly)) << menu;
+    ASSERT_TRUE(point_of(menu, "item\tHigh", hx, hy)) << menu;
+    const int scale = c.dpi >= 192 ? 2 : 1;
+    auto rgb = [](ce::COLORREF v) { return std::uint32_t((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF)); };
+    // The menu lists the new focus before the peer has painted it: the
+    // screen is looked at once it shows the submenu drawn.
     const fs::path file = device_.host("chrome.png");
-    ok("screenshot " + file.string());
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto image = ce::gdi::decode_image(bytes);
+    std::optional<ce::gdi::DecodedImage> image;
+    auto at = [&](int x, int y) { return image->pixels[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF; };
+    eventually([&] {
+        ok("screenshot " + file.string());
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        image = ce::gdi::decode_image(bytes);
+        return image && image->width == c.width && at(lx, ly - 8 * scale) == rgb(ce::shell::highlight_colour);
+    }, 5000);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, c.width);
-    auto at = [&](int x, int y) { return image->pixels[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF; };
-    auto rgb = [](ce::COLORREF v) { return std::uint32_t((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF)); };
-    const int scale = c.dpi >= 192 ? 2 : 1;
     const int bar = c.dpi >= 192 ? 52 : 26;
     // The bar's colour across the bottom, except the open key, which is lit.
     EXPECT_EQ(at(4, c.height - 3), rgb(ce::shell::bar_colour));
@@ -390,9 +437,6 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     EXPECT_GT(light, 20 * scale * scale);
     // The focus: the Low row of the submenu is highlighted, High is not;
     // High's check mark is drawn left of its text (dark pixels on white).
-    int lx = 0, ly = 0, hx = 0, hy = 0;
-    ASSERT_TRUE(point_of(menu, "item\tLow", lx, ly)) << menu;
-    ASSERT_TRUE(point_of(menu, "item\tHigh", hx, hy)) << menu;
     EXPECT_EQ(at(lx, ly - 8 * scale), rgb(ce::shell::highlight_colour));
     EXPECT_EQ(at(hx, hy - 8 * scale), 0xFFFFFFu);
     int left = 0, top = 0, right = 0, bottom = 0;

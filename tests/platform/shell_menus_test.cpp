@@ -550,7 +550,9 @@ TEST_F(ShellMenus, NavigatingBackBringsThePreviousProgramToTheFront) {
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, peer.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     HWND behind = nullptr;
-    ASSERT_TRUE(testing_support::eventually([&] { return (behind = FindWindow(u"PeerBehind", nullptr)) != nullptr; }));
+    // Back goes to shown windows only: the peer's window is listed before it shows.
+    ASSERT_TRUE(testing_support::eventually(
+        [&] { return (behind = FindWindow(u"PeerBehind", nullptr)) != nullptr && IsWindowVisible(behind); }));
     SetForegroundWindow(owner_);
     EXPECT_TRUE(SHNavigateBack());
     EXPECT_EQ(GetForegroundWindow(), behind);

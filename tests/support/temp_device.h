@@ -4,9 +4,11 @@
 #include "platform/device/device.h"
 #include "tests/support/scoped_env.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -31,8 +33,13 @@ public:
     // not end in the order they began (a fixture replacing its device makes
     // the new one before the old one goes): the newest live one stays current.
     ~TempDevice() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        // A program of the device (its shell) may still add or clear files
+        // while the folder goes, and a removal that meets one stops halfway.
+        for (int tries = 0; tries < 100 && std::filesystem::exists(root_); ++tries) {
+            std::error_code ec;
+            if (std::filesystem::remove_all(root_, ec) == static_cast<std::uintmax_t>(-1))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         auto& devices = live();
         const bool was_current = !devices.empty() && devices.back() == this;
         std::erase(devices, this);
