@@ -36,6 +36,9 @@ bool WaveHeaderBlocks::read_fact(FileStream& s, uint32_t fmt_bytes_read) {
 }
 
 bool WaveHeaderBlocks::write_fact(FileStream& s) {
+    // Known from now on, so that a recording can bring the count up to date
+    // in place.
+    fact_offset = s.tell() + 8;
     return write_id(s, "fact") && write_u32(s, 4) && write_u32(s, fact_samples);
 }
 
@@ -64,7 +67,8 @@ bool WaveHeaderADPCM::read_ext(FileStream& s) {
     // samples per block disagree with that (or that has no room for the
     // channel headers, or no rate) would be played at the wrong length.
     const int32_t expected = adpcm_samples_per_block(block_align, channels, bits);
-    return sample_rate > 0 && expected > 0 && samples_per_block == expected;
+    if (!plausible_rate(sample_rate) || block_align > kMaxBlockAlignPerChannel * channels) return false;
+    return expected > 0 && samples_per_block == expected;
 }
 
 bool WaveHeaderADPCM::write_ext(FileStream& s) {
@@ -145,8 +149,8 @@ BlockWavWriter::BlockWavWriter(const std::u16string& path, bool append, std::uni
 }
 
 void BlockWavWriter::open_for_append() {
-    file_ = std::make_unique<FileStream>(path_, 3);
-    if (!file_->is_open() || !header_->read(*file_) || header_->block_align == 0) {
+    file_ = open_existing_for_update(path_);
+    if (!file_ || !header_->read(*file_) || header_->block_align == 0) {
         file_.reset();
         return;
     }
@@ -160,11 +164,14 @@ void BlockWavWriter::open_for_append() {
     // Once blocks follow it, the unused tail of the old last block is played
     // in the middle of the stream: the count covers every old block whole.
     header_->fact_samples = uint32_t(blocks_) * header_->samples_per_block;
+    // The sizes are made right at once: a recording killed before its first
+    // refresh must not leave counts that disagree with the blocks.
     const uint32_t end = header_->data_offset + usable;
-    if (!file_->truncate(end) || !file_->seek(end)) {
+    if (!file_->truncate(end) || !header_->refresh_sizes(*file_)) {
         file_.reset();
         return;
     }
+    refresh_.refreshed(header_->data_size);
     ok_ = file_->is_open();
 }
 
@@ -189,8 +196,15 @@ AudioBuffer BlockWavWriter::transform(const AudioBuffer& buffer) {
         if (!set_format(buffer)) return buffer;
         file_ = std::make_unique<FileStream>(path_, 1);
         ok_ = header_->write(*file_);
+        refresh_.refreshed(header_->data_size);
     }
     if (ok_) ok_ = write_blocks(buffer);
+    // Until the writer closes, the header's counts are all that other tools
+    // and the next append know of this recording.
+    if (ok_ && refresh_.due(header_->data_size, header_->avg_bytes_per_sec)) {
+        ok_ = header_->refresh_sizes(*file_);
+        refresh_.refreshed(header_->data_size);
+    }
     return buffer;
 }
 
@@ -282,13 +296,15 @@ double BlockWavReader::position_to_time(int32_t blocks) {
 
 int32_t BlockWavReader::size() {
     Lock lock(lock_);
-    if (header_->samples_per_block == 0) return 0;
+    if (header_->samples_per_block == 0 || header_->block_align == 0) return 0;
+    // Only whole blocks that are in the file play: a file cut short keeps
+    // its old counts, and a seek by them would land past the real end.
+    const uint64_t present = usable_data_size(*header_, file_.size()) / header_->block_align;
+    if (header_->fact_samples == 0) return int32_t(present);
     // A last block that is only partly used still holds audio: count it.
-    if (header_->fact_samples > 0)
-        return int32_t((uint64_t(header_->fact_samples) + header_->samples_per_block - 1) /
-                       header_->samples_per_block);
-    if (header_->block_align == 0) return 0;
-    return int32_t(usable_data_size(*header_, file_.size()) / header_->block_align);
+    const uint64_t counted =
+        (uint64_t(header_->fact_samples) + header_->samples_per_block - 1) / header_->samples_per_block;
+    return int32_t(std::min(counted, present));
 }
 
 int32_t BlockWavReader::position() {

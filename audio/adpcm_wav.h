@@ -36,6 +36,10 @@ protected:
 
 class WaveHeaderADPCM : public WaveHeaderBlocks {
 public:
+    // Four times the largest block a rate calls for: larger blocks are a
+    // crafted header, not a file.
+    static constexpr int32_t kMaxBlockAlignPerChannel = 8192;
+
     // A new file's header: tag 2, 4 bits, the seven standard pairs.
     WaveHeaderADPCM();
     bool read_ext(FileStream& stream) override;
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<FileStream> file_;
     bool ok_ = false;
     int32_t blocks_ = 0;
+    SizeRefreshSchedule refresh_;
 };
 
 class BlockWavReader : public Producer, public FileReaderWaveBase {
@@ -120,9 +125,9 @@ public:
     int32_t bit_rate() override;
     int32_t time_to_position(double seconds) override;
     double position_to_time(int32_t blocks) override;
-    // Blocks the fact count covers (a partly used last block included); a
-    // file whose header was never completed (fact 0) plays the whole blocks
-    // it holds.
+    // Blocks the fact count covers (a partly used last block included), but
+    // never more than the whole blocks the file holds; a file whose header
+    // was never completed (fact 0) plays the whole blocks it holds.
     int32_t size() override;
     int32_t position() override;
     // Clamped to 0 .. size.

@@ -1,6 +1,7 @@
 #include "audio/device_messages.h"
 
 #include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 
 namespace audio {
 
@@ -22,6 +23,14 @@ bool get_thread_message(ThreadMessage& msg) {
 
 bool post_thread_message(std::uint32_t thread_id, unsigned message) {
     return ce::PostThreadMessage(thread_id, message, 0, 0) != 0;
+}
+
+unsigned wm_timer() { return ce::WM_TIMER; }
+
+std::uintptr_t start_thread_timer(unsigned ms) { return ce::SetTimer(nullptr, 0, ms, nullptr); }
+
+void stop_thread_timer(std::uintptr_t id) {
+    if (id) ce::KillTimer(nullptr, id);
 }
 
 }  // namespace audio

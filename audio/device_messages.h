@@ -23,4 +23,10 @@ bool peek_thread_message(ThreadMessage& msg, unsigned min, unsigned max, bool re
 bool get_thread_message(ThreadMessage& msg);
 bool post_thread_message(std::uint32_t thread_id, unsigned message);
 
+// A timer of the calling thread, which then gets wm_timer() with the id as
+// wparam every ms milliseconds until it is stopped; 0 when none was made.
+unsigned wm_timer();
+std::uintptr_t start_thread_timer(unsigned ms);
+void stop_thread_timer(std::uintptr_t id);
+
 }  // namespace audio

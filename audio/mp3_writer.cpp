@@ -25,6 +25,11 @@ EncoderMP3::EncoderMP3(int32_t bit_rate) : bit_rate_(bit_rate) {}
 
 EncoderMP3::~EncoderMP3() {
     Lock lock(Consumer::lock());
+    // A frame completed exactly by the last buffer waits for one more that
+    // will not come.
+    if (encoder_ != nullptr && waiting_count_ > 0 &&
+        waiting_count_ == mp3enc_get_framesize(encoder_) * (bits_ * channels_ / 8))
+        encode_waiting();
     flush_encoder();
 }
 
@@ -170,13 +175,14 @@ uint32_t summary_offset_of(const MpegHeader& h) {
 
 bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
     const uint32_t size = stream.size();
-    if (!stream.seek(0)) return false;
+    const uint32_t start = uint32_t(id3v2_tags_end(stream));
+    if (!stream.seek(start)) return false;
     // A window over the file that always holds a whole frame and the next
     // header beyond the position looked at, while the file has them.
     constexpr uint32_t kChunk = 65536, kReach = 2 * 1441 + 8;
     std::vector<uint8_t> window;
-    uint32_t window_start = 0, read_end = 0;
-    for (uint32_t pos = 0; pos + 4 <= size; ++pos) {
+    uint32_t window_start = start, read_end = start;
+    for (uint32_t pos = start; pos + 4 <= size; ++pos) {
         if (pos + kReach > read_end && read_end < size) {
             window.erase(window.begin(), window.begin() + (pos - window_start));
             window_start = pos;
@@ -209,10 +215,50 @@ bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format) {
             if (std::memcmp(frame + at, "Info", 4) == 0) format->summary = Mp3StreamFormat::Summary::constant_rate;
             format->summary_offset = at;
         }
+        if (format->summary == Mp3StreamFormat::Summary::none &&
+            parse_mp3_summary(frame, h.frame_length, h).kind == Mp3Summary::Kind::variable_rate)
+            format->summary = Mp3StreamFormat::Summary::variable_rate;  // "VBRI"
         return true;
     }
     return false;
 }
+
+namespace {
+
+bool continues(const Mp3StreamFormat& f, const MpegHeader& h) {
+    return (h.version == 1 ? 1 : 0) == f.version && (h.version == 3) == f.mpeg25 && h.sample_rate == f.sample_rate &&
+           h.channels == f.channels;
+}
+
+// Where the stream's last whole frame before `end` ends, when the stream
+// runs up to `end` in a frame cut short; otherwise `end` (a stream that ends
+// in a whole frame, or bytes after it that are no frames of it, which are
+// left alone). Only the last few frames are looked at: a chain of them from
+// a header to the end, with at least one whole frame before the piece.
+uint32_t whole_frames_end(ReadStream& stream, const Mp3StreamFormat& f, uint32_t end) {
+    constexpr uint32_t kTail = 8192;
+    const uint32_t from = end - std::min(end - f.first_frame, kTail);
+    std::vector<uint8_t> t(end - from);
+    if (!stream.seek(from) || stream.read(t.data(), int(t.size())) != int(t.size())) return end;
+    MpegHeader h;
+    for (size_t p = 0; p + 4 <= t.size(); ++p) {
+        if (!layer3_header_at(&t[p], &h) || !continues(f, h)) continue;
+        size_t q = p;
+        bool cut_short = false;
+        for (;;) {
+            if (q == t.size()) return end;
+            // The piece may end inside the header, or inside the frame.
+            cut_short = q + 4 > t.size() || (layer3_header_at(&t[q], &h) && continues(f, h) &&
+                                              q + size_t(h.frame_length) > t.size());
+            if (cut_short || !layer3_header_at(&t[q], &h) || !continues(f, h)) break;
+            q += size_t(h.frame_length);
+        }
+        if (cut_short && q > p) return from + uint32_t(q);
+    }
+    return end;
+}
+
+}  // namespace
 
 // --- file writer ------------------------------------------------------------
 
@@ -221,24 +267,29 @@ FileWriterMP3::FileWriterMP3(const std::u16string& path, bool append) : append_(
         file_ = std::make_unique<FileStream>(path, FileStream::mode_create);
         return;
     }
+    // An append to a file that is not there makes a new one; like a new
+    // recording, it must not stay behind empty.
+    created_ = !file_exists(path);
     file_ = std::make_unique<FileStream>(path, FileStream::mode_read_write);
     if (!file_->is_open()) return;
     const uint32_t size = file_->size();
     if (size > 0) has_stream_ = find_mp3_stream(*file_, &stream_);
-    uint32_t write_at = size;
+    uint32_t audio_end = size;
     if (has_stream_ && size >= stream_.first_frame + uint32_t(stream_.first_frame_length) + 128 &&
         file_->seek(size - 128) && file_->read(tag_, 128) == 128 && std::memcmp(tag_, "TAG", 3) == 0) {
         moves_tag_ = true;
-        write_at = size - 128;
+        audio_end = size - 128;
     }
+    const uint32_t write_at = has_stream_ ? whole_frames_end(*file_, stream_, audio_end) : audio_end;
+    cut_old_tail_ = write_at < audio_end;
     file_->seek(write_at);
-    data_size_ = int32_t(size);
+    data_size_ = int32_t(size - (audio_end - write_at));
 }
 
 FileWriterMP3::~FileWriterMP3() {
     Lock lock(Consumer::lock());
     finish();
-    if (file_ && file_->is_open() && !append_ && file_->size() == 0) {
+    if (file_ && file_->is_open() && (!append_ || created_) && file_->size() == 0) {
         file_->close();
         remove_file(path_);
     }
@@ -295,12 +346,25 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
 }
 
 bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames) {
-    const int written = file_->write(bytes, n);
-    last_write_complete_ = written == n;
-    if (last_write_complete_ && frames && moves_tag_) {
+    const bool with_tag = frames && moves_tag_;
+    if (with_tag && n <= kBufferSize) {
+        // Frames and tag in one write: a process killed in between would
+        // leave the file without its tag.
+        std::memcpy(with_tag_, bytes, size_t(n));
+        std::memcpy(with_tag_ + n, tag_, 128);
+        last_write_complete_ = file_->write(with_tag_, n + 128) == n + 128;
+    } else {
+        last_write_complete_ = file_->write(bytes, n) == n;
         // Frames first: on a full card the audio is kept rather than the tag.
-        last_write_complete_ = file_->write(tag_, 128) == 128;
-        if (last_write_complete_) file_->seek(file_->tell() - 128);
+        if (last_write_complete_ && with_tag) last_write_complete_ = file_->write(tag_, 128) == 128;
+    }
+    if (last_write_complete_ && with_tag) file_->seek(file_->tell() - 128);
+    if (last_write_complete_ && frames && cut_old_tail_) {
+        // What is left of the old frame cut short lies after the new end.
+        cut_old_tail_ = false;
+        const uint32_t at = file_->tell();
+        const uint32_t end = at + (with_tag ? 128 : 0);
+        if (file_->size() > end) last_write_complete_ = file_->truncate(end) && file_->seek(at);
     }
     if (!last_write_complete_) {
         const unsigned code = unsigned(ce::GetLastError());
@@ -308,6 +372,23 @@ bool FileWriterMP3::write_all(const uint8_t* bytes, int32_t n, const char* where
         if (error_.empty()) error_ = u"write failed, error " + wide(std::to_string(code));
     }
     return last_write_complete_;
+}
+
+// Writes the buffered bytes, or only those up to the end of the last whole
+// frame, so that the file never ends in a frame cut short while recording.
+bool FileWriterMP3::write_pending(bool whole_frames_only, const char* where) {
+    const int64_t end = whole_frames_only && frames_known_ ? whole_end_ : accepted_;
+    const int32_t n = int32_t(end - written_);
+    if (n <= 0) return valid_locked();
+    const bool ok = write_all(buffer_, n, where);
+    // Written or not, these bytes were handed to the file once; writing
+    // them again would repeat the part that did reach it.
+    std::memmove(buffer_, buffer_ + n, size_t(buffer_count_ - n));
+    buffer_count_ -= n;
+    written_ = end;
+    if (written_ >= whole_end_) unwritten_seconds_ = 0;
+    if (ok && has_stream_) update_summary();
+    return valid_locked();
 }
 
 void FileWriterMP3::on_data(const AudioBuffer& buffer) {
@@ -327,52 +408,71 @@ void FileWriterMP3::on_data(const AudioBuffer& buffer) {
         }
     }
     data_size_ += n;
-    if (has_stream_) count_frames(buffer.bytes(), n);
     if (buffer_count_ + n > kBufferSize) {
-        write_all(buffer_, buffer_count_, "on_data1");
-        // Written or not, these bytes were handed to the file once; writing
-        // them again would repeat the part that did reach it.
-        buffer_count_ = 0;
-        if (!valid_locked()) return;
+        if (!write_pending(true, "on_data1")) {
+            buffer_count_ = 0;
+            return;
+        }
+        // The start of a frame that stayed behind, and bytes too many for
+        // the room that is left.
+        if (buffer_count_ + n > kBufferSize && !write_pending(false, "on_data1")) return;
     }
+    walk_frames(buffer.bytes(), n);
     if (n <= kBufferSize) {
         std::memcpy(buffer_ + buffer_count_, buffer.bytes(), size_t(n));
         buffer_count_ += n;
     } else {
         write_all(buffer.bytes(), n, "on_data2");
+        written_ = accepted_;
+        unwritten_seconds_ = 0;
+        if (valid_locked() && has_stream_) update_summary();
+        return;
     }
+    if (frames_known_ && unwritten_seconds_ >= kLongestUnwrittenSeconds && !write_pending(true, "on_data1"))
+        buffer_count_ = 0;
 }
 
-void FileWriterMP3::count_frames(const uint8_t* bytes, int32_t n) {
-    if (appended_frames_ < 0) return;
-    appended_bytes_ += n;
-    while (n > 0) {
+void FileWriterMP3::walk_frames(const uint8_t* bytes, int32_t n) {
+    int64_t at = accepted_;
+    accepted_ += n;
+    while (n > 0 && frames_known_) {
         if (frame_left_ > 0) {
             const int32_t take = std::min(frame_left_, n);
             frame_left_ -= take;
             bytes += take;
             n -= take;
+            at += take;
+            if (frame_left_ == 0) {
+                whole_end_ = at;
+                ++whole_frames_;
+                unwritten_seconds_ += frame_seconds_;
+            }
             continue;
         }
         header_[header_fill_++] = *bytes++;
         --n;
+        ++at;
         if (header_fill_ < 4) continue;
         header_fill_ = 0;
         MpegHeader h;
         if (!layer3_header_at(header_, &h)) {
-            appended_frames_ = -1;
+            frames_known_ = false;
             return;
         }
-        ++appended_frames_;
         frame_left_ = h.frame_length - 4;
+        frame_seconds_ = double(h.samples) / h.sample_rate;
     }
 }
 
 // Players take the duration of a file with an "Info" summary from its frame
-// count, so frames appended without counting them there would not play.
+// count, so frames appended without counting them there would not play. It
+// is brought up to date with every write, so that it also holds for a
+// recording that is killed.
 bool FileWriterMP3::update_summary() {
-    if (stream_.summary != Mp3StreamFormat::Summary::constant_rate || appended_frames_ <= 0 ||
-        frame_left_ != 0 || header_fill_ != 0)
+    const int64_t frames = whole_frames_ - summary_frames_;
+    const int64_t bytes = whole_end_ - summary_bytes_;
+    if (stream_.summary != Mp3StreamFormat::Summary::constant_rate || !frames_known_ || frames <= 0 ||
+        written_ < whole_end_)
         return true;
     std::vector<uint8_t> f(size_t(stream_.first_frame_length));
     const uint32_t end = file_->tell();
@@ -397,15 +497,15 @@ bool FileWriterMP3::update_summary() {
         crc_at + 2 <= f.size() && crc16(f.data(), crc_at) == uint16_t(f[crc_at] << 8 | f[crc_at + 1]);
     bool changed = false;
     if ((flags & 1) && frames_at + 4 <= f.size()) {
-        put_be32(&f[frames_at], get_be32(&f[frames_at]) + uint32_t(appended_frames_));
+        put_be32(&f[frames_at], get_be32(&f[frames_at]) + uint32_t(frames));
         changed = true;
     }
     if ((flags & 2) && bytes_at + 4 <= f.size()) {
-        put_be32(&f[bytes_at], get_be32(&f[bytes_at]) + uint32_t(appended_bytes_));
+        put_be32(&f[bytes_at], get_be32(&f[bytes_at]) + uint32_t(bytes));
         changed = true;
     }
     if (changed && has_extension) {
-        put_be32(&f[extension + 28], get_be32(&f[extension + 28]) + uint32_t(appended_bytes_));
+        put_be32(&f[extension + 28], get_be32(&f[extension + 28]) + uint32_t(bytes));
         const uint16_t sum = crc16(f.data(), crc_at);
         f[crc_at] = uint8_t(sum >> 8);
         f[crc_at + 1] = uint8_t(sum);
@@ -413,8 +513,8 @@ bool FileWriterMP3::update_summary() {
     bool ok = true;
     if (changed) {
         ok = file_->seek(stream_.first_frame) && write_all(f.data(), int32_t(f.size()), "summary", false);
-        appended_frames_ = 0;
-        appended_bytes_ = 0;
+        summary_frames_ = whole_frames_;
+        summary_bytes_ = whole_end_;
     }
     file_->seek(end);
     return ok;
@@ -422,9 +522,8 @@ bool FileWriterMP3::update_summary() {
 
 bool FileWriterMP3::finish() {
     Lock lock(Consumer::lock());
-    if (valid_locked() && buffer_count_ > 0) write_all(buffer_, buffer_count_, "finish");
+    if (valid_locked()) write_pending(false, "finish");
     buffer_count_ = 0;
-    if (valid_locked() && has_stream_) update_summary();
     return valid_locked();
 }
 

@@ -1,7 +1,8 @@
 // The two elements at the end of an MP3 recording chain: EncoderMP3 turns
 // 16-bit (or 8-bit) PCM into MP3 frames with the fixed-point encoder, and
-// FileWriterMP3 gathers those frames into writes of about 16 KB. The file is
-// a bare sequence of constant-rate layer III frames: no tag, no header frame.
+// FileWriterMP3 gathers those frames into writes of whole frames, at most
+// 16 KB and at most a second of audio apart. The file is a bare sequence of
+// constant-rate layer III frames: no tag, no header frame.
 #pragma once
 
 #include "audio/chain.h"
@@ -20,8 +21,8 @@ public:
     // bit_rate in bit/s; the encoder itself is made for the first buffer's
     // channels and rate.
     explicit EncoderMP3(int32_t bit_rate);
-    // Flushes the encoder's tail to the sink; a partial frame of input that
-    // never completed is dropped.
+    // Encodes a whole frame of input that still waits, then flushes the
+    // encoder's tail to the sink; a partial frame of input is dropped.
     ~EncoderMP3() override;
 
     void on_data(const AudioBuffer& buffer) override;
@@ -66,14 +67,17 @@ struct Mp3StreamFormat {
 };
 
 // Finds the first layer III frame whose successor starts where its length
-// says; false when the stream has none.
+// says, after any ID3v2 tag at the start (whose bytes are never searched);
+// false when the stream has none.
 bool find_mp3_stream(ReadStream& stream, Mp3StreamFormat* format);
 
 class FileWriterMP3 : public LockedConsumer, public WriterStatus {
 public:
     // Without append the file is created (emptied when it exists); with
     // append it is opened read-write (created when missing) and written after
-    // its last frame: an ID3v1 tag at its end stays at the end.
+    // its last whole frame: an ID3v1 tag at its end stays at the end, and a
+    // frame cut short at the end (a recording stopped by a full card) is
+    // replaced by the new frames. Nothing changes before the first write.
     FileWriterMP3(const std::u16string& path, bool append);
     // Writes what is buffered, logging a write that did not complete; a new
     // file that got no byte is deleted.
@@ -100,12 +104,16 @@ public:
     std::u16string error();
 
     static constexpr int32_t kBufferSize = 16384;
+    // Whole frames of at most this much audio wait in the buffer: a
+    // recording killed at any moment loses no more.
+    static constexpr double kLongestUnwrittenSeconds = 1.0;
 
 private:
     bool write_all(const uint8_t* bytes, int32_t n, const char* where, bool frames = true);
+    bool write_pending(bool whole_frames_only, const char* where);
     bool valid_locked() const;
     void refuse(const std::u16string& reason);
-    void count_frames(const uint8_t* bytes, int32_t n);
+    void walk_frames(const uint8_t* bytes, int32_t n);
     bool update_summary();
 
     std::unique_ptr<FileStream> file_;
@@ -113,7 +121,10 @@ private:
     int32_t data_size_ = 0;
     uint8_t buffer_[kBufferSize];
     int32_t buffer_count_ = 0;
+    // The buffered bytes with the tag after them, written in one piece.
+    uint8_t with_tag_[kBufferSize + 128];
     bool append_;
+    bool created_ = false;  // an append that made the file
     std::u16string path_;
     // Of the file being appended to, when it already had a stream.
     Mp3StreamFormat stream_;
@@ -121,16 +132,28 @@ private:
     // is written again after each piece of them, so it stays last.
     uint8_t tag_[128] = {};
     bool moves_tag_ = false;
+    // The old end held a frame cut short: the first write goes over it, and
+    // what is left of it afterwards is cut off.
+    bool cut_old_tail_ = false;
     bool has_stream_ = false;
     bool first_frame_checked_ = false;
     std::u16string error_;
-    // Appended frames, counted by walking their headers; -1 once the bytes
-    // stopped looking like whole frames (the summary is then left alone).
-    int32_t appended_frames_ = 0;
-    int32_t appended_bytes_ = 0;
-    int32_t frame_left_ = 0;  // bytes of the current frame still to come
+    // The bytes taken since opening, walked frame by frame by their
+    // headers; once they stop looking like frames, frames_known_ is false
+    // (then they are written as they come and the summary is left alone).
+    bool frames_known_ = true;
+    int64_t accepted_ = 0;       // bytes taken
+    int64_t written_ = 0;        // of them handed to the file
+    int64_t whole_end_ = 0;      // of them up to the end of the last whole frame
+    int64_t whole_frames_ = 0;   // whole frames taken
+    double unwritten_seconds_ = 0;  // audio of the whole frames not yet written
+    int32_t frame_left_ = 0;     // bytes of the current frame still to come
+    double frame_seconds_ = 0;   // its audio
     uint8_t header_[4] = {};
     int32_t header_fill_ = 0;
+    // What the file's "Info" summary already counts of the new frames.
+    int64_t summary_frames_ = 0;
+    int64_t summary_bytes_ = 0;
 };
 
 // The "mp3" row of the codec registry.

@@ -1,6 +1,7 @@
 #include "audio/player_pcm.h"
 
 #include "audio/device_messages.h"
+#include "audio/wave_device_limits.h"
 
 #include "foundation/log.h"
 #include "platform/wave/mmsystem.h"
@@ -41,6 +42,10 @@ public:
     std::atomic<bool> pause_wanted{false};
     std::atomic<bool> stop_request{false};
     bool finished = true;
+    bool failed = false;
+    // The device sent MM_WOM_OPEN; until then the open timer runs.
+    bool device_confirmed = false;
+    std::uintptr_t open_timer = 0;
 
     void apply_volume();
 
@@ -48,6 +53,9 @@ private:
     CriticalSection& lock() { return owner->lock(); }
     void command_step();
     void open_device();
+    // Ends a playback the device cannot play, and says so.
+    void give_up();
+    void on_open_timeout();
     void on_open(ce::HWAVEOUT from);
     void on_done(ce::HWAVEOUT from, ce::WAVEHDR* header);
     void after_buffers_changed();
@@ -88,6 +96,10 @@ void PlayerPCMImpl::run() {
         Lock guard(lock());
         if (msg.message == wm_user()) {
             command_step();
+            continue;
+        }
+        if (msg.message == wm_timer()) {
+            if (msg.wparam == open_timer) on_open_timeout();
             continue;
         }
         switch (msg.message) {
@@ -162,6 +174,14 @@ void PlayerPCMImpl::command_step() {
 void PlayerPCMImpl::open_device() {
     if (handle) return;
     const AudioFormat f = device_format;
+    // The format comes from a file: one the device cannot take must not
+    // size six buffers first.
+    if (!wave_device_takes(f)) {
+        get_log() << "player bad format!!!!! channels=" << f.channels << " bits=" << f.bits << " rate=" << f.rate
+                  << "\n";
+        give_up();
+        return;
+    }
     ce::WAVEFORMATEX fmt{};
     fmt.wFormatTag = ce::WAVE_FORMAT_PCM;
     fmt.nChannels = ce::WORD(f.channels);
@@ -187,17 +207,36 @@ void PlayerPCMImpl::open_device() {
         // No device: the playback ends here instead of waiting for a device
         // message that will never come.
         if (rc == ce::MMSYSERR_NOERROR) ce::waveOutClose(h);
-        state = kClosed;
-        pending = AudioBuffer::empty();
-        device_format = AudioFormat{};
-        frame_counter = 0;
-        play_wanted = false;
-        finished = true;
+        get_log() << "player bad open!!!!! waveOutOpen=" << int(rc) << "\n";
+        give_up();
         return;
     }
     // Known at once, so that the pending frames are right before the device
     // has said it is open.
     handle = h;
+    device_confirmed = false;
+    open_timer = start_thread_timer(kDeviceOpenTimeoutMs);
+}
+
+void PlayerPCMImpl::on_open_timeout() {
+    stop_thread_timer(open_timer);
+    open_timer = 0;
+    if (!handle || device_confirmed) return;
+    // Without MM_WOM_OPEN no buffer is ever filled: the player would show
+    // "playing" for ever.
+    get_log() << "player no MM_WOM_OPEN\n";
+    close_now();
+    give_up();
+}
+
+void PlayerPCMImpl::give_up() {
+    state = kClosed;
+    pending = AudioBuffer::empty();
+    device_format = AudioFormat{};
+    frame_counter = 0;
+    play_wanted = false;
+    finished = true;
+    failed = true;
 }
 
 void PlayerPCMImpl::apply_volume() {
@@ -208,6 +247,9 @@ void PlayerPCMImpl::apply_volume() {
 
 void PlayerPCMImpl::on_open(ce::HWAVEOUT from) {
     if (!from || from != handle) return;  // a device closed meanwhile
+    device_confirmed = true;
+    stop_thread_timer(open_timer);
+    open_timer = 0;
     apply_volume();
     after_buffers_changed();
 }
@@ -319,6 +361,9 @@ void PlayerPCMImpl::on_closed() {
     device_format = AudioFormat{};
     handle = nullptr;
     device_paused = false;
+    device_confirmed = false;
+    stop_thread_timer(open_timer);
+    open_timer = 0;
     post_command();
 }
 
@@ -339,6 +384,7 @@ bool PlayerPCM::play() {
     {
         Lock guard(lock());
         impl_->finished = false;
+        impl_->failed = false;
     }
     return impl_->post_command();
 }
@@ -364,6 +410,11 @@ bool PlayerPCM::pause() {
 bool PlayerPCM::is_finished() {
     Lock guard(lock());
     return impl_->finished;
+}
+
+bool PlayerPCM::device_failed() {
+    Lock guard(lock());
+    return impl_->failed;
 }
 
 void PlayerPCM::set_volume(double v) {

@@ -28,6 +28,10 @@ public:
     bool pause();
 
     bool is_finished();
+    // The last playback ended because the device could not play it: the
+    // format is not one the device takes, or the device did not open.
+    // Cleared by play().
+    bool device_failed();
     void set_volume(double v);
     double volume();
     double level(int channel);

@@ -1,6 +1,7 @@
 #include "audio/recorder_pcm.h"
 
 #include "audio/device_messages.h"
+#include "audio/wave_device_limits.h"
 
 #include "foundation/log.h"
 #include "platform/wave/mmsystem.h"
@@ -18,7 +19,7 @@ namespace audio {
 namespace {
 // A device that has not said MM_WIM_OPEN, or refused every start, after this
 // many 100 ms passes is given up.
-constexpr int kPassesBeforeGivingUp = 20;
+constexpr int kPassesBeforeGivingUp = kDeviceOpenTimeoutMs / 100;
 constexpr auto kPass = std::chrono::milliseconds(100);
 
 unsigned long tick() { return ce::GetTickCount(); }
@@ -64,6 +65,13 @@ int32_t RecorderPCM::buffer_bytes(int32_t channels, int32_t rate, int32_t bits) 
 
 RecorderPCMImpl::RecorderPCMImpl(int32_t ch, int32_t r, int32_t b, RecorderPCM* o)
     : owner(o), channels(ch), rate(r), bits(b) {
+    // An append records in the file's own format: a crafted header must not
+    // size ten buffers before the device could refuse it.
+    if (!wave_device_takes(AudioFormat{ch, b, r})) {
+        state = kClosing;
+        get_log() << "recorder bad format!!!!! channels=" << ch << " bits=" << b << " rate=" << r << "\n";
+        return;
+    }
     ce::WAVEFORMATEX fmt{};
     fmt.wFormatTag = ce::WAVE_FORMAT_PCM;
     fmt.nChannels = ce::WORD(ch);

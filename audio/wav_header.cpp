@@ -1,5 +1,7 @@
 #include "audio/wav_header.h"
 
+#include "platform/system/clock.h"
+
 #include <cstring>
 
 namespace audio {
@@ -97,6 +99,22 @@ bool WaveHeader::complete(FileStream& s) {
     return update_sizes_in_place(s);
 }
 
+bool WaveHeader::refresh_sizes(FileStream& s) {
+    riff_size = data_offset + data_size - 8;
+    return update_sizes_in_place(s) && s.seek(data_offset + data_size);
+}
+
+void SizeRefreshSchedule::refreshed(uint32_t data_size) {
+    size_ = data_size;
+    tick_ = ce::GetTickCount();
+}
+
+bool SizeRefreshSchedule::due(uint32_t data_size, uint32_t bytes_per_second) const {
+    if (data_size == size_) return false;
+    if (uint64_t(data_size - size_) * 2 >= bytes_per_second) return true;
+    return ce::GetTickCount() - tick_ >= kIntervalMs;
+}
+
 WaveHeaderPCM::WaveHeaderPCM() {
     format_tag = kTagPCM;
     fmt_size = 16;
@@ -107,7 +125,9 @@ bool WaveHeaderPCM::read_ext(FileStream& s) {
     const uint64_t rest = uint64_t(fmt_size) - 16;
     if (rest > s.size()) return false;
     if (rest > 0 && s.skip(int32_t(rest)) != int32_t(rest)) return false;
-    return format_tag == kTagPCM && channels >= 1 && bits >= 8;
+    if (format_tag != kTagPCM || channels < 1 || channels > kMaxChannels || bits < 8 || bits > kMaxBits)
+        return false;
+    return block_align == channels * ((bits + 7) / 8) && plausible_rate(sample_rate);
 }
 
 bool WaveHeaderPCM::write_ext(FileStream&) { return true; }

@@ -39,6 +39,9 @@ public:
     // Whole header at 0 for files of the written layout, sizes in place for
     // any other.
     bool complete(FileStream& stream);
+    // While recording: the sizes for the data_size bytes written so far, in
+    // place, then back to the end of the data to write on.
+    bool refresh_sizes(FileStream& stream);
 
     int32_t channels = 0;
     int32_t bits = 0;
@@ -55,10 +58,21 @@ protected:
     virtual uint32_t written_fmt_size() const = 0;
 };
 
-// PCM: any extra fmt bytes are skipped; tag 1 with at least one channel and
-// eight bits a sample.
+// Rates a file may plausibly have; anything else is a broken or crafted
+// header.
+inline constexpr uint32_t kLowestFileRate = 1000;
+inline constexpr uint32_t kHighestFileRate = 768000;
+inline bool plausible_rate(uint32_t rate) { return rate >= kLowestFileRate && rate <= kHighestFileRate; }
+
+// PCM: any extra fmt bytes are skipped; tag 1 with 1 to 18 channels (the
+// speaker positions a WAV file can name), 8 to 32 bits a sample, a block
+// align of one frame and a plausible rate. Channels, bits and block align
+// size every buffer downstream, so nothing absurd passes.
 class WaveHeaderPCM : public WaveHeader {
 public:
+    static constexpr int32_t kMaxChannels = 18;
+    static constexpr int32_t kMaxBits = 32;
+
     WaveHeaderPCM();
     bool read_ext(FileStream& stream) override;
     bool write_ext(FileStream& stream) override;
@@ -66,6 +80,23 @@ public:
 
 protected:
     uint32_t written_fmt_size() const override { return 16; }
+};
+
+// When a recording's header sizes are next brought up to date: once half a
+// second of audio, or of time, has been written since they last were. A
+// recording killed part-way then loses at most that much in any tool, and
+// the next append continues after it.
+class SizeRefreshSchedule {
+public:
+    static constexpr uint32_t kIntervalMs = 500;
+
+    // The sizes in the file now cover data_size bytes.
+    void refreshed(uint32_t data_size);
+    bool due(uint32_t data_size, uint32_t bytes_per_second) const;
+
+private:
+    uint32_t size_ = 0;
+    uint32_t tick_ = 0;
 };
 
 // Four-byte identifier at the current position.

@@ -12,6 +12,13 @@ uint32_t usable_data_size(const WaveHeader& h, uint64_t file_size) {
     return uint32_t(n);
 }
 
+std::unique_ptr<FileStream> open_existing_for_update(const std::u16string& path) {
+    if (!FileStream(path, FileStream::mode_read).is_open()) return nullptr;
+    auto file = std::make_unique<FileStream>(path, FileStream::mode_read_write);
+    if (!file->is_open()) return nullptr;
+    return file;
+}
+
 // --- writer ---------------------------------------------------------------
 
 FileWriterWAV::FileWriterWAV(const std::u16string& path, bool append) : path_(path) {
@@ -22,22 +29,27 @@ FileWriterWAV::FileWriterWAV(const std::u16string& path, bool append) : path_(pa
 }
 
 void FileWriterWAV::open_for_append() {
-    file_ = std::make_unique<FileStream>(path_, 3);
-    if (!file_->is_open() || !header_.read(*file_)) {
+    file_ = open_existing_for_update(path_);
+    if (!file_ || !header_.read(*file_) || header_.block_align == 0) {
         // Not ours to touch: nothing is written to it, not even a header.
         file_.reset();
         return;
     }
     // An interrupted recording still says 0 (or a size it never reached):
     // continue after the audio that is really there instead of cutting it off.
+    // A size that ends inside a frame would put every new frame off the grid.
     header_.data_size = usable_data_size(header_, file_->size());
+    header_.data_size -= header_.data_size % header_.block_align;
+    // The sizes are made right at once: a recording killed before its first
+    // refresh must not leave a header that disagrees with the data.
     const uint32_t end = header_.data_offset + header_.data_size;
-    if (!file_->truncate(end) || !file_->seek(end)) {
+    if (!file_->truncate(end) || !header_.refresh_sizes(*file_)) {
         file_.reset();
         return;
     }
+    refresh_.refreshed(header_.data_size);
     ok_ = file_->is_open();
-    frames_ = header_.block_align > 0 ? int32_t(header_.data_size / header_.block_align) : 0;
+    frames_ = int32_t(header_.data_size / header_.block_align);
 }
 
 FileWriterWAV::~FileWriterWAV() {
@@ -56,8 +68,15 @@ AudioBuffer FileWriterWAV::transform(const AudioBuffer& buffer) {
         if (!set_format(buffer)) return buffer;
         file_ = std::make_unique<FileStream>(path_, 1);
         ok_ = header_.write(*file_);
+        refresh_.refreshed(header_.data_size);
     }
     if (ok_) ok_ = write_buffer(buffer);
+    // Until the writer closes, the header's sizes are all that other tools
+    // and the next append know of this recording.
+    if (ok_ && refresh_.due(header_.data_size, header_.avg_bytes_per_sec)) {
+        ok_ = header_.refresh_sizes(*file_);
+        refresh_.refreshed(header_.data_size);
+    }
     return buffer;
 }
 

@@ -36,6 +36,7 @@ private:
     std::unique_ptr<FileStream> file_;
     bool ok_ = false;
     int32_t frames_ = 0;
+    SizeRefreshSchedule refresh_;
 };
 
 // The reading side shared by the WAV readers: the file, the ok flag, the lock
@@ -82,5 +83,9 @@ private:
 // (never completed) or beyond the end of the file, in which case the bytes up
 // to the end of the file, in whole blocks.
 uint32_t usable_data_size(const WaveHeader& header, uint64_t file_size);
+
+// An existing file opened to append to, or null. Opening read-write alone
+// would create a missing file, and a refused append must leave nothing.
+std::unique_ptr<FileStream> open_existing_for_update(const std::u16string& path);
 
 }  // namespace audio

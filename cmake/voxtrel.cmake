@@ -34,15 +34,16 @@ function(voxtrel_library name dir)
 endfunction()
 
 # voxtrel_test(NAME DIR [LABEL label] [LINK deps...] [NEEDS targets...]): one
-# GoogleTest program of every .cpp under DIR (or only those directly in DIR
-# with FLAT), labelled `unit` unless told. NEEDS names the programs and
-# assets its tests run or read: building the test program builds them too.
+# GoogleTest program of every .cpp under DIR, labelled `unit` unless told.
+# Helper programs that the tests start (DIR/programs) are programs of their
+# own. NEEDS names the programs and assets its tests run or read: building
+# the test program builds them too.
 function(voxtrel_test name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "FLAT" "LABEL" "LINK;NEEDS")
-  if(arg_FLAT)
-    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  else()
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "LABEL" "LINK;NEEDS")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE programs CONFIGURE_DEPENDS ${dir}/programs/*.cpp)
+  if(programs)
+    list(REMOVE_ITEM sources ${programs})
   endif()
   if(NOT sources)
     return()
@@ -62,4 +63,11 @@ function(voxtrel_test name dir)
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${arg_LABEL})
+  # The whole unit test program in one process: every fixture gives back what
+  # it changed (log, device, clock, providers, environment), so the tests pass
+  # together as they do one by one.
+  if(arg_LABEL STREQUAL "unit")
+    add_test(NAME ${name}.whole COMMAND ${name})
+    set_tests_properties(${name}.whole PROPERTIES LABELS whole TIMEOUT 600)
+  endif()
 endfunction()

@@ -150,8 +150,9 @@ void PropertiesImpl::choose_form_variant(const std::u16string& form, SkinNode& c
         const Point room = fullscreen ? screen_ : work_area_;
         if (letters_admit_device(devices)) {
             form_choice_log_ += u" good_for_device";
+            // best starts at 0 x 0, so a Size with a negative coordinate never wins.
             if (size.x <= room.x && size.y <= room.y &&
-                (!chosen || size.x > best.x || (size.x == best.x && size.y >= best.y))) {
+                (size.x > best.x || (size.x == best.x && size.y >= best.y))) {
                 chosen = node;
                 best = size;
             }

@@ -9,11 +9,11 @@ packages=(
   clang libclang-rt-14-dev
   libsqlite3-dev sqlite3
   libsdl2-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libmad0-dev libvorbisidec-dev libmpcdec-dev libgsm1-dev libshine-dev
   ffmpeg sox libsox-fmt-all mpg123 mp3val vorbis-tools musepack-tools lame espeak-ng
-  imagemagick xvfb
+  imagemagick xvfb x11-utils
 )
 
 missing=()

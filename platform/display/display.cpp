@@ -26,6 +26,7 @@ const Backend kBackends[] = {
 std::mutex display_mutex;
 std::unique_ptr<Display> current;
 std::atomic<int> system_cursor{0};
+std::atomic<DisplayRole> role{DisplayRole::client};
 
 constexpr int kWaitCursor = 32514, kAppStartingCursor = 32650;
 
@@ -119,11 +120,24 @@ std::unique_ptr<Display> make_display(const std::string& backend, const DisplayC
     return nullptr;
 }
 
+void set_display_role(DisplayRole r) { role = r; }
+DisplayRole display_role() { return role.load(); }
+
+void Display::reconfigure(const DisplayConfig& config) {
+    {
+        std::lock_guard lock(screen_mutex_);
+        config_ = config;
+        screen_ = std::make_shared<gdi::Surface>(config.width, config.height, config.depth);
+    }
+    size_changed();
+}
+
 Display& display() {
     std::lock_guard lock(display_mutex);
     if (!current) {
         DisplayConfig config = display_config_from_profile();
-        std::string wanted = device_profile().get("display", "headless");
+        std::string wanted =
+            role == DisplayRole::device_screen ? device_profile().get("display", "headless") : "headless";
         current = make_display(wanted, config);
         if (!current) {
             if (wanted != "headless")

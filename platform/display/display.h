@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <filesystem>
@@ -25,6 +26,9 @@ struct InputEvent {
     int y = 0;
     unsigned key = 0;   // key events: virtual-key code (virtual_keys.h)
     char16_t ch = 0;    // character: one UTF-16 code unit
+    // The top-level window the device shell found for the event (its handle
+    // as a number), 0 when the receiving process is to find it itself.
+    std::uint64_t window = 0;
 };
 
 struct DisplayConfig {
@@ -88,12 +92,17 @@ public:
     // PNG of what the screen shows now.
     bool save_screenshot(const std::filesystem::path& file);
 
+    // A new screen size or dpi (rotation): a fresh black framebuffer of the
+    // new size. Call on the thread that draws; the backend follows.
+    void reconfigure(const DisplayConfig& config);
+
 protected:
     virtual void show() {}
     // Backends that receive host events put them into the queue here.
     virtual void pump_events() {}
     virtual void cursor_changed() {}
     virtual void power_changed() {}
+    virtual void size_changed() {}
 
 private:
     DisplayConfig config_;
@@ -107,6 +116,15 @@ private:
     std::atomic<unsigned long> presents_{0};
     bool powered_ = true;
 };
+
+// Which display a process opens. One process of the device shows the
+// screen (the device shell, or a program running without one): it opens the
+// profile's backend. Every other process draws its windows into a headless
+// framebuffer of its own, whose pictures the device shell composes.
+enum class DisplayRole { device_screen, client };
+// Takes effect for the next display opened (after shutdown_display).
+void set_display_role(DisplayRole role);
+DisplayRole display_role();
 
 // The process's display, made on first use from the device profile. An
 // "sdl" display that cannot open a window falls back to headless.

@@ -118,6 +118,7 @@ public:
 
 protected:
     void show() override {
+        if (!texture_) return;
         {
             std::lock_guard lock(screen_mutex());
             const auto& s = *screen();
@@ -187,6 +188,17 @@ protected:
     }
 
     void power_changed() override { show(); }
+
+    void size_changed() override {
+        const DisplayConfig& c = config();
+        SDL_SetWindowSize(window_, c.width * c.zoom, c.height * c.zoom);
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, c.width, c.height);
+        char title[64];
+        std::snprintf(title, sizeof title, "Voxtrel device %dx%d", c.width, c.height);
+        SDL_SetWindowTitle(window_, title);
+        if (texture_) show();
+    }
 
 private:
     SDL_Window* window_ = nullptr;

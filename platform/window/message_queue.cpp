@@ -2,12 +2,14 @@
 
 #include "platform/system/clock.h"
 #include "platform/system/last_error.h"
+#include "platform/window/key_state.h"
 #include "platform/window/window_internal.h"
 
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -241,7 +243,10 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
             if (!me->sent.empty()) continue;
             gen = me->generation;
             if (take_from(me->posted, out, filter, min, max, remove)) return Got::message;
-            if (take_from(me->input, out, filter, min, max, remove)) return Got::message;
+            if (take_from(me->input, out, filter, min, max, remove)) {
+                if (remove) note_input_taken(*out);
+                return Got::message;
+            }
             if (me->quit && in_range(WM_QUIT, min, max)) {
                 *out = make_msg(nullptr, WM_QUIT, WPARAM(me->quit_code), 0);
                 if (remove) me->quit = false;
@@ -291,6 +296,13 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
 }
 
 }  // namespace
+
+namespace {
+std::atomic<DispatchFilter> dispatch_filter{nullptr};
+}  // namespace
+
+void set_dispatch_filter(DispatchFilter filter) { dispatch_filter.store(filter); }
+
 }  // namespace detail
 
 using namespace detail;
@@ -420,6 +432,10 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) {
+        const DispatchFilter filter = dispatch_filter.load();
+        if (filter && filter(*msg)) return 0;
+    }
     if (msg->message == WM_TIMER && msg->lParam) {
         // Only a procedure this thread's timer really has is called: a
         // posted WM_TIMER with a made-up lParam calls nothing.

@@ -4,6 +4,8 @@
 // One connection carries one request and, for a send, its answer, which is
 // written only after the receiving window's thread has handled the message.
 #include "platform/device/device.h"
+#include "platform/window/ime.h"
+#include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
@@ -20,17 +22,28 @@
 #include <filesystem>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace ce::detail {
 namespace {
+
+constexpr std::uint32_t last_event_kind_value() { return std::uint32_t(InputEvent::Kind::quit); }
 
 constexpr std::uint32_t request_magic = 0x56584D31;  // "VXM1"
 constexpr std::uint32_t max_payload = 4u << 20;
 
 // screen: the owner of the device's screen answers with its pixels;
 // input: it queues the events of the payload on its display.
-enum class Kind : std::uint32_t { send = 1, post = 2, activate = 3, screen = 4, input = 5 };
+// compose: an input-method result (UTF-16 payload) for the focus window;
+// route: the device shell hands a program the events for its windows;
+// shell: a request to the shell (payload: its text);
+// screen_changed: the shell tells a program that the screen has a new size;
+// capture: whether one of the program's threads holds the stylus capture.
+enum class Kind : std::uint32_t {
+    send = 1, post = 2, activate = 3, screen = 4, input = 5, compose = 6, route = 7, shell = 8, screen_changed = 9,
+    capture = 10
+};
 
 // One display event as it crosses.
 struct WireEvent {
@@ -39,8 +52,46 @@ struct WireEvent {
     std::int32_t y;
     std::uint32_t key;
     std::uint32_t ch;
+    std::uint32_t pad;
+    std::uint64_t window;
 };
-constexpr std::uint32_t last_event_kind = std::uint32_t(InputEvent::Kind::quit);
+
+bool decode_events(const std::string& payload, std::vector<InputEvent>& events) {
+    if (payload.size() % sizeof(WireEvent)) return false;
+    for (size_t at = 0; at < payload.size(); at += sizeof(WireEvent)) {
+        WireEvent w;
+        std::memcpy(&w, payload.data() + at, sizeof w);
+        if (w.kind > last_event_kind_value() || w.ch > 0xFFFF) return false;
+        InputEvent e;
+        e.kind = InputEvent::Kind(w.kind);
+        e.x = w.x;
+        e.y = w.y;
+        e.key = w.key;
+        e.ch = char16_t(w.ch);
+        e.window = w.window;
+        events.push_back(e);
+    }
+    return true;
+}
+
+std::string encode_events(const std::vector<InputEvent>& events) {
+    std::string payload;
+    for (const auto& e : events) {
+        const WireEvent w{std::uint32_t(e.kind), e.x, e.y, e.key, e.ch, 0, e.window};
+        payload.append(reinterpret_cast<const char*>(&w), sizeof w);
+    }
+    return payload;
+}
+
+std::mutex shell_handler_mutex;
+std::function<void()>& screenshot_hook() {
+    static auto* h = new std::function<void()>;
+    return *h;
+}
+std::function<LRESULT(const std::string&)>& shell_handler() {
+    static auto* h = new std::function<LRESULT(const std::string&)>;
+    return *h;
+}
 
 struct Request {
     std::uint32_t magic;
@@ -91,9 +142,9 @@ struct SocketAddress {
 
 bool socket_address(std::uint32_t pid, SocketAddress& out) {
     const std::string name = std::to_string(pid) + ".sock";
-    std::string path = (device_run_dir() / name).string();
+    std::string path = (run_dir_path() / name).string();
     if (path.size() >= sizeof(out.addr.sun_path)) {
-        out.dir_fd = ::open(device_run_dir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        out.dir_fd = ::open(run_dir_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (out.dir_fd < 0) return false;
         path = "/proc/self/fd/" + std::to_string(out.dir_fd) + "/" + name;
         if (path.size() >= sizeof(out.addr.sun_path)) return false;
@@ -136,31 +187,25 @@ void serve_screen(int fd, Kind kind, const std::string& payload) {
         return;
     }
     if (kind == Kind::input) {
-        if (payload.size() % sizeof(WireEvent)) {
+        std::vector<InputEvent> events;
+        if (!decode_events(payload, events)) {
             write_all(fd, &reply, sizeof reply);
             return;
         }
-        std::vector<InputEvent> events;
-        for (size_t at = 0; at < payload.size(); at += sizeof(WireEvent)) {
-            WireEvent w;
-            std::memcpy(&w, payload.data() + at, sizeof w);
-            if (w.kind > last_event_kind || w.ch > 0xFFFF) {
-                write_all(fd, &reply, sizeof reply);
-                return;
-            }
-            InputEvent e;
-            e.kind = InputEvent::Kind(w.kind);
-            e.x = w.x;
-            e.y = w.y;
-            e.key = w.key;
-            e.ch = char16_t(w.ch);
-            events.push_back(e);
+        for (auto e : events) {
+            e.window = 0;  // where it goes is the screen's owner's to find
+            d->post_event(e);
         }
-        for (const auto& e : events) d->post_event(e);
         reply.delivered = 1;
         write_all(fd, &reply, sizeof reply);
         return;
     }
+    std::function<void()> before;
+    {
+        std::lock_guard lock(shell_handler_mutex);
+        before = screenshot_hook();
+    }
+    if (before) before();
     std::vector<std::uint32_t> pixels;
     int width, height;
     {
@@ -196,8 +241,62 @@ void serve(int fd) {
         ::close(fd);
         return;
     }
+    if (Kind(req.kind) == Kind::compose) {
+        std::u16string text(payload.size() / 2, u'\0');
+        std::memcpy(text.data(), payload.data(), text.size() * 2);
+        HWND hint = reinterpret_cast<HWND>(std::uintptr_t(req.hwnd));
+        if (device_shell_process() == DWORD(::getpid())) {
+            // The shell has no text field: the program in front gets it.
+            reply.delivered = 0;
+            for (const auto& e : read_window_table()) {
+                if (e.pid == std::uint32_t(::getpid()) || !e.visible) continue;
+                reply.delivered = send_composition(e.pid, e.hwnd, text) ? 1 : 0;
+                break;
+            }
+        } else {
+            reply.delivered = deliver_composition(hint, text) ? 1 : 0;
+        }
+        write_all(fd, &reply, sizeof reply);
+        ::close(fd);
+        return;
+    }
     if (Kind(req.kind) == Kind::screen || Kind(req.kind) == Kind::input) {
         serve_screen(fd, Kind(req.kind), payload);
+        ::close(fd);
+        return;
+    }
+    if (Kind(req.kind) == Kind::route) {
+        std::vector<InputEvent> events;
+        if (decode_events(payload, events) && display_owner_process() != DWORD(::getpid())) {
+            Display& d = display();
+            for (const auto& e : events) d.post_event(e);
+            reply.delivered = 1;
+        }
+    } else if (Kind(req.kind) == Kind::shell) {
+        std::function<LRESULT(const std::string&)> handler;
+        {
+            std::lock_guard lock(shell_handler_mutex);
+            handler = shell_handler();
+        }
+        if (handler) {
+            reply.result = handler(payload);
+            reply.delivered = 1;
+        }
+    } else if (Kind(req.kind) == Kind::screen_changed) {
+        local_screen_changed();
+        reply.delivered = 1;
+    } else if (Kind(req.kind) == Kind::capture) {
+        for (const auto& w : all_windows()) {
+            auto q = queue_of_thread(w->thread_id);
+            if (!q) continue;
+            std::lock_guard lock(q->m);
+            if (q->capture) reply.result = 1;
+        }
+        reply.delivered = 1;
+    }
+    if (Kind(req.kind) == Kind::route || Kind(req.kind) == Kind::shell || Kind(req.kind) == Kind::screen_changed ||
+        Kind(req.kind) == Kind::capture) {
+        write_all(fd, &reply, sizeof reply);
         ::close(fd);
         return;
     }
@@ -340,7 +439,70 @@ LRESULT exchange(HWND hwnd, Kind kind, UINT message, WPARAM wparam, LPARAM lpara
     }
 }
 
+// One request with a payload and its answer, for the kinds that the
+// receiver answers without a window's thread.
+bool request_process(std::uint32_t pid, Kind kind, const std::string& payload, LRESULT* result) {
+    if (!pid || payload.size() > max_payload) return false;
+    const int fd = connect_to(pid);
+    if (fd < 0) return false;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(kind);
+    req.payload_size = std::uint32_t(payload.size());
+    Reply reply{};
+    const bool ok = write_all(fd, &req, sizeof req) && (payload.empty() || write_all(fd, payload.data(), payload.size())) &&
+                    read_all(fd, &reply, sizeof reply) && reply.delivered;
+    ::close(fd);
+    if (ok && result) *result = reply.result;
+    return ok;
+}
+
 }  // namespace
+
+void set_screenshot_hook(std::function<void()> hook) {
+    std::lock_guard lock(shell_handler_mutex);
+    screenshot_hook() = std::move(hook);
+}
+
+void set_shell_request_handler(std::function<LRESULT(const std::string&)> handler) {
+    std::lock_guard lock(shell_handler_mutex);
+    shell_handler() = std::move(handler);
+}
+
+bool route_to_process(std::uint32_t pid, const std::vector<InputEvent>& events) {
+    return request_process(pid, Kind::route, encode_events(events), nullptr);
+}
+
+bool request_shell_process(std::uint32_t pid, const std::string& text, LRESULT* result) {
+    return request_process(pid, Kind::shell, text, result);
+}
+
+bool tell_screen_changed(std::uint32_t pid) { return request_process(pid, Kind::screen_changed, {}, nullptr); }
+
+bool holds_capture(std::uint32_t pid) {
+    LRESULT held = 0;
+    return request_process(pid, Kind::capture, {}, &held) && held != 0;
+}
+
+bool send_composition(DWORD process, HWND hint, const std::u16string& text) {
+    if (text.size() * 2 > max_payload) return false;
+    const int fd = connect_to(process);
+    if (fd < 0) return false;
+    Request req{};
+    req.magic = request_magic;
+    req.kind = std::uint32_t(Kind::compose);
+    req.hwnd = reinterpret_cast<std::uintptr_t>(hint);
+    req.payload_size = std::uint32_t(text.size() * 2);
+    Reply reply{};
+    // The answer comes once the window handled the text, which a busy
+    // program may take a while to do.
+    timeval patient{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    const bool ok = write_all(fd, &req, sizeof req) && write_all(fd, text.data(), req.payload_size) &&
+                    read_all(fd, &reply, sizeof reply) && reply.delivered;
+    ::close(fd);
+    return ok;
+}
 
 void ensure_message_listener() {
     std::lock_guard lock(listener_mutex);
@@ -412,11 +574,7 @@ std::shared_ptr<gdi::Surface> read_device_screen() {
 bool send_device_input(const std::vector<InputEvent>& events) {
     const DWORD pid = display_owner_process();
     if (!pid || events.size() * sizeof(WireEvent) > max_payload) return false;
-    std::string payload;
-    for (const auto& e : events) {
-        const WireEvent w{std::uint32_t(e.kind), e.x, e.y, e.key, e.ch};
-        payload.append(reinterpret_cast<const char*>(&w), sizeof w);
-    }
+    const std::string payload = encode_events(events);
     const int fd = connect_to(pid);
     if (fd < 0) return false;
     Request req{};

@@ -4,6 +4,8 @@
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_surface.h"
+#include "platform/window/device_shell.h"
+#include "platform/window/picture_file.h"
 #include "platform/window/window_internal.h"
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace ce {
@@ -58,7 +61,7 @@ std::shared_ptr<gdi::Surface> picture_for(HWND top, int width, int height, int d
 std::atomic<DWORD> input_thread{0};
 
 // <run>/display: "pid start-time" of the process that shows the screen.
-std::filesystem::path owner_file() { return device_run_dir() / "display"; }
+std::filesystem::path owner_file() { return run_dir_path() / "display"; }
 
 void claim_display() {
     static std::mutex m;
@@ -97,17 +100,86 @@ void wake_input_thread() {
     }
 }
 
+// Whether this process draws for the device shell (else it shows the
+// screen itself). Decided once per device by the first paint.
+std::mutex shell_choice_mutex;
+std::string shell_choice_dir;
+bool shell_chosen = false;
+
+bool uses_device_shell() {
+    if (display_role() == DisplayRole::device_screen && display_owner_process() == DWORD(::getpid()))
+        return false;
+    std::lock_guard lock(shell_choice_mutex);
+    const std::string dir = device_run_dir().string();
+    if (shell_choice_dir != dir) {
+        shell_choice_dir = dir;
+        shell_chosen = ensure_device_shell();
+        // Without a shell this program shows the screen, in the profile's backend.
+        const DisplayRole wanted = shell_chosen ? DisplayRole::client : DisplayRole::device_screen;
+        if (display_role() != wanted) {
+            set_display_role(wanted);
+            Display* open = display_if_open();
+            const std::string backend = wanted == DisplayRole::client ? "headless" : device_profile().get("display", "headless");
+            if (open && open->backend() != backend) shutdown_display();
+        }
+    }
+    return shell_chosen;
+}
+
 // The display for painting, opened by the first painting thread, which
 // then pumps its events.
 Display& painting_display() {
+    const bool shell = uses_device_shell();
     Display& d = display();
     DWORD expected = input_thread.load();
     if (expected == 0 || !queue_of_thread(expected))
         input_thread.compare_exchange_strong(expected, GetCurrentThreadId());
     d.set_event_listener(wake_input_thread);
-    claim_display();
+    if (shell) ensure_message_listener();
+    else claim_display();
     return d;
 }
+
+// Pictures shared with the device shell, by handle.
+std::mutex exported_mutex;
+std::map<HWND, std::unique_ptr<PictureMapping>>& exported() {
+    static auto* e = new std::map<HWND, std::unique_ptr<PictureMapping>>;
+    return *e;
+}
+
+void export_pictures(const std::vector<std::pair<HWND, std::shared_ptr<gdi::Surface>>>& shown) {
+    std::lock_guard lock(exported_mutex);
+    for (const auto& [hwnd, picture] : shown) {
+        if (!picture) continue;
+        auto& slot = exported()[hwnd];
+        if (!slot || slot->width() != picture->width() || slot->height() != picture->height()) {
+            slot.reset();
+            slot = PictureMapping::open_for_writing(hwnd, picture->width(), picture->height());
+            if (!slot) continue;
+        }
+        std::uint32_t* out = slot->pixels();
+        const int w = picture->width();
+        for (int y = 0; y < picture->height(); ++y) std::copy_n(picture->row(y), w, out + size_t(y) * size_t(w));
+        std::atomic_thread_fence(std::memory_order_release);
+        ++slot->header()->serial;
+    }
+}
+
+// A shell that went away (stopped, or it failed) comes back with the next
+// paint, at most once a second, and shows the pictures already shared.
+void restart_shell() {
+    static std::mutex m;
+    static std::chrono::steady_clock::time_point next_try;
+    std::lock_guard lock(m);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_try) return;
+    next_try = now + std::chrono::seconds(1);
+    if (ensure_device_shell()) shell_request("wake");
+}
+
+// Set by the shell's notice that the screen has a new size.
+std::atomic<bool> screen_resized{false};
+std::function<void()> device_composer;
 
 // A DC on the picture of hwnd's top-level window; limit is in hwnd's client
 // coordinates (null: the whole client area).
@@ -149,12 +221,14 @@ public:
     void release_window_dc(HWND hwnd, HDC dc) override { ReleaseDC(hwnd, dc); }
 };
 
-// Stylus targets: the deepest visible window under the point, topmost first.
-HWND window_at(POINT p) {
+// Stylus targets: the deepest visible window under the point, topmost
+// first; only inside `within` when the shell named the top-level window.
+HWND window_at(POINT p, HWND within = nullptr) {
     std::lock_guard lock(windows_mutex());
     std::vector<std::shared_ptr<Window>> tops;
     for (auto& w : all_windows_locked())
-        if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying) tops.push_back(w);
+        if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying && (!within || w->handle == within))
+            tops.push_back(w);
     std::sort(tops.begin(), tops.end(), [](auto& a, auto& b) { return a->z > b->z; });
     auto inside = [&](const Window& w) {
         const RECT r = screen_rect_locked(w);
@@ -193,9 +267,21 @@ HWND capture_for(HWND target) {
     return q->capture;
 }
 
-// Keys go to the input thread's focus (or active) window, else to the
-// focus of the thread of this process's foreground window.
-HWND key_target() {
+// Keys go to the focus (or active) window of the thread of the window the
+// shell found in front; else to the input thread's focus (or active)
+// window, else to the focus of the thread of this process's foreground
+// window.
+HWND key_target(HWND front = nullptr) {
+    if (front && is_local_handle(front)) {
+        if (auto w = find_window(front)) {
+            if (auto q = queue_of_thread(w->thread_id)) {
+                std::lock_guard lock(q->m);
+                if (q->focus) return q->focus;
+                if (q->active) return q->active;
+            }
+            return front;
+        }
+    }
     {
         auto q = current_queue();
         std::lock_guard lock(q->m);
@@ -219,6 +305,10 @@ char16_t translated_pending = 0;
 
 char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
+// While Alt is held, keys arrive as system keys with the context bit.
+bool alt_down = false;
+constexpr LPARAM kContextBit = LPARAM(1) << 29;
+
 }  // namespace
 
 namespace detail {
@@ -227,6 +317,12 @@ void pump_display_input() {
     if (input_thread.load() != GetCurrentThreadId()) return;
     Display* d = display_if_open();
     if (!d) return;
+    if (screen_resized.exchange(false)) {
+        DisplayConfig c = display_config_from_profile();
+        c.zoom = d->config().zoom;
+        d->reconfigure(c);
+        compose_screen();
+    }
     InputEvent e;
     while (d->poll_event(e)) route_input_event(e);
 }
@@ -261,9 +357,37 @@ void screen_area_changed(HWND hwnd, const RECT& old_screen_rect, bool was_visibl
 }
 
 void forget_window_picture(HWND hwnd) {
-    std::lock_guard lock(pictures_mutex);
-    pictures().erase(hwnd);
+    {
+        std::lock_guard lock(pictures_mutex);
+        pictures().erase(hwnd);
+    }
+    std::lock_guard lock(exported_mutex);
+    if (exported().erase(hwnd)) {
+        std::error_code ec;
+        std::filesystem::remove(picture_path(hwnd), ec);
+    }
 }
+
+void screen_table_changed() {
+    if (device_composer) {
+        device_composer();
+        return;
+    }
+    // Only a program that draws for the shell has anything to tell it.
+    bool shell;
+    {
+        std::lock_guard lock(shell_choice_mutex);
+        shell = shell_chosen && shell_choice_dir == run_dir_path().string();
+    }
+    if (shell && !shell_request("wake")) restart_shell();
+}
+
+void local_screen_changed() {
+    screen_resized = true;
+    wake_input_thread();
+}
+
+void set_device_composer(std::function<void()> composer) { device_composer = std::move(composer); }
 
 }  // namespace detail
 
@@ -279,6 +403,10 @@ void connect_screen() {
 }
 
 void compose_screen() {
+    if (device_composer) {  // the shell's own windows are its chrome
+        device_composer();
+        return;
+    }
     Display* d = display_if_open();
     if (!d) return;
     struct Shown {
@@ -295,12 +423,23 @@ void compose_screen() {
     }
     std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.z < b.z; });
     std::vector<std::pair<RECT, std::shared_ptr<gdi::Surface>>> layers;
+    std::vector<std::pair<HWND, std::shared_ptr<gdi::Surface>>> for_shell;
     {
         std::lock_guard lock(pictures_mutex);
         for (const Shown& s : shown) {
             auto it = pictures().find(s.hwnd);
             layers.emplace_back(s.rect, it == pictures().end() ? nullptr : it->second);
+            for_shell.emplace_back(s.hwnd, layers.back().second);
         }
+    }
+    bool shell;
+    {
+        std::lock_guard lock(shell_choice_mutex);
+        shell = shell_chosen && shell_choice_dir == run_dir_path().string();
+    }
+    if (shell) {
+        export_pictures(for_shell);
+        if (!shell_request("wake")) restart_shell();
     }
     {
         std::lock_guard lock(d->screen_mutex());
@@ -332,7 +471,7 @@ void route_input_event(const InputEvent& e) {
     case Kind::stylus_up: {
         translated_pending = 0;
         POINT p{e.x, e.y};
-        HWND target = window_at(p);
+        HWND target = window_at(p, reinterpret_cast<HWND>(std::uintptr_t(e.window)));
         if (HWND c = capture_for(target)) target = c;
         if (!target || !ScreenToClient(target, &p)) return;
         const UINT message = e.kind == Kind::stylus_down ? WM_LBUTTONDOWN
@@ -344,16 +483,23 @@ void route_input_event(const InputEvent& e) {
     case Kind::key_down:
     case Kind::key_up: {
         const bool down = e.kind == Kind::key_down;
+        if (e.key == VK_MENU) alt_down = down;
+        // Alt itself is a system key; so is every key while it is held.
+        const bool system = alt_down || e.key == VK_MENU;
         translated_pending = down ? key_character(e.key) : 0;
-        if (HWND target = key_target())
-            post_input_message(target, down ? WM_KEYDOWN : WM_KEYUP, e.key, down ? 1 : LPARAM(0xC0000001u));
+        LPARAM flags = down ? 1 : LPARAM(0xC0000001u);
+        if (system && e.key != VK_MENU) flags |= kContextBit;
+        const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        if (HWND target = key_target(reinterpret_cast<HWND>(std::uintptr_t(e.window))))
+            post_input_message(target, message, e.key, flags);
         return;
     }
     case Kind::character: {
         const bool duplicate = translated_pending && fold(translated_pending) == fold(e.ch);
         translated_pending = 0;
         if (duplicate) return;
-        if (HWND target = key_target()) post_input_message(target, WM_CHAR, e.ch, 1);
+        if (HWND target = key_target(reinterpret_cast<HWND>(std::uintptr_t(e.window))))
+            post_input_message(target, WM_CHAR, e.ch, 1);
         return;
     }
     case Kind::quit:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -41,11 +42,17 @@ HWND make_handle() {
     return reinterpret_cast<HWND>(std::uintptr_t(v));
 }
 
-std::shared_ptr<WindowClass> find_class(const std::u16string& name) {
+std::shared_ptr<WindowClass> registered_class(const std::u16string& name) {
     std::lock_guard lock(classes_mutex);
     for (auto& c : classes())
         if (equal_no_case(c->name, name)) return c;
     return nullptr;
+}
+
+// The platform's own classes exist in every process from their first use.
+std::shared_ptr<WindowClass> find_class(const std::u16string& name) {
+    if (auto c = registered_class(name)) return c;
+    return register_system_class(name) ? registered_class(name) : nullptr;
 }
 
 }  // namespace
@@ -124,6 +131,10 @@ HWND window_needing_paint(DWORD thread_id, HWND filter) {
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == internal_activate_message) {
         SetActiveWindow(hwnd);
+        return 0;
+    }
+    if (message == internal_run_message) {
+        (*reinterpret_cast<std::function<void()>*>(wparam))();
         return 0;
     }
     WNDPROC proc = nullptr;
@@ -761,6 +772,7 @@ HWND SetActiveWindow(HWND hwnd) {
         if (!w || w->thread_id != GetCurrentThreadId() || !w->top_level()) return nullptr;
         std::lock_guard lock(windows_mutex());
         if (w->style & WS_DISABLED) return nullptr;
+        if (w->ex_style & WS_EX_NOACTIVATE) return nullptr;
     }
     auto q = current_queue();
     HWND old;

@@ -33,6 +33,10 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 
+// Extended styles. A window that never activates (the shell's bars and
+// menus) leaves the focus and the active window where they are.
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+
 constexpr int CW_USEDEFAULT = int(0x80000000);
 
 struct WNDCLASS {

@@ -2,12 +2,14 @@
 // platform/window includes this.
 #pragma once
 
+#include "platform/display/display.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,6 +95,7 @@ struct Window {
     RECT invalid_rect{};
     bool destroying = false;
     std::uint64_t z = 0;  // creation or last bring-to-front, for enumeration
+    bool done_button = false;  // the shell's title bar shows OK for it (SHDoneButton)
 
     bool top_level() const { return !(style & WS_CHILD); }
 };
@@ -137,8 +140,12 @@ struct TableEntry {
     std::uint64_t z = 0;
     std::u16string class_name;
     std::u16string title;
+    RECT rect{};  // on the screen
+    bool done_button = false;
 };
 void publish_window(const Window& w);  // windows_mutex() not held
+// Publishes the window's entry again after a change (a no-op for children).
+void republish_window(HWND hwnd);
 void unpublish_window(HWND hwnd);
 std::optional<TableEntry> read_table_entry(HWND hwnd);
 std::vector<TableEntry> read_window_table();  // top first
@@ -146,15 +153,43 @@ std::uint64_t next_z();
 bool process_is_alive(std::uint32_t pid, std::uint64_t start_time);
 std::uint64_t process_start_time(std::uint32_t pid);
 
+// The device's run folder for reading and connecting: unlike
+// device_run_dir() it never makes the folder, so a program (the shell
+// above all) that outlives its device does not bring it back.
+std::filesystem::path run_dir_path();
+
 // Other processes (remote_messages.cpp).
 void ensure_message_listener();
 LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok);
 bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Asks the process of `hwnd` to make it its active window (no waiting).
 bool activate_remote(HWND hwnd);
+// The device shell's side: events for a program's windows (each naming its
+// top-level window), a program's request to the shell, and the news that the
+// screen changed size. False when the process does not answer.
+bool route_to_process(std::uint32_t pid, const std::vector<InputEvent>& events);
+bool request_shell_process(std::uint32_t pid, const std::string& text, LRESULT* result);
+bool tell_screen_changed(std::uint32_t pid);
+// Whether a thread of the process holds the stylus capture (a popup menu
+// waiting for a tap anywhere, a control being dragged).
+bool holds_capture(std::uint32_t pid);
+// The shell answers requests with this (set by the shell alone).
+void set_shell_request_handler(std::function<LRESULT(const std::string&)> handler);
 // Handled by call_window_proc itself on the window's thread, never seen by
 // a window procedure: the activation asked for by another process.
 constexpr UINT internal_activate_message = 0x00010001;
+// Likewise: wParam points to a std::function<void()> run on the window's
+// thread (sent, so the caller's function outlives the call).
+constexpr UINT internal_run_message = 0x00010002;
+
+// The platform's own window classes (system_classes.cpp): registers the one
+// of that name in this process; false when there is none of that name.
+bool register_system_class(const std::u16string& name);
+
+// The shell sees keys before DispatchMessage hands them to their window;
+// a filter that answers true has taken the key (message_queue.cpp).
+using DispatchFilter = bool (*)(const MSG& msg);
+void set_dispatch_filter(DispatchFilter filter);
 
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
@@ -165,6 +200,17 @@ bool input_thread_polls();
 // composed anew.
 void screen_area_changed(HWND hwnd, const RECT& old_screen_rect, bool was_visible);
 void forget_window_picture(HWND hwnd);
+// The window table changed (a window shown, hidden, moved, retitled, raised
+// or gone): the device shell composes the screen anew.
+void screen_table_changed();
+// The screen changed size: this process's framebuffer follows on its input
+// thread, before it takes its next message.
+void local_screen_changed();
+// In the device shell: what composes the device's screen; the window
+// system calls it where it would compose this process's own windows.
+void set_device_composer(std::function<void()> composer);
+// In the device shell: brings the screen up to date before a screenshot is read.
+void set_screenshot_hook(std::function<void()> hook);
 // The character TranslateMessage makes of a key, 0 for none.
 char16_t key_character(WPARAM vk);
 

@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path table_path() { return run_dir_path() / "windows"; }
+
+// For writing: made when missing.
 fs::path table_dir() {
     fs::path dir = device_run_dir() / "windows";
     std::error_code ec;
@@ -45,7 +48,7 @@ HWND parse_handle(const std::string& s) {
     return (end && *end == 0) ? reinterpret_cast<HWND>(std::uintptr_t(v)) : nullptr;
 }
 
-fs::path entry_path(HWND h) { return table_dir() / (handle_text(h) + ".win"); }
+fs::path entry_path(HWND h) { return table_path() / (handle_text(h) + ".win"); }
 
 // Class names and titles may hold any character: kept as hex UTF-16 units.
 std::string hex_units(const std::u16string& s) {
@@ -106,6 +109,11 @@ std::optional<StoredEntry> parse_entry(const fs::path& file) {
             }
         } else if (key == "title") {
             if (auto t = unhex_units(value)) e.entry.title = *t;
+        } else if (key == "rect") {
+            RECT r{};
+            if (std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4) e.entry.rect = r;
+        } else if (key == "done") {
+            e.entry.done_button = value == "1";
         }
     }
     if (!have_pid || !have_class || handle_process(e.entry.hwnd) != e.entry.pid) return std::nullopt;
@@ -131,11 +139,14 @@ bool write_entry(const StoredEntry& e) {
             << "visible=" << (e.entry.visible ? 1 : 0) << "\n"
             << "z=" << e.entry.z << "\n"
             << "class=" << hex_units(e.entry.class_name) << "\n"
-            << "title=" << hex_units(e.entry.title) << "\n";
+            << "title=" << hex_units(e.entry.title) << "\n"
+            << "rect=" << e.entry.rect.left << "," << e.entry.rect.top << "," << e.entry.rect.right << ","
+            << e.entry.rect.bottom << "\n"
+            << "done=" << (e.entry.done_button ? 1 : 0) << "\n";
         if (!out.flush()) return false;
     }
     std::error_code ec;
-    fs::rename(tmp, entry_path(e.entry.hwnd), ec);
+    fs::rename(tmp, dir / (handle_text(e.entry.hwnd) + ".win"), ec);
     if (ec) fs::remove(tmp, ec);
     return !ec;
 }
@@ -149,34 +160,54 @@ std::optional<StoredEntry> read_live(const fs::path& file) {
         // A pid that runs again belongs to another process, which may listen
         // on that socket by now.
         if (!process_is_alive(e->entry.pid, 0))
-            fs::remove(device_run_dir() / (std::to_string(e->entry.pid) + ".sock"), ec);
+            fs::remove(run_dir_path() / (std::to_string(e->entry.pid) + ".sock"), ec);
         return std::nullopt;
     }
     return e;
 }
 
-fs::path foreground_file() { return device_run_dir() / "foreground"; }
+fs::path foreground_file() { return run_dir_path() / "foreground"; }
 
 }  // namespace
 
-std::uint64_t process_start_time(std::uint32_t pid) {
+namespace {
+
+// Fields of /proc/PID/stat after the command name: the state (field 3) and
+// the start time (field 22). False when the process is gone.
+bool read_stat(std::uint32_t pid, char* state, std::uint64_t* start) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos) return false;
     std::istringstream rest(stat.substr(close + 2));
     std::string field;
-    // Fields after the command name start at number 3; the start time is 22.
-    for (int i = 3; i <= 22 && (rest >> field); ++i)
-        if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
-    return 0;
+    for (int i = 3; i <= 22 && (rest >> field); ++i) {
+        if (i == 3 && state) *state = field.empty() ? '?' : field[0];
+        if (i == 22 && start) *start = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path run_dir_path() { return device_state_dir() / "run"; }
+
+std::uint64_t process_start_time(std::uint32_t pid) {
+    std::uint64_t start = 0;
+    read_stat(pid, nullptr, &start);
+    return start;
 }
 
 bool process_is_alive(std::uint32_t pid, std::uint64_t start_time) {
     if (pid == 0) return false;
     if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
-    // A recycled pid belongs to another process.
-    return start_time == 0 || process_start_time(pid) == start_time;
+    char state = '?';
+    std::uint64_t start = 0;
+    if (!read_stat(pid, &state, &start)) return false;
+    // A killed program whose parent has not reaped it yet has no windows
+    // any more; a recycled pid belongs to another process.
+    if (state == 'Z' || state == 'X') return false;
+    return start_time == 0 || start == start_time;
 }
 
 std::uint64_t next_z() {
@@ -194,16 +225,31 @@ void publish_window(const Window& w) {
     e.entry.z = w.z;
     e.entry.class_name = w.cls->name;
     e.entry.title = w.title;
+    e.entry.rect = w.rect;
+    e.entry.done_button = w.done_button;
     static const std::uint64_t own_start = process_start_time(std::uint32_t(::getpid()));
     e.start_time = own_start;
     // Another process may have brought the window to the front meanwhile.
     if (auto old = parse_entry(entry_path(w.handle))) e.entry.z = std::max(e.entry.z, old->entry.z);
     write_entry(e);
+    screen_table_changed();
+}
+
+void republish_window(HWND hwnd) {
+    auto w = find_window(hwnd);
+    if (!w || !w->top_level()) return;
+    Window copy;
+    {
+        std::lock_guard lock(windows_mutex());
+        copy = *w;
+    }
+    publish_window(copy);
 }
 
 void unpublish_window(HWND hwnd) {
     std::error_code ec;
     fs::remove(entry_path(hwnd), ec);
+    screen_table_changed();
 }
 
 std::optional<TableEntry> read_table_entry(HWND hwnd) {
@@ -216,7 +262,7 @@ std::optional<TableEntry> read_table_entry(HWND hwnd) {
 std::vector<TableEntry> read_window_table() {
     std::vector<TableEntry> out;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(table_dir(), ec); !ec && it != fs::directory_iterator();
+    for (auto it = fs::directory_iterator(table_path(), ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         if (it->path().extension() != ".win") continue;
         if (auto e = read_live(it->path())) out.push_back(e->entry);
@@ -287,6 +333,14 @@ BOOL SetForegroundWindow(HWND hwnd) {
         activate_remote(hwnd);
     }
     raise_in_table(hwnd);
+    // Its visible owned windows (a menu bar, a message box) stay above it.
+    std::vector<HWND> owned;
+    {
+        std::lock_guard lock(windows_mutex());
+        for (auto& w : all_windows_locked())
+            if (w->owner == hwnd && (w->style & WS_VISIBLE) && !w->destroying) owned.push_back(w->handle);
+    }
+    for (HWND o : owned) raise_in_table(o);
     if (is_local_handle(hwnd)) compose_screen();  // it is on top now
     const fs::path tmp = device_run_dir() / private_file_name(".fg-");
     {
@@ -294,6 +348,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
         out << handle_text(hwnd) << "\n";
     }
     fs::rename(tmp, foreground_file(), ec);
+    screen_table_changed();
     return !ec;
 }
 

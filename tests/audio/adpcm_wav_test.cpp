@@ -280,6 +280,8 @@ TEST_F(AdpcmFiles, CraftedHeadersAreRefused) {
         size_t at;
         uint16_t value;
         bool valid;
+        size_t at2 = 0;  // a second field, changed with the first
+        uint16_t value2 = 0;
     } cases[] = {
         {"as made", 0, 0, true},
         {"block align 0", 32, 0, false},
@@ -292,12 +294,19 @@ TEST_F(AdpcmFiles, CraftedHeadersAreRefused) {
         {"8 bits", 34, 8, false},
         {"6 pairs", 40, 6, false},
         {"rate 0", 24, 0, false},
+        {"rate above 768 kHz", 26, 0x00FF, false},
+        {"block align of 16,384 bytes a channel", 32, 16384, false, 38, (16384 - 7) * 2 + 2},
+        {"block align of 8,192 bytes a channel", 32, 8192, true, 38, (8192 - 7) * 2 + 2},
     };
     for (const Case& c : cases) {
         Bytes b = good;
         if (c.at) {
             b[c.at] = uint8_t(c.value);
             b[c.at + 1] = uint8_t(c.value >> 8);
+        }
+        if (c.at2) {
+            b[c.at2] = uint8_t(c.value2);
+            b[c.at2 + 1] = uint8_t(c.value2 >> 8);
         }
         write_file(host("c.wav"), b);
         FileReaderADPCM r(device("c.wav"));
@@ -316,6 +325,17 @@ TEST_F(AdpcmFiles, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     // Cut inside the fourth block: three whole blocks play.
     write_file(host("cut.wav"), Bytes(whole.begin(), whole.begin() + 90 + 3 * 256 + 100));
     EXPECT_EQ(decode("cut.wav").size(), 3u * 500 * 2);
+    // Its header still counts the blocks of the whole file: size, duration
+    // and seeks go by the blocks that are there.
+    {
+        auto r = open_reader(device("cut.wav"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->info()->size(), 3);
+        EXPECT_DOUBLE_EQ(r->info()->duration(), 3 * 500 / 8000.0);
+        r->prepare_seek();
+        r->info()->seek(r->info()->size() * 2 / 3);
+        EXPECT_EQ(pull_all(*r->producer()).size(), 500u * 2);
+    }
     // Cut inside the header: no reader of this kind.
     write_file(host("head.wav"), Bytes(whole.begin(), whole.begin() + 60));
     EXPECT_FALSE(FileReaderADPCM(device("head.wav")).is_valid());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace audio {
@@ -198,7 +199,13 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     // Our own reader plays on into the appended part.
     auto r = open_reader(kPath);
     ASSERT_NE(r, nullptr);
-    EXPECT_NEAR(r->info()->duration(), double(after.size()) * 8 / (c.kbps * 1000), 0.01);
+    // The audio frames' length: tags and an encoder's summary frame are no
+    // audio (ffprobe counts a tag of a file without summary in).
+    const Bytes frames_only(after.begin(), after.end() - long(tag));
+    const std::string head(after.begin(), after.begin() + long(first_frame));
+    const bool summary = head.find("Info") != std::string::npos || head.find("Xing") != std::string::npos;
+    const size_t audio_frames = mp3test::frames_of(frames_only).size() - (summary ? 1 : 0);
+    EXPECT_NEAR(r->info()->duration(), double(audio_frames * size_t(samples_per_frame)) / c.rate, 0.005);
     const std::string title = c.title ? c.title : "note";
     EXPECT_EQ(r->title(), std::u16string(title.begin(), title.end()));
 }
@@ -258,6 +265,51 @@ TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
         EXPECT_FALSE(a.valid_after);
         EXPECT_NE(a.error.find(c.reason), std::string::npos) << a.error;
         EXPECT_EQ(mp3test::read_file(host()), before);
+    }
+}
+
+// A recording whose last frame was cut short (stopped by a full card, or
+// killed in a write): the append goes over that piece of a frame, so the
+// file stays whole frames, also before a tag.
+TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
+    struct Case {
+        const char* name;
+        size_t kept;  // bytes of the last frame left
+        bool tagged;
+    } cases[] = {
+        {"WholeFramesOnly", 0, false}, {"OneByte", 1, false},  {"PartOfTheHeader", 3, false},
+        {"TheHeader", 4, false},       {"HalfAFrame", 50, false}, {"HalfAFrameBeforeATag", 50, true},
+    };
+    record(kCodecMP3, mp3test::sine(22050, 1, 1.3, 330, 0.4), 22050, 32000);
+    const Bytes recorded = mp3test::read_file(host());
+    const auto frames = mp3test::frames_of(recorded);
+    ASSERT_GT(frames.size(), 2u);
+    const size_t last = frames.back().offset;
+    Bytes tag(128, 0);
+    std::memcpy(tag.data(), "TAGMemo", 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file(recorded.begin(), recorded.begin() + long(last + c.kept));
+        if (c.tagged) file.insert(file.end(), tag.begin(), tag.end());
+        mp3test::write_file(host(), file.data(), file.size());
+        const Appended a = append(mp3test::sine(22050, 1, 2.5, 550, 0.4));
+        EXPECT_TRUE(a.valid_before && a.valid_after);
+        Bytes after = mp3test::read_file(host());
+        if (c.tagged) {
+            ASSERT_GT(after.size(), tag.size());
+            EXPECT_TRUE(std::equal(tag.begin(), tag.end(), after.end() - 128));
+            after.resize(after.size() - 128);
+        }
+        EXPECT_TRUE(std::equal(recorded.begin(), recorded.begin() + long(last), after.begin()));
+        const auto now = mp3test::frames_of(after);
+        ASSERT_FALSE(now.empty());
+        EXPECT_EQ(now.back().offset + size_t(now.back().length), after.size());
+        EXPECT_GT(now.size(), frames.size() + 30);
+        EXPECT_EQ(mp3val_problems(host()), "");
+        std::string out;
+        EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(host()) + " -f null -", &out), 0);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(mp3test::decode_with_libmad(after).errors, 0);
     }
 }
 

@@ -35,6 +35,34 @@ TEST_F(Registry, WritersByExactName) {
     }
 }
 
+// The file went away between learning its codec and appending to it: the
+// writer is refused and leaves nothing behind, not even an empty file.
+TEST_F(Registry, RefusedAppendToAMissingFileCreatesNothing) {
+    const char16_t* codecs[] = {kCodecPCM, kCodecADPCM, kCodecGSM};
+    for (const char16_t* codec : codecs) {
+        const std::string name(codec, codec + std::char_traits<char16_t>::length(codec));
+        {
+            auto w = create_writer(u"\\Temp\\gone.wav", codec, 1, 16, 8000, 0, true);
+            ASSERT_TRUE(w) << name;
+            EXPECT_FALSE(w->status()->is_valid()) << name;
+            const Bytes audio = ramp16(8000);
+            w->consumer()->on_data(AudioBuffer(SharedBuffer(int32_t(audio.size()), audio.data()), {1, 16, 8000}));
+            EXPECT_EQ(w->status()->data_size(), 0) << name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dev.host("Temp/gone.wav"))) << name;
+    }
+}
+
+// An MP3 append to a missing file starts a new stream there; one that ends
+// without a frame leaves no empty file behind, as a new recording does not.
+TEST_F(Registry, Mp3AppendToAMissingFileThatGetsNoAudioLeavesNothing) {
+    {
+        auto w = create_writer(u"\\Temp\\gone.mp3", kCodecMP3, 1, 16, 22050, 32000, true);
+        ASSERT_TRUE(w);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dev.host("Temp/gone.mp3")));
+}
+
 TEST_F(Registry, PcmWriterFacadeWritesThroughItsConsumer) {
     const Bytes audio = ramp16(800);
     {

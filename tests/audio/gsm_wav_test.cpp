@@ -176,6 +176,17 @@ TEST_F(GsmFiles, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     const Bytes whole = read_file(host("t.wav"));
     write_file(host("cut.wav"), Bytes(whole.begin(), whole.begin() + 60 + 4 * 65 + 30));
     EXPECT_EQ(decode("cut.wav").size(), 4u * 640);
+    // Its header still counts the blocks of the whole file: size, duration
+    // and seeks go by the blocks that are there.
+    {
+        auto r = open_reader(device("cut.wav"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->info()->size(), 4);
+        EXPECT_DOUBLE_EQ(r->info()->duration(), 4 * 320 / 8000.0);
+        r->prepare_seek();
+        r->info()->seek(r->info()->size() * 3 / 4);
+        EXPECT_EQ(pull_all(*r->producer()).size(), 640u);
+    }
     Bytes noisy = whole;
     uint32_t x = 99;
     for (size_t i = 60; i < noisy.size(); ++i) noisy[i] = uint8_t((x = x * 1103515245 + 12345) >> 16);

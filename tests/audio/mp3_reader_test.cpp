@@ -14,6 +14,76 @@ namespace {
 using namespace wav_fixtures;
 using namespace decode_fixtures;
 
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void put_be32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// An APE tag with one "Title" item: header, item, footer.
+Bytes ape_tag(const std::string& title) {
+    Bytes item;
+    put_u32(item, uint32_t(title.size()));
+    put_u32(item, 0);
+    item = cat(cat(item, text_bytes(std::string("Title", 6))), text_bytes(title));
+    auto block = [&](bool header) {
+        Bytes b = text_bytes("APETAGEX");
+        put_u32(b, 2000);
+        put_u32(b, uint32_t(item.size() + 32));  // items and footer
+        put_u32(b, 1);
+        put_u32(b, 0x80000000u | (header ? 0x20000000u : 0));
+        b.resize(32, 0);
+        return b;
+    };
+    return cat(cat(block(true), item), block(false));
+}
+
+// An ID3v2 frame: its id, size (synchsafe from version 4 on), no flags.
+Bytes id3v2_frame(int version, const char* id, const Bytes& body) {
+    Bytes f = text_bytes(std::string(id, 4));
+    const uint32_t n = uint32_t(body.size());
+    const uint32_t size = version >= 4 ? (n & 0x7F) | (n & 0x3F80) << 1 | (n & 0x1FC000) << 2 | (n & 0xFE00000) << 3 : n;
+    f.resize(10, 0);
+    put_be32(f, 4, size);
+    return cat(f, body);
+}
+
+// An ID3v2 tag: 10-byte header with a synchsafe size, the frames, padding,
+// and (version 4) a footer when asked for.
+Bytes id3v2_tag(int version, const std::vector<Bytes>& frames, size_t padding, bool footer) {
+    Bytes body;
+    for (const Bytes& f : frames) body = cat(body, f);
+    body.resize(body.size() + padding, 0);
+    auto block = [&](const char* id) {
+        Bytes b = text_bytes(id);
+        b.push_back(uint8_t(version));
+        b.push_back(0);
+        b.push_back(footer ? 0x10 : 0);
+        const uint32_t n = uint32_t(body.size());
+        for (int shift : {21, 14, 7, 0}) b.push_back(uint8_t((n >> shift) & 0x7F));
+        return b;
+    };
+    Bytes tag = cat(block("ID3"), body);
+    return footer ? cat(tag, block("3DI")) : tag;
+}
+
+// Start and length of each MPEG audio frame, walked from the first header.
+struct Frame {
+    size_t offset, length;
+};
+std::vector<Frame> walk_frames(const Bytes& s, size_t from = 0) {
+    std::vector<Frame> out;
+    MpegHeader h;
+    for (size_t at = from; at + 4 <= s.size() && parse_mpeg_header(&s[at], h); at += size_t(h.frame_length))
+        out.push_back({at, size_t(h.frame_length)});
+    return out;
+}
+
 TEST(MpegHeaderParse, FieldsOfEachVersionAndLayer) {
     struct Case {
         uint8_t b[4];
@@ -144,6 +214,106 @@ TEST_F(Mp3Files, DecodesLikeFfmpeg) {
     }
 }
 
+// The file with its "Xing" summary frame replaced by a "VBRI" one under the
+// same header, whose table gives the bytes of every ten audio frames.
+Bytes with_vbri_summary(const Bytes& file) {
+    const auto frames = walk_frames(file);
+    constexpr size_t kPerEntry = 10;
+    Bytes table;
+    for (size_t i = 1; i < frames.size(); i += kPerEntry) {
+        size_t bytes = 0;
+        for (size_t j = i; j < std::min(frames.size(), i + kPerEntry); ++j) bytes += frames[j].length;
+        table.push_back(uint8_t(bytes >> 8));
+        table.push_back(uint8_t(bytes));
+    }
+    Bytes v = text_bytes("VBRI");
+    v.resize(26, 0);
+    auto be16 = [&](size_t at, size_t x) {
+        v[at] = uint8_t(x >> 8);
+        v[at + 1] = uint8_t(x);
+    };
+    be16(4, 1);   // version
+    be16(8, 75);  // quality
+    put_be32(v, 10, uint32_t(file.size()));
+    put_be32(v, 14, uint32_t(frames.size() - 1));
+    be16(18, table.size() / 2);
+    be16(20, 1);  // scale
+    be16(22, 2);  // bytes an entry
+    be16(24, kPerEntry);
+    v = cat(v, table);
+    Bytes out = file;
+    std::fill(out.begin() + 4, out.begin() + long(frames[0].length), 0);
+    std::copy(v.begin(), v.end(), out.begin() + 36);
+    return out;
+}
+
+// A summary frame in front (an encoder's "Xing" or "VBRI" for a variable
+// rate, "Info" for a constant one) gives the duration by its frame count and
+// the seek targets by its table; the frame itself is no audio. The signal is
+// 5 s of near silence, then 5.3 s of noise, so that bytes and times part ways.
+TEST_F(Mp3Files, SummaryFrameGivesDurationAndSeekTargets) {
+    struct Case {
+        const char* name;
+        const char* lame;
+        Bytes (*craft)(const Bytes&);
+        bool constant_rate;
+        double seek_tolerance;  // seconds; 0: no table, so no promise where a seek lands
+    } cases[] = {
+        {"XingWithTable", "-V 4", [](const Bytes& b) { return b; }, false, 0.1},
+        {"XingWithoutTable", "-V 4",
+         [](const Bytes& b) {
+             Bytes out = b;
+             out[36 + 7] &= uint8_t(~4);
+             return out;
+         },
+         false, 0},
+        {"Vbri", "-V 4", with_vbri_summary, false, 0.05},
+        {"InfoOfAConstantRate", "-b 128", [](const Bytes& b) { return b; }, true, 0.03},
+    };
+    ASSERT_TRUE(sh("sox -n -r 44100 -c 2 -b 16 " + quoted(host("quiet.wav")) + " synth 5 sine 440 vol 0.001"));
+    ASSERT_TRUE(sh("sox -n -r 44100 -c 2 -b 16 " + quoted(host("noise.wav")) + " synth 5.3 whitenoise vol 0.5"));
+    ASSERT_TRUE(sh("sox " + quoted(host("quiet.wav")) + " " + quoted(host("noise.wav")) + " " + quoted(host("mix.wav"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sh("lame --quiet " + std::string(c.lame) + " " + quoted(host("mix.wav")) + " " + quoted(host("made.mp3"))));
+        const Bytes file = c.craft(read_file(host("made.mp3")));
+        write_file(host("s.mp3"), file);
+        const auto frames = walk_frames(file);
+        ASSERT_EQ(frames.back().offset + frames.back().length, file.size());
+        const double seconds = double(frames.size() - 1) * 1152 / 44100;
+        auto r = open_reader(device("s.mp3"));
+        ASSERT_TRUE(r);
+        AudioSourceInfo* info = r->info();
+        EXPECT_NEAR(info->duration(), seconds, 0.001);
+        const double probed = std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                            quoted(host("s.mp3"))));
+        EXPECT_NEAR(info->duration(), probed, 0.03);
+        EXPECT_EQ(info->size(), int32_t(file.size() - frames[0].length));
+        if (c.constant_rate) {
+            EXPECT_EQ(info->bit_rate(), 128000);
+        } else {
+            EXPECT_NEAR(info->bit_rate(), double(info->size()) * 8 / seconds, 1.0);
+        }
+        EXPECT_EQ(samples(pull_all(*r->producer())) / 2, (frames.size() - 1) * 1152);
+        for (double t : {2.5, 5.0, 7.5, 10.0}) {
+            r->prepare_seek();
+            info->seek_time(t);
+            // Where playing goes on: the first whole frame at the position.
+            size_t k = 1;
+            while (k < frames.size() && frames[k].offset - frames[0].length < size_t(info->position())) ++k;
+            const double landed = double(k - 1) * 1152 / 44100;
+            if (c.seek_tolerance > 0) {
+                EXPECT_NEAR(landed, t, c.seek_tolerance) << t;
+            }
+            // No seek lands at the end; the first frames after one may fail
+            // to decode (their reservoir lies before the seek).
+            const double rest = double(samples(pull_all(*r->producer()))) / 2 / 44100;
+            EXPECT_GT(rest, 0.05) << t;
+            EXPECT_LE(rest, seconds - landed + 0.001) << t;
+        }
+    }
+}
+
 TEST_F(Mp3Files, PositionsAreBytesAndSeeksClamp) {
     ASSERT_TRUE(lame("s.mp3", 44100, 2, 2.0, "-b 128"));
     auto r = open_reader(device("s.mp3"));
@@ -152,7 +322,9 @@ TEST_F(Mp3Files, PositionsAreBytesAndSeeksClamp) {
     EXPECT_DOUBLE_EQ(info->position_to_time(16000), 1.0);
     EXPECT_EQ(info->time_to_position(1.0), 16000);
     const int32_t size = info->size();
-    EXPECT_EQ(size, int32_t(std::filesystem::file_size(host("s.mp3"))));
+    // All but lame's "Info" frame in front.
+    const Bytes file = read_file(host("s.mp3"));
+    EXPECT_EQ(size, int32_t(file.size() - walk_frames(file)[0].length));
     struct Case {
         int32_t to, lands;
     } cases[] = {{-1000, 0}, {INT32_MIN, 0}, {size + 1000, size}, {size / 2, size / 2}, {0, 0}};
@@ -183,19 +355,29 @@ TEST_F(Mp3Files, Id3v1Title) {
         t.insert(t.end(), fields.begin(), fields.end());
         return t;
     };
+    // Long enough that a whole ID3v1 tag's length follows the "TAG" in the
+    // APE header's "APETAGEX".
+    const std::string long_title = "An APE title, longer than the 125 bytes that an ID3v1 tag holds after its "
+                                   "three letters, so that it looks like one";
     struct Case {
         const char* name;
         Bytes tail;
         std::u16string title;
+        bool tail_is_data = false;  // what follows the audio is no tag the reader knows
     } cases[] = {
         {"none.mp3", {}, u"none.mp3"},
         {"four.mp3", tag(std::string("Four  \0\0 ", 10), "Someone"), u"Four"},
         {"empty.mp3", tag("", "Someone"), u"empty.mp3"},
         {"full.mp3", tag("A title of thirty characters!!", ""), u"A title of thirty characters!!"},
         {"followed.mp3", [&] { Bytes t = tag("Followed", ""); t.resize(t.size() + 300, 0x55); return t; }(),
-         u"Followed"},
+         u"Followed", true},
         // A field that holds "TAG" must not hide the tag itself.
         {"tagged.mp3", tag("Real", "TAG team"), u"Real"},
+        // An APE tag after the ID3v1 tag ("APETAGEX" holds "TAG" too), or
+        // before it, where taggers usually put it.
+        {"ape-after.mp3", cat(tag("Real", ""), ape_tag(long_title)), u"Real"},
+        {"ape-before.mp3", cat(ape_tag(long_title), tag("Real", "")), u"Real"},
+        {"ape-only.mp3", ape_tag(long_title), u"ape-only.mp3"},
     };
     for (const Case& c : cases) {
         Bytes b = plain;
@@ -204,6 +386,8 @@ TEST_F(Mp3Files, Id3v1Title) {
         auto r = open_reader(device(c.name));
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(r->title(), c.title) << c.name;
+        // Tags at the end are no audio.
+        EXPECT_EQ(r->info()->size(), int32_t(plain.size() + (c.tail_is_data ? c.tail.size() : 0))) << c.name;
     }
     // lame's own tag.
     ASSERT_TRUE(sh("lame --quiet -b 32 --id3v1-only --tt Lame\\ title " + quoted(host("src.wav")) + " " +
@@ -212,9 +396,10 @@ TEST_F(Mp3Files, Id3v1Title) {
 }
 
 // Junk before the stream, with a header-like pattern whose frame would
-// reach into the first real frame: no real frame may be lost.
+// reach into the first real frame: no real frame may be lost, neither when
+// playing from the start nor after a seek back to it.
 TEST_F(Mp3Files, JunkBeforeTheStreamCostsNoFrame) {
-    ASSERT_TRUE(lame("clean.mp3", 44100, 2, 0.5, "-b 128"));
+    ASSERT_TRUE(lame("clean.mp3", 44100, 2, 0.5, "-b 128 -t"));  // the first frame is audio
     const Bytes clean = read_file(host("clean.mp3"));
     Bytes junk(100, 0x20);
     const uint8_t fake[4] = {0xFF, 0xFB, 0x90, 0x64};  // would claim 417 bytes
@@ -226,6 +411,57 @@ TEST_F(Mp3Files, JunkBeforeTheStreamCostsNoFrame) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(frames_of(*b), frames_of(*a));
     EXPECT_EQ(b->info()->bit_rate(), 128000);
+    EXPECT_EQ(b->info()->size(), a->info()->size());
+    auto c = open_reader(device("clean.mp3"));
+    auto d = open_reader(device("junk.mp3"));
+    const Bytes want = pull_all(*c->producer());
+    ASSERT_GT(want.size(), 0u);
+    EXPECT_EQ(pull_all(*d->producer()), want);
+    d->prepare_seek();
+    d->info()->seek(0);
+    EXPECT_EQ(pull_all(*d->producer()), want);
+}
+
+// An ID3v2 tag at the start is skipped by its size, whatever it holds: its
+// bytes are neither searched for frames nor counted in size or duration.
+TEST_F(Mp3Files, Id3v2TagAtTheStartIsSkipped) {
+    ASSERT_TRUE(lame("bare.mp3", 44100, 2, 3.0, "-b 128"));
+    const Bytes bare = read_file(host("bare.mp3"));
+    // Three MPEG-2 mono headers 104 bytes apart: a stream of their own.
+    Bytes false_stream(400, 0x20);
+    for (size_t at : {10, 114, 218}) {
+        const uint8_t h[4] = {0xFF, 0xF3, 0x40, 0xC4};
+        std::copy(h, h + 4, false_stream.begin() + long(at));
+    }
+    Bytes cover(48 * 1024);
+    uint32_t x = 11;
+    for (uint8_t& b : cover) b = uint8_t((x = x * 1103515245 + 12345) >> 16);
+    struct Case {
+        const char* name;
+        Bytes tag;
+    } cases[] = {
+        {"FalseStreamInAText", id3v2_tag(3, {id3v2_frame(3, "TXXX", false_stream)}, 0, false)},
+        {"CoverAndFooter", id3v2_tag(4, {id3v2_frame(4, "APIC", cover)}, 0, true)},
+        {"Padding", id3v2_tag(3, {id3v2_frame(3, "TIT2", text_bytes(std::string("\0Title", 6)))}, 4000, false)},
+    };
+    auto plain = open_reader(device("bare.mp3"));
+    ASSERT_TRUE(plain);
+    const Bytes want = pull_all(*plain->producer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(host("tagged.mp3"), cat(c.tag, bare));
+        auto r = open_reader(device("tagged.mp3"));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->info()->sample_rate(), 44100);
+        EXPECT_EQ(r->info()->channels(), 2);
+        EXPECT_EQ(r->info()->bit_rate(), 128000);
+        EXPECT_EQ(r->info()->size(), plain->info()->size());
+        EXPECT_DOUBLE_EQ(r->info()->duration(), plain->info()->duration());
+        const double probed = std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                            quoted(host("tagged.mp3"))));
+        EXPECT_NEAR(r->info()->duration(), probed, 0.03);
+        EXPECT_EQ(pull_all(*r->producer()), want);
+    }
 }
 
 // Frames that cannot travel in one frame buffer are skipped, never read

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace audio {
 namespace {
@@ -216,6 +220,42 @@ TEST(Mp3EncoderFormats, EightBitInputIsWidenedAndChannelsKeepTheirPlace) {
     }
 }
 
+// A whole frame's worth of samples that still waits when the recording
+// stops is encoded before the encoder's tail: the last frame of sound is
+// not lost. Here it is the only sound, after three silent frames.
+TEST(Mp3EncoderFormats, WholeFrameWaitingAtTheStopIsEncoded) {
+    struct Case {
+        const char* name;
+        int32_t rate, channels, kbps, frame;
+    } cases[] = {
+        {"Mpeg1Mono", 44100, 1, 64, 1152},
+        {"Mpeg2Mono", 22050, 1, 32, 576},
+        {"Mpeg1Stereo", 44100, 2, 128, 1152},
+    };
+    for (const Case& c : cases) {
+        const size_t frame_samples = size_t(c.frame * c.channels);
+        Pcm pcm(4 * frame_samples, 0);
+        const Pcm tone = mp3test::sine(c.rate, c.channels, 1.0, 1000, 0.5);
+        std::copy(tone.begin(), tone.begin() + long(frame_samples), pcm.begin() + long(3 * frame_samples));
+        Capture sink;
+        {
+            EncoderMP3 enc(c.kbps * 1000);
+            connect(&enc, &sink);
+            Source src;
+            connect(&src, &enc);
+            src.push(reinterpret_cast<const uint8_t*>(pcm.data()), int32_t(pcm.size() * 2),
+                     AudioFormat{c.channels, 16, c.rate});
+            EXPECT_EQ(enc.waiting_bytes(), int32_t(frame_samples * 2)) << c.name;
+            connect(&src, nullptr);
+        }
+        const auto d = mp3test::decode_with_libmad(sink.bytes);
+        EXPECT_EQ(d.errors, 0) << c.name;
+        int peak = 0;
+        for (int16_t v : d.left) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_GT(peak, 8000) << c.name;
+    }
+}
+
 // --- recordings through the writer pass the standard tools -----------------
 
 struct Format {
@@ -269,7 +309,8 @@ std::string problems(const std::string& output, const std::vector<std::string>& 
     return bad;
 }
 
-void expect_clean_stream(const std::filesystem::path& file, const std::string& what) {
+// tag: bytes of a tag that ends the file, after the frames.
+void expect_clean_stream(const std::filesystem::path& file, const std::string& what, size_t tag = 0) {
     std::string out;
     EXPECT_EQ(mp3test::run("mp3val '" + file.string() + "'", &out), 0) << what;
     EXPECT_EQ(problems(out, {"No supported tags"}), "") << what;
@@ -277,7 +318,9 @@ void expect_clean_stream(const std::filesystem::path& file, const std::string& w
     EXPECT_EQ(out, "") << what;
     EXPECT_EQ(mp3test::run("mpg123 -t '" + file.string() + "'", &out), 0) << what;
     EXPECT_EQ(problems(out, {}), "") << what;
-    const Bytes s = mp3test::read_file(file);
+    Bytes s = mp3test::read_file(file);
+    ASSERT_GE(s.size(), tag) << what;
+    s.resize(s.size() - tag);
     const auto d = mp3test::decode_with_libmad(s);
     EXPECT_EQ(d.errors, 0) << what;
     const auto frames = mp3test::frames_of(s);
@@ -412,6 +455,165 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
         std::filesystem::remove(host);
     }
 }
+
+// An ID3v1 tag with a title.
+Bytes id3v1_tag(const std::string& title) {
+    Bytes t(128, 0);
+    std::memcpy(t.data(), "TAG", 3);
+    std::copy(title.begin(), title.begin() + long(std::min<size_t>(title.size(), 30)), t.begin() + 3);
+    return t;
+}
+
+struct Unwritten {
+    const char* name;
+    Format f;
+    bool append_before_a_tag;
+};
+
+class Mp3WriterWhileRecording : public Mp3Writer, public ::testing::WithParamInterface<Unwritten> {
+protected:
+    static constexpr char16_t kPath[] = u"\\Temp\\note.mp3";
+    // For an append: half a second recorded before, with a tag after it.
+    void prepare() {
+        const Unwritten& c = GetParam();
+        if (!c.append_before_a_tag) return;
+        record(kPath, speech_like(c.f.rate, c.f.channels, 0.5), c.f.rate, c.f.channels, c.f.kbps * 1000);
+        Bytes b = mp3test::read_file(host_of(kPath));
+        old_frames = mp3test::frames_of(b).size();
+        b = concat(b, tag);
+        mp3test::write_file(host_of(kPath), b.data(), b.size());
+    }
+    // Seconds of the new audio in the file now, by its whole frames.
+    double seconds_in_file() {
+        const Unwritten& c = GetParam();
+        Bytes b = mp3test::read_file(host_of(kPath));
+        if (c.append_before_a_tag) {
+            EXPECT_GE(b.size(), tag.size());
+            if (b.size() < tag.size()) return 0;
+            EXPECT_TRUE(std::equal(tag.begin(), tag.end(), b.end() - long(tag.size()))) << "the tag stays last";
+            b.resize(b.size() - tag.size());
+        }
+        const auto frames = mp3test::frames_of(b);
+        if (!frames.empty()) {
+            EXPECT_EQ(frames.back().offset + size_t(frames.back().length), b.size()) << "whole frames only";
+        }
+        return double(frames.size() - std::min(frames.size(), old_frames)) * samples_per_frame() / c.f.rate;
+    }
+    int samples_per_frame() const { return GetParam().f.rate > 24000 ? 1152 : 576; }
+    // Seconds of audio in the whole frames that the encoder has handed to
+    // the writer after each buffer of the recorder's size from pcm (up to
+    // `bytes` of it): what the writer was given. The encoder itself holds
+    // back its delay, a frame waiting for input and its reservoir.
+    std::vector<double> given_to_writer(const Pcm& pcm, int32_t bytes) {
+        const Unwritten& c = GetParam();
+        std::vector<double> given;
+        Capture sink;
+        EncoderMP3 enc(c.f.kbps * 1000);
+        connect(&enc, &sink);
+        Source src;
+        connect(&src, &enc);
+        const auto* p = reinterpret_cast<const uint8_t*>(pcm.data());
+        const int32_t step = RecorderPCM::buffer_bytes(c.f.channels, c.f.rate, 16);
+        for (int32_t pos = 0; pos < bytes; pos += step) {
+            src.push(p + pos, std::min(step, bytes - pos), AudioFormat{c.f.channels, 16, c.f.rate});
+            size_t whole = 0;
+            for (const auto& h : mp3test::frames_of(sink.bytes))
+                if (h.offset + size_t(h.length) <= sink.bytes.size()) ++whole;
+            given.push_back(double(whole) * samples_per_frame() / c.f.rate);
+        }
+        connect(&src, nullptr);
+        connect(&enc, nullptr);
+        return given;
+    }
+    static Bytes concat(Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    const Bytes tag = id3v1_tag("Memo");
+    size_t old_frames = 0;
+    // Seconds of what the writer was given that may be missing in the file.
+    static constexpr double kUnwritten = 1.0;
+};
+
+// While recording, what the writer was given reaches the file at least once
+// a second of audio, so that a recording killed at any moment loses at most
+// its last second; an append keeps the tag last all the while.
+TEST_P(Mp3WriterWhileRecording, AudioReachesTheFileAtLeastOnceASecond) {
+    const Unwritten& c = GetParam();
+    prepare();
+    auto w = create_writer(kPath, kCodecMP3, c.f.channels, 16, c.f.rate, c.f.kbps * 1000, c.append_before_a_tag);
+    ASSERT_TRUE(w->status()->is_valid());
+    Source src;
+    connect(&src, w->consumer());
+    const Pcm pcm = speech_like(c.f.rate, c.f.channels, 6.0);
+    const int32_t step = RecorderPCM::buffer_bytes(c.f.channels, c.f.rate, 16);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+    const int32_t total = int32_t(pcm.size() * 2);
+    const std::vector<double> given = given_to_writer(pcm, total);
+    for (int32_t pos = 0, i = 0; pos < total; pos += step, ++i) {
+        src.push(bytes + pos, std::min(step, total - pos), AudioFormat{c.f.channels, 16, c.f.rate});
+        EXPECT_GE(seconds_in_file(), given[size_t(i)] - kUnwritten) << c.name << " after " << given[size_t(i)] << " s";
+    }
+    connect(&src, nullptr);
+    w.reset();
+    EXPECT_GE(seconds_in_file(), 6.0);
+    expect_clean_stream(host_of(kPath), c.name, c.append_before_a_tag ? tag.size() : 0);
+}
+
+// The same recording in a process killed outright: the standard tools
+// decode the file cleanly, up to within a second of what the writer was
+// given.
+TEST_P(Mp3WriterWhileRecording, KilledRecordingKeepsAllButItsLastSecond) {
+    for (const char* tool : {"mp3val", "ffmpeg", "mpg123"})
+        if (!mp3test::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    const Unwritten& c = GetParam();
+    prepare();
+    const Pcm pcm = mp3test::sine(c.f.rate, c.f.channels, 30.0, 440, 0.5);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const int32_t step = RecorderPCM::buffer_bytes(c.f.channels, c.f.rate, 16);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        auto w = create_writer(kPath, kCodecMP3, c.f.channels, 16, c.f.rate, c.f.kbps * 1000, c.append_before_a_tag);
+        Source src;
+        connect(&src, w->consumer());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+        for (int32_t pos = 0; pos + step <= int32_t(pcm.size() * 2); pos += step) {
+            src.push(bytes + pos, step, AudioFormat{c.f.channels, 16, c.f.rate});
+            const int32_t given = pos + step;
+            if (::write(report[1], &given, sizeof given) != sizeof given) ::_exit(1);
+            ::usleep(20000);  // ten times faster than a recorder delivers
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    const int32_t enough = int32_t(3.6 * c.f.rate) * 2 * c.f.channels;
+    int32_t given = 0, value = 0;
+    while (given < enough && ::read(report[0], &value, sizeof value) == sizeof value) given = value;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(report[0], &value, sizeof value) == sizeof value) given = value;
+    ::close(report[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the recording ended before the kill";
+    ASSERT_GE(given, enough);
+    const double given_seconds = given_to_writer(pcm, given).back();
+    EXPECT_GE(seconds_in_file(), given_seconds - kUnwritten) << c.name << ": " << given_seconds << " s given";
+    expect_clean_stream(host_of(kPath), c.name, c.append_before_a_tag ? tag.size() : 0);
+}
+
+const Unwritten kUnwritten[] = {
+    {"Mono22050At32", {"", 22050, 1, 32}, false},
+    {"Mono8000At8", {"", 8000, 1, 8}, false},
+    {"Mono44100At64", {"", 44100, 1, 64}, false},
+    {"Stereo44100At128", {"", 44100, 2, 128}, false},
+    {"AppendInFrontOfATag", {"", 22050, 1, 32}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterWhileRecording, ::testing::ValuesIn(kUnwritten),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class Mp3WriterLog : public Mp3Writer {
 protected:
@@ -550,6 +752,14 @@ TEST_F(Mp3Writer, StreamToContinueIsTheFirstLayerThreePair) {
          {1, false, 44100, 2, 0, 417, Summary::variable_rate, 36}},
         {"XingAtTheMonoPlaceOfAStereoFrame", frames(0xFB, 9, 0, false, 417, 3, "Xing", 21), true,
          {1, false, 44100, 2, 0, 417}},
+        {"VbriMpeg1Stereo", frames(0xFB, 9, 0, false, 417, 3, "VBRI", 36), true,
+         {1, false, 44100, 2, 0, 417, Summary::variable_rate, 36}},
+        // An ID3v2 tag is skipped by its size (synchsafe: 0x01 0x68 is 232),
+        // even when it holds a pair of frames of another stream.
+        {"AfterAnId3v2TagHoldingAFalsePair",
+         cat(cat(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 1, 104}, cat(frames(0xF3, 4, 0, true, 104, 2), Bytes(24, 0))),
+             mpeg1),
+         true, {1, false, 44100, 2, 242, 417}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

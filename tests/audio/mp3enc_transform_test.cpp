@@ -95,6 +95,66 @@ TEST(Mp3EncTransform, MatchesTheDoubleReference) {
   }
 }
 
+// The two kernels alone, on many random inputs from full scale down to a
+// quiet signal, against the textbook sums: the factorisations must not cost
+// precision in any output or at any level.
+struct KernelCase {
+  const char* name;
+  bool mdct;         // else the analysis window
+  double amplitude;  // samples, or sub-band values for the MDCT
+  double tolerance;  // of the peak output of each input
+};
+
+TEST(Mp3EncTransform, KernelsMatchTheTextbookSums) {
+  const KernelCase cases[] = {
+      {"analysis at full scale", false, 32767, 1e-4},
+      {"analysis of a quiet signal", false, 30, 1e-4},
+      {"MDCT of full-scale sub-band values", true, 1e11, 4e-4},
+      {"MDCT of quiet sub-band values", true, 1e6, 4e-4},
+  };
+  std::mt19937 gen(17);
+  for (const KernelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uniform_real_distribution<double> dist(-c.amplitude, c.amplitude);
+    double worst = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+      std::vector<double> want, got;
+      if (!c.mdct) {
+        int16_t x[512];
+        for (auto& v : x) v = static_cast<int16_t>(std::lround(dist(gen)));
+        int64_t out[32];
+        mp3enc_analysis_window(x, out);
+        double y[64] = {};
+        for (int i = 0; i < 512; ++i) y[i % 64] += mp3tables::kSynthesisWindow[i] * double(x[511 - i]);
+        for (int k = 0; k < 32; ++k) {
+          double sum = 0;
+          for (int i = 0; i < 64; ++i) sum += std::cos((2 * k + 1) * (i - 16) * M_PI / 64) * y[i];
+          want.push_back(sum);
+          got.push_back(double(out[k]));
+        }
+      } else {
+        int64_t in[36], out[18];
+        for (auto& v : in) v = static_cast<int64_t>(dist(gen));
+        mp3enc_mdct18(in, out);
+        for (int k = 0; k < 18; ++k) {
+          double sum = 0;
+          for (int i = 0; i < 36; ++i)
+            sum += in[i] * std::sin(M_PI / 36 * (i + 0.5)) * std::cos(M_PI / 72 * (2 * i + 19) * (2 * k + 1));
+          want.push_back(sum / 9.0 / 16.0);  // 1/9, and the 2^4 from sub-band to spectral scale
+          got.push_back(double(out[k]));
+        }
+      }
+      double peak = 0, err = 0;
+      for (size_t k = 0; k < want.size(); ++k) {
+        peak = std::max(peak, std::fabs(want[k]));
+        err = std::max(err, std::fabs(got[k] - want[k]));
+      }
+      worst = std::max(worst, err / peak);
+    }
+    EXPECT_LT(worst, c.tolerance);
+  }
+}
+
 TEST(Mp3EncTransform, SilenceGivesZeros) {
   Mp3EncParams* p = create_mp3_encoder(44100, 2, 128);
   std::vector<int16_t> buf(2014, 0);

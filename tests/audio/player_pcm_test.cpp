@@ -2,6 +2,7 @@
 
 #include "audio/wav_pcm.h"
 #include "tests/audio/wave_device_fixture.h"
+#include "tests/support/death_test_style.h"
 
 #include <gtest/gtest.h>
 
@@ -146,14 +147,26 @@ TEST_F(PlayerTest, EmptySourceFinishesWithoutOpeningTheDevice) {
 }
 
 TEST_F(PlayerTest, DeviceThatDoesNotOpenEndsThePlayback) {
-    start_device({{"wave_out_open_fails", "true"}});
-    PlayerPCM player;
-    auto r = reader_of("f.wav", Layout{}, ramp16(8000));
-    connect(r.get(), &player);
-    ASSERT_TRUE(player.play());
-    EXPECT_TRUE(wait_for([&] { return player.is_finished(); }, 5));
-    EXPECT_EQ(player.pending_frames(), 0);
-    connect(r.get(), nullptr);
+    const struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"open fails", "wave_out_open_fails"},
+        // The device opens but never says so: without a limit the player
+        // would stay "playing" for ever.
+        {"open never confirmed", "wave_out_open_silent"},
+    };
+    for (const auto& c : cases) {
+        start_device({{c.key, "true"}});
+        PlayerPCM player;
+        auto r = reader_of("f.wav", Layout{}, ramp16(8000));
+        connect(r.get(), &player);
+        ASSERT_TRUE(player.play()) << c.name;
+        EXPECT_TRUE(wait_for([&] { return player.is_finished(); }, 5)) << c.name;
+        EXPECT_TRUE(player.device_failed()) << c.name;
+        EXPECT_EQ(player.pending_frames(), 0) << c.name;
+        connect(r.get(), nullptr);
+    }
 }
 
 TEST_F(PlayerTest, StopThenPlayAtOnceHearsOnlyTheNewFile) {
@@ -198,6 +211,35 @@ public:
     std::vector<AudioBuffer> list;
     size_t next = 0;
 };
+
+// Formats a crafted file may claim, beyond what the wave device takes: the
+// playback ends unopened and says the device failed, and no buffer is sized
+// by the format first (1,000 channels would have taken 115 MB).
+TEST_F(PlayerTest, FormatTheDeviceDoesNotTakeEndsThePlaybackUnopened) {
+    start_device();
+    PlayerPCM player;
+    const AudioFormat refused[] = {{3, 16, 8000}, {1, 24, 8000}, {1, 16, 96000}, {1, 16, 4000}, {1000, 16, 48000}};
+    for (const AudioFormat& f : refused) {
+        ListSource source;
+        source.list.emplace_back(SharedBuffer(frame_bytes(f) * 100), f);
+        const long before = peak_rss_kb();
+        connect(&source, &player);
+        ASSERT_TRUE(player.play());
+        EXPECT_TRUE(wait_for([&] { return player.is_finished(); }, 5)) << f.channels << "x" << f.bits << " at " << f.rate;
+        EXPECT_TRUE(player.device_failed()) << f.channels << "x" << f.bits << " at " << f.rate;
+        EXPECT_LT(peak_rss_kb() - before, 32 * 1024) << f.channels << "x" << f.bits << " at " << f.rate;
+        connect(&source, nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(speaker()));
+    // The next file of a format the device takes plays as usual.
+    auto r = reader_of("ok.wav", Layout{}, ramp16(800));
+    connect(r.get(), &player);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(wait_for([&] { return player.is_finished(); }));
+    EXPECT_FALSE(player.device_failed());
+    connect(r.get(), nullptr);
+    EXPECT_EQ(wav_samples(speaker()), ramp16(800));
+}
 
 TEST_F(PlayerTest, NewFormatPlaysWholeOnAFreshDevice) {
     start_device();
@@ -262,7 +304,7 @@ TEST_F(PlayerTest, PauseHoldsThePlaceAndPlayResumes) {
 }
 
 TEST(PlayerPCMDeathTest, PushingEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing_support::ScopedDeathTestStyle style("threadsafe");
     testing_support::TempDevice dev(file_audio_profile({}));
     EXPECT_DEATH(
         {

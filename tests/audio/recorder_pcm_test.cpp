@@ -1,6 +1,7 @@
 #include "audio/recorder_pcm.h"
 
 #include "tests/audio/wave_device_fixture.h"
+#include "tests/support/death_test_style.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,27 @@ TEST(RecorderPCM, DeviceThatNeverRecordsIsReportedFailed) {
     }
 }
 
+// An append records in the file's own format, which a crafted header may
+// make anything: a format the wave device does not take fails the recorder
+// before any buffer is sized by it (1,000 channels would take 192 MB).
+TEST(RecorderPCM, FormatTheDeviceDoesNotTakeFailsBeforeBuffersAreMade) {
+    testing_support::TempDevice dev(file_audio_profile({{"mic", "tone"}}));
+    const AudioFormat refused[] = {{3, 16, 8000}, {1, 24, 8000}, {1, 16, 96000}, {1, 16, 4000}, {1000, 16, 48000}};
+    for (const AudioFormat& f : refused) {
+        const long before = peak_rss_kb();
+        Collect sink;
+        RecorderPCM rec(f.channels, f.rate, f.bits);
+        connect(&rec, &sink);
+        EXPECT_FALSE(rec.is_ok()) << f.channels << "x" << f.bits << " at " << f.rate;
+        EXPECT_FALSE(rec.start()) << f.channels << "x" << f.bits << " at " << f.rate;
+        EXPECT_LT(peak_rss_kb() - before, 32 * 1024) << f.channels << "x" << f.bits << " at " << f.rate;
+        connect(&rec, nullptr);
+        EXPECT_EQ(sink.size(), 0u);
+    }
+    RecorderPCM fine(2, 48000, 8);
+    EXPECT_TRUE(fine.start());
+}
+
 TEST(RecorderPCM, PauseStopsTheInput) {
     testing_support::TempDevice dev(file_audio_profile({{"mic", "tone"}}));
     Collect sink;
@@ -108,7 +130,7 @@ TEST(RecorderPCM, PauseStopsTheInput) {
 }
 
 TEST(RecorderPCMDeathTest, PullingEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testing_support::ScopedDeathTestStyle style("threadsafe");
     testing_support::TempDevice dev(file_audio_profile({{"mic", "silence"}}));
     EXPECT_DEATH(
         {

@@ -34,6 +34,7 @@ struct Layout {
     uint16_t channels = 1;
     uint32_t rate = 8000;
     uint16_t bits = 16;
+    uint16_t block_align = 0;      // 0: channels x bytes per sample
     uint32_t fmt_size = 16;        // >16: zero bytes follow the fixed fields
     Bytes before_fmt;              // whole chunks between "WAVE" and "fmt "
     Bytes before_data;             // whole chunks between "fmt " and "data"
@@ -58,7 +59,7 @@ inline Bytes wav(const Layout& l, const Bytes& samples) {
     b.insert(b.end(), l.before_fmt.begin(), l.before_fmt.end());
     put_id(b, "fmt ");
     put_u32(b, l.fmt_size);
-    const uint32_t align = l.channels * ((l.bits + 7u) / 8u);
+    const uint32_t align = l.block_align ? l.block_align : l.channels * ((l.bits + 7u) / 8u);
     put_u16(b, l.tag);
     put_u16(b, l.channels);
     put_u32(b, l.rate);

@@ -32,6 +32,17 @@ TEST(WaveHeaderPCM, ReadsOrRefusesLayouts) {
         {"fmt shorter than its fields", [] { Layout l; l.fmt_size = 12; return l; }(), false, 0},
         {"8-bit stereo", [] { Layout l; l.bits = 8; l.channels = 2; return l; }(), true, 44},
         {"24-bit", [] { Layout l; l.bits = 24; return l; }(), true, 44},
+        // Sizes that a player or recorder would take for its buffers.
+        {"18 channels", [] { Layout l; l.channels = 18; return l; }(), true, 44},
+        {"19 channels", [] { Layout l; l.channels = 19; return l; }(), false, 0},
+        {"65535 channels", [] { Layout l; l.channels = 65535; l.rate = 48000; return l; }(), false, 0},
+        {"64 bits a sample", [] { Layout l; l.bits = 64; return l; }(), false, 0},
+        {"block align not one frame", [] { Layout l; l.block_align = 60000; return l; }(), false, 0},
+        {"block align of a stereo frame in mono", [] { Layout l; l.block_align = 4; return l; }(), false, 0},
+        {"rate 0", [] { Layout l; l.rate = 0; return l; }(), false, 0},
+        {"rate 999 Hz", [] { Layout l; l.rate = 999; return l; }(), false, 0},
+        {"rate 768 kHz", [] { Layout l; l.rate = 768000; return l; }(), true, 44},
+        {"rate 4 GHz", [] { Layout l; l.rate = 0xFFFFFFF0u; return l; }(), false, 0},
     };
     testing_support::TempDevice dev;
     for (const ReadCase& c : cases) {

@@ -133,6 +133,7 @@ struct AppendCase {
     const char* name;
     Layout layout;
     Bytes trailer;  // after the data chunk
+    Bytes partial = {};  // the start of a frame after the old audio, inside the data chunk
 };
 
 // Old audio must survive an append whatever the header says, and a foreign
@@ -147,11 +148,14 @@ TEST_F(WavFiles, AppendKeepsOldAudioAndLayout) {
         {"LIST before data", [] { Layout l; l.before_data = chunk("LIST", Bytes(26, 'i')); return l; }(), {}},
         {"fmt of 18 bytes", [] { Layout l; l.fmt_size = 18; return l; }(), {}},
         {"chunk after data is dropped", {}, chunk("id3 ", Bytes(10, 't'))},
+        // New frames must start on the frame grid, or they decode as noise.
+        {"data ends in half a frame", {}, {}, Bytes{0x5A}},
+        {"data size 0, file ends in half a frame", [] { Layout l; l.data_size = 0; return l; }(), {}, Bytes{0x5A}},
     };
     for (const AppendCase& c : cases) {
-        const Bytes original = concat(wav(c.layout, old_audio), c.trailer);
+        const Bytes original = concat(wav(c.layout, concat(old_audio, c.partial)), c.trailer);
         write_file(host("app.wav"), original);
-        const size_t header_bytes = original.size() - c.trailer.size() - old_audio.size();
+        const size_t header_bytes = original.size() - c.trailer.size() - old_audio.size() - c.partial.size();
         const Bytes fresh = ramp16(300, 5000);
         {
             FileWriterWAV w(u"\\Temp\\app.wav", true);

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace wav_fixtures {
 
 inline ce::DeviceProfile file_audio_profile(const std::map<std::string, std::string>& extra) {
@@ -31,6 +33,13 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The most memory the process has held so far, in KB.
+inline long peak_rss_kb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 // The data chunk of a canonical 44-byte WAV (what the file speaker writes).

@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
 #include "platform/system/clock.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -236,7 +237,8 @@ class SchedulerMisuse : public ::testing::TestWithParam<Misuse> {};
 TEST_P(SchedulerMisuse, IsFatalWithItsLine) {
     testing_support::TempDevice device;
     ASSERT_TRUE(ce::create_device_folders());
-    ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
+    testing_support::DeviceLog log_on;
+    ASSERT_TRUE(log_on.on());
     EXPECT_EXIT(GetParam().act(), ::testing::ExitedWithCode(fatal_exit_status), "");
     std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;

@@ -2,6 +2,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,8 @@ TEST(FindDrives, ReportsLargeCardsThatDoNotHoldMyDocuments) {
     testing_support::TempDevice device(profile);
     ASSERT_TRUE(ce::create_device_folders());
     for (const char* card : {"Storage Card", "Tiny", "SD Card"}) fs::create_directories(device.host(card));
-    ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
+    testing_support::DeviceLog log_on;
+    ASSERT_TRUE(log_on.on());
 
     Recorder r;
     EXPECT_TRUE(find_drives(r));
@@ -133,8 +135,6 @@ TEST(FindDrives, ReportsLargeCardsThatDoNotHoldMyDocuments) {
               "skipping result={\\Tiny}\n"
               "skipping result={\\My Documents}\n"
               "returning result={\\SD Card}\n");
-    write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
-    get_log();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -240,11 +241,11 @@ TEST_F(FileStreamTest, RemoveCreateAndExists) {
 }
 
 TEST_F(FileStreamTest, CreateDirectoriesLogsEveryLevel) {
-    ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
-    get_log();  // a fresh log file for this device
-    create_directory_path(u"%my_documents%/New/");
-    write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
-    get_log();
+    {
+        testing_support::DeviceLog log_on;  // a fresh log file for this device
+        ASSERT_TRUE(log_on.on());
+        create_directory_path(u"%my_documents%/New/");
+    }
     FileStream log(log_file_path(), FileStream::mode_read);
     EXPECT_EQ(read_text(log),
               u"CreateDirectoryW {} result=false\n"

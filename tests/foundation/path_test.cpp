@@ -6,6 +6,7 @@
 #include "platform/device/module_path.h"
 #include "platform/kernel/host_text.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/death_test_style.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fresh child process.
 class ModulePathDeathTest : public testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    testing_support::ScopedDeathTestStyle style_{"threadsafe"};
 };
 
 TEST_F(ModulePathDeathTest, PlaceholdersFollowTheRunningProgram) {
@@ -70,7 +71,7 @@ TEST_F(ModulePathDeathTest, PlaceholdersFollowTheRunningProgram) {
 
 TEST(ModulePathFatalDeathTest, ModulePathFillingTheBufferIsFatalAndLogged) {
     // Forked without a new start, so the child writes the log of this device.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    testing_support::ScopedDeathTestStyle style("fast");
     testing_support::TempDevice device;
     ce::create_device_folders();
     get_expanded_path(u"");  // fixes this process's module parts (and the log's name) before the fork

@@ -6,11 +6,13 @@
 #include "foundation/platform_detection.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -54,13 +56,10 @@ class CallNotification : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ce::create_device_folders());
-        // From the null log, so that the log file is this device's.
-        ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0));
-        get_log();
-        ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
+        ASSERT_TRUE(log_.emplace().on());
     }
-    void TearDown() override { write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0); }
     testing_support::TempDevice device_;
+    std::optional<testing_support::DeviceLog> log_;  // goes before the device
     const std::u16string command_ = u"\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" call";
 };
 

@@ -5,12 +5,14 @@
 #include "platform/device/special_folders.h"
 #include "platform/gdi/gdi.h"
 #include "platform/process/shell_execute.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,13 +23,9 @@ class ExecuteFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ce::create_device_folders());
-        ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
+        ASSERT_TRUE(log_.emplace().on());
         // A program of the device: any host executable under an .exe name.
         fs::copy_file("/bin/true", device.host("Windows/ok.exe"));
-    }
-    void TearDown() override {
-        write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
-        get_log();
     }
     std::string shell_log() const {
         std::ifstream in(device.root() / ".device" / "shell.log");
@@ -42,6 +40,7 @@ protected:
         return out;
     }
     testing_support::TempDevice device;
+    std::optional<testing_support::DeviceLog> log_;  // goes before the device
 };
 
 TEST_F(ExecuteFile, RunsADeviceProgramGivenWithAPlaceholder) {

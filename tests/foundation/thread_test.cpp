@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
+#include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -87,15 +88,14 @@ TEST(Thread, PriorityLevelsAreClampedAndMapped) {
 TEST(Thread, SuspendAndResumeReportFailureInTheLog) {
     testing_support::TempDevice device;
     ce::create_device_folders();
-    ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
     {
+        testing_support::DeviceLog log_on;
+        ASSERT_TRUE(log_on.on());
         Spinner spinner;
         ASSERT_TRUE(spinner.start());
         EXPECT_EQ(spinner.suspend(), 0xFFFFFFFFu);
         EXPECT_EQ(spinner.resume(), 0xFFFFFFFFu);
     }
-    write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
-    get_log();
     FileStream log(log_file_path(), FileStream::mode_read);
     EXPECT_EQ(read_text(log), u"Thread::suspend() result=-1\nThread::resume() result=-1\n");
 }

@@ -110,9 +110,16 @@ TEST(TimeStamp, HostFileTimesBecomeLocalTime) {
 
 TEST(TimeStamp, NowIsTheLocalClock) {
     ZoneScope zone("Asia/Kolkata");  // +5:30, no daylight saving
-    std::time_t before = std::time(nullptr);
+    // The clock that now() reads: time() may read a coarser one that lags it
+    // by a few milliseconds, and so lies a second behind at a second's turn.
+    auto seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return t.tv_sec;
+    };
+    std::time_t before = seconds();
     TimeStamp now = TimeStamp::now();
-    std::time_t after = std::time(nullptr);
+    std::time_t after = seconds();
     auto local_stamp = [](std::time_t t) {
         std::tm tm{};
         localtime_r(&t, &tm);

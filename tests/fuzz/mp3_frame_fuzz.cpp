@@ -1,5 +1,6 @@
 // Crafted MPEG audio streams through the header parser, the MP3 reader's
-// window and libmad: nothing may crash or read past a buffer.
+// window, its tags and summaries, and libmad: nothing may crash or read past
+// a buffer.
 #include "audio/mp3_decoder.h"
 #include "audio/mp3_reader.h"
 #include "tests/fuzz/fuzz_device.h"
@@ -19,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 200 && decoder.get_data(4096).length() > 0; ++i) {
     }
     if (reader.position() > reader.size() + audio::kMp3FrameBufferBytes) std::abort();
+    // Times from a crafted summary's count and table stay numbers, and a
+    // seek by time stays inside the data.
+    const double duration = reader.duration();
+    if (!(duration >= 0)) std::abort();
+    for (double t : {-1.0, duration / 3, duration, duration * 2}) {
+        reader.seek_time(t);
+        if (reader.position() < 0 || reader.position() > reader.size()) std::abort();
+        if (!(reader.current_time() >= 0)) std::abort();
+    }
     decoder.reset();
     reader.seek(reader.size() / 3);
     decoder.get_data(1152);

@@ -9,12 +9,15 @@
 namespace {
 
 template <class Reader, class Decoder>
-void play(const std::u16string& path) {
+void play(const std::u16string& path, size_t size_of_file) {
     Reader reader(path);
     if (!reader.is_valid()) return;
     Decoder decoder;
     audio::connect(&reader, static_cast<audio::Consumer*>(&decoder));
     const int32_t blocks = reader.size();
+    // Never more blocks than the file holds after its header.
+    const audio::WaveHeader& h = reader.header();
+    if (int64_t(blocks) * h.block_align > int64_t(size_of_file) - int64_t(h.data_offset) && blocks > 0) std::abort();
     for (int i = 0; i < 64 && decoder.get_data(4096).length() > 0; ++i) {
     }
     if (reader.position() > blocks) std::abort();
@@ -41,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         audio::WaveHeaderGSM g;
         g.read(f);
     }
-    play<audio::FileReaderADPCM, audio::DecoderADPCM>(path);
-    play<audio::FileReaderGSM, audio::DecoderGSM>(path);
+    play<audio::FileReaderADPCM, audio::DecoderADPCM>(path, size);
+    play<audio::FileReaderGSM, audio::DecoderGSM>(path, size);
     {
         audio::FileWriterADPCM w(path, true);
         audio::EncoderADPCM e(w.is_valid() ? w.header().block_align : 0);

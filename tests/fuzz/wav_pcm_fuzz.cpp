@@ -11,6 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         audio::FileReaderWAV r(u"\\Temp\\f.wav");
         if (r.is_valid()) {
+            // What a player sizes its buffers by must be sane.
+            const audio::WaveHeader& h = r.header();
+            if (h.channels < 1 || h.channels > audio::WaveHeaderPCM::kMaxChannels || h.bits > 32 ||
+                h.block_align != h.channels * ((h.bits + 7) / 8) || !audio::plausible_rate(h.sample_rate))
+                std::abort();
             const int32_t total = r.size();
             int32_t got = 0;
             for (audio::AudioBuffer b = r.get_data(4096); b.length() > 0; b = r.get_data(4096)) got += b.length();

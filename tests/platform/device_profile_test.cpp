@@ -1,4 +1,5 @@
 #include "platform/device/device.h"
+#include "tests/support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,11 @@ TEST(DeviceProfile, EnvironmentOverridesBackends) {
     TempDir dir;
     auto file = dir.path / "profile.ini";
     std::ofstream(file) << "audio = sdl\n";
-    ::setenv("VOXTREL_AUDIO", "null", 1);
-    EXPECT_EQ(ce::DeviceProfile::load(file).get("audio"), "null");
-    ::unsetenv("VOXTREL_AUDIO");
+    {
+        const testing_support::ScopedEnv audio("VOXTREL_AUDIO", "null");
+        EXPECT_EQ(ce::DeviceProfile::load(file).get("audio"), "null");
+    }
+    const testing_support::ScopedEnv audio("VOXTREL_AUDIO", nullptr);
     EXPECT_EQ(ce::DeviceProfile::load(file).get("audio"), "sdl");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/image_decoder.h"
 #include "platform/gdi/png_writer.h"
+#include "tests/support/scoped_env.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -25,7 +26,15 @@ std::vector<std::uint8_t> read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class GdiDisplay : public gdi_testing::GdiTest {};
+// The display of the process that shows the device's screen.
+class GdiDisplay : public gdi_testing::GdiTest {
+protected:
+    GdiDisplay() { set_display_role(DisplayRole::device_screen); }
+    ~GdiDisplay() override {
+        shutdown_display();
+        set_display_role(DisplayRole::client);
+    }
+};
 
 TEST_F(GdiDisplay, ScreenshotRoundTripsThroughPng) {
     HDC screen = GetDC(nullptr);
@@ -158,20 +167,15 @@ TEST_F(GdiDisplay, BackendComesFromTheProfileAndFallsBackToHeadless) {
     EXPECT_EQ(display().backend(), "headless");
     EXPECT_EQ(make_display("no-such-backend", DisplayConfig{}), nullptr);
     // Without a host display SDL cannot start, and the device still runs.
-    const char* had = std::getenv("DISPLAY");
-    std::string saved = had ? had : "";
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("VOXTREL_DISPLAY", "sdl", 1);
-    shutdown_display();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(display().backend(), "headless");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
-    ::unsetenv("VOXTREL_DISPLAY");
-    ::unsetenv("SDL_VIDEODRIVER");
-    if (had) ::setenv("DISPLAY", saved.c_str(), 1);
+    {
+        const testing_support::ScopedEnv no_x("DISPLAY", nullptr), no_wayland("WAYLAND_DISPLAY", nullptr),
+            driver("SDL_VIDEODRIVER", "x11"), sdl("VOXTREL_DISPLAY", "sdl");
+        shutdown_display();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(display().backend(), "headless");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    }
     shutdown_display();
 }
 
@@ -240,9 +244,8 @@ TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {
     EXPECT_EQ(c.dpi, 130);
     EXPECT_EQ(c.depth, 32) << "depths other than 16 are kept as 32 bits";
     EXPECT_EQ(c.zoom, 3);
-    ::setenv("VOXTREL_ZOOM", "1", 1);
+    const testing_support::ScopedEnv zoom("VOXTREL_ZOOM", "1");
     EXPECT_EQ(display_config_from_profile().zoom, 1);
-    ::unsetenv("VOXTREL_ZOOM");
 }
 
 }  // namespace

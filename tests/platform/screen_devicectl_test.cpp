@@ -1,6 +1,7 @@
 // devicectl screenshot, tap, key and type against a second process of the
-// device that shows the screen (wintest-peer), headless.
+// device (wintest-peer) whose window the device shell shows, headless.
 #include "platform/gdi/image_decoder.h"
+#include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/peer_checks.h"
@@ -55,15 +56,18 @@ protected:
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
         }
+        run({"shell", "stop"});
     }
-    // A window of the peer at 10,20 of 100 x 80, painted red.
+    // A window of the peer at 10,40 of 100 x 80, painted red.
     void start_peer() {
-        const std::string command_line = "screen PeerScreen FF0000 10 20 100 80";
+        const std::string command_line = "screen PeerScreen FF0000 10 40 100 80";
         std::vector<char*> argv{const_cast<char*>(peer_binary.c_str()), const_cast<char*>(command_line.c_str()),
                                 nullptr};
         ASSERT_EQ(posix_spawn(&peer_, peer_binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
         ASSERT_TRUE(eventually([&] { return fs::exists(device_.host(".device/peer-painted-PeerScreen")); }));
-        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() == ce::DWORD(peer_); }));
+        // The shell it started shows the screen.
+        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; }));
+        ASSERT_EQ(ce::display_owner_process(), ce::device_shell_process());
     }
     std::string input_log() { return read_file(device_.host(".device/peer-input-PeerScreen.txt")); }
     bool logged(const std::string& text) {
@@ -86,14 +90,14 @@ TEST_F(ScreenDevicectl, ScreenshotShowsThePeersWindow) {
     const struct {
         int x, y;
         std::uint32_t rgb;
-    } cases[] = {{10, 20, 0xFF0000}, {109, 99, 0xFF0000}, {9, 20, 0}, {110, 99, 0}, {10, 100, 0}};
+    } cases[] = {{10, 40, 0xFF0000}, {109, 119, 0xFF0000}, {9, 40, 0}, {110, 119, 0}, {10, 120, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(image->pixels[size_t(c.y) * 240 + size_t(c.x)] & 0xFFFFFF, c.rgb) << c.x << "," << c.y;
 }
 
 TEST_F(ScreenDevicectl, TapKeyAndTypeReachThePeersWindow) {
     start_peer();
-    Outcome r = run({"tap", "30", "50"});
+    Outcome r = run({"tap", "30", "70"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(logged("down 20,30\nup 20,30\n")) << input_log();
     r = run({"key", "Enter"});
@@ -144,11 +148,19 @@ TEST_F(ScreenDevicectl, WithoutAProgramTheScreenIsBlankAndInputHasNowhereToGo) {
     r = run({"tap", "1", "1"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("no program shows the screen"), std::string::npos) << r.out;
-    // A dead owner is no owner.
+    // The screen outlives the program; once the shell is gone too, nothing
+    // shows it.
     start_peer();
     ::kill(peer_, SIGKILL);
     ::waitpid(peer_, nullptr, 0);
     peer_ = -1;
+    EXPECT_TRUE(eventually([&] {
+        run({"screenshot", shot.string()});
+        auto after = read_png(shot);
+        return after && (after->pixels[size_t(50) * 240 + 50] & 0xFFFFFF) == 0;
+    })) << "the ended program's window is gone from the screen";
+    EXPECT_NE(ce::display_owner_process(), 0u);
+    ASSERT_EQ(run({"shell", "stop"}).status, 0);
     EXPECT_EQ(ce::display_owner_process(), 0u);
     r = run({"key", "Enter"});
     EXPECT_NE(r.status, 0);

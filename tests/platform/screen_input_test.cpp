@@ -140,6 +140,7 @@ TEST(ScreenSdl, WaitingGetMessagePumpsTheWindow) {
     DeviceProfile profile = gdi_testing::profile_with(32);
     profile.set("display", "sdl");
     profile.set("display_zoom", "2");
+    profile.set("shell", "off");  // this process shows the screen itself
     testing_support::TempDevice device(profile);
     shutdown_display();
     connect_screen();
@@ -178,6 +179,7 @@ TEST(ScreenSdl, WaitingGetMessagePumpsTheWindow) {
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     UnregisterClass(u"ScreenSdlColour", nullptr);
     shutdown_display();
+    set_display_role(DisplayRole::client);
 }
 
 }  // namespace

@@ -415,6 +415,12 @@ protected:
                 control There {
                 }
             }
+            form FormNegativeWidth {
+                point Size = -1 100
+            }
+            form FormNegativeHeight {
+                point Size = 0 -1
+            }
             kind Auto.Frame {
             }
         )");
@@ -462,6 +468,17 @@ TEST_F(SkinFaultsDeathTest, NoVariantFitsTheWorkArea) {
     for (const char* line : {"+FormMainTall Size=240 320 Devices= good_for_device\n", "-FormMainWide\n",
                              "-FormOther\n", "-FormMainFull\n", "-FormWithControl\n", " @ report_no_form\n"})
         EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+}
+
+// The best size starts at 0 x 0: a variant whose Size has a negative
+// coordinate fits every room but is never chosen, even alone.
+TEST_F(SkinFaultsDeathTest, NoVariantWithANegativeSizeIsChosen) {
+    for (const char16_t* form : {u"FormNegativeWidth", u"FormNegativeHeight"}) {
+        Properties p(path, {240, 320}, {240, 294});
+        EXPECT_EXIT(p.get_form_int(form, u"Id", 0), ::testing::ExitedWithCode(fatal_exit_status), "");
+        const std::string name(form, form + std::char_traits<char16_t>::length(form));
+        EXPECT_TRUE(logged("has no form {" + name + "} for workarea_size=240 294")) << device.log_text();
+    }
 }
 
 TEST_F(SkinFaultsDeathTest, TwoVariantsThatDoNotFitAreBothListed) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -139,6 +140,94 @@ TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     const skin::SkinFile file(bytes);
     ASSERT_TRUE(file.has_skin());
     EXPECT_EQ(file.picture_name(0), u"sub\\back");
+}
+
+// A BMP of the given header height (negative: stored top-down), pixels
+// left out: skinc reads only the header.
+void write_bmp_header(const std::filesystem::path& path, int32_t width, int32_t height) {
+    uint8_t h[54] = {'B', 'M'};
+    auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) h[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(2, sizeof h);
+    put(10, sizeof h);
+    put(14, 40);
+    put(18, uint32_t(width));
+    put(22, uint32_t(height));
+    h[26] = 1;
+    h[28] = 24;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+struct GeometryCase {
+    const char* name;
+    int32_t bmp_height;
+    const char* geometry;  // after the picture id
+    const char* error;     // nullptr: compiles
+};
+
+// back.bmp is 24 pixels wide; its height is the case's.
+TEST(Skinc, PictureGeometryMustLieInsideThePicture) {
+    const GeometryCase cases[] = {
+        {"the whole picture", 16, "0 0 24 16", nullptr},
+        {"a top-down picture counts its height", -16, "4 4 24 16 8 8 12 12", nullptr},
+        {"one column too wide", 16, "0 0 25 16", "s.skinsrc:3: error: picture Back: the rectangle ends at 25 16, "
+                                                  "outside picture back (24 x 16)"},
+        {"one row too tall", 16, "8 0 24 17 9 1 10 2", "outside picture back (24 x 16)"},
+        {"beyond a top-down picture", -16, "0 0 24 17", "outside picture back (24 x 16)"},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        skin_testing::SkincRunner skinc;
+        write_bmp_header(skinc.dir() / "back.bmp", 24, c.bmp_height);
+        const auto src = skinc.dir() / "s.skinsrc";
+        std::ofstream(src) << "picture back = back\nkind K {\n  picture Back = back " << c.geometry << "\n}\n";
+        const auto out = skinc.dir() / "s.skin";
+        const auto result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
+        if (!c.error) {
+            EXPECT_EQ(result.status, 0) << result.messages;
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.messages.find(c.error), std::string::npos) << result.messages;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+}
+
+TEST(Skinc, APictureInUseNeedsABmpHeader) {
+    skin_testing::SkincRunner skinc;
+    std::ofstream(skinc.dir() / "back.bmp") << "BM";
+    const auto src = skinc.dir() / "s.skinsrc";
+    std::ofstream(src) << "picture back = back\nkind K {\n  picture Back = back 0 0 1 1\n}\n";
+    const auto result = skinc.run("'" + src.string() + "' -o '" + (skinc.dir() / "s.skin").string() + "'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.messages.find("s.skinsrc:3: error: picture back is not a BMP file"), std::string::npos)
+        << result.messages;
+}
+
+// Editors may put a byte-order mark in front of UTF-8; the skin is the same.
+TEST(Skinc, AByteOrderMarkIsAccepted) {
+    skin_testing::SkincRunner skinc;
+    const std::string source = "version \"Voxtrel_1.01\"\nform F {\n  int X = 1\n}\n";
+    const auto plain = skinc.compile(source);
+    const auto marked = skinc.compile("\xEF\xBB\xBF" + source);
+    ASSERT_EQ(plain.status, 0) << plain.messages;
+    ASSERT_EQ(marked.status, 0) << marked.messages;
+    EXPECT_EQ(marked.bytes, plain.bytes);
+    EXPECT_EQ(marked.messages, "");
+}
+
+// A form whose name begins with another form's name is a variant of it.
+TEST(Skinc, WarnsWhenAFormNameBeginsWithAnother) {
+    skin_testing::SkincRunner skinc;
+    const auto result = skinc.compile("form Form {\n}\nform FormMain {\n}\nform FormMainWide {\n}\nform Other {\n}\n");
+    ASSERT_EQ(result.status, 0) << result.messages;
+    const std::string& m = result.messages;
+    for (const char* line : {"test.skinsrc:3: warning: form FormMain begins with the name of form Form (line 1)",
+                             "test.skinsrc:5: warning: form FormMainWide begins with the name of form Form (line 1)",
+                             "test.skinsrc:5: warning: form FormMainWide begins with the name of form FormMain (line 3)"})
+        EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
 }
 
 TEST(Skinc, UsageErrors) {

@@ -2,6 +2,7 @@
 // the sample form on the device's screen, devicectl screenshot sees it as
 // the reference picture, and devicectl key Esc closes it.
 #include "platform/window/screen.h"
+#include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
 
 #include "tests/support/peer_checks.h"
@@ -40,11 +41,13 @@ int devicectl(const std::string& arguments) {
 }
 
 // Pixels that differ by more than a small colour distance (as the
-// screenshot test of skinview counts them).
+// screenshot test of skinview counts them), below the shell's title bar:
+// the window covers the rest of the screen.
 long differing_pixels(const fs::path& a, const std::string& b, const fs::path& scratch) {
     const fs::path out = scratch / "compare.txt";
-    const std::string command =
-        "compare -metric AE -fuzz 6% '" + a.string() + "' '" + b + "' null: 2>'" + out.string() + "'";
+    const std::string below_title = "[240x294+0+26]";
+    const std::string command = "compare -metric AE -fuzz 6% '" + a.string() + below_title + "' '" + b + below_title +
+                                "' null: 2>'" + out.string() + "'";
     std::system(command.c_str());
     std::FILE* f = std::fopen(out.c_str(), "r");
     if (!f) return -1;
@@ -61,6 +64,7 @@ protected:
             ::kill(viewer_, SIGKILL);
             ::waitpid(viewer_, nullptr, 0);
         }
+        devicectl("shell stop");
     }
     void start_viewer(std::vector<std::string> options = {}) {
         std::vector<std::string> args{bin + "/skinview", sample_skin};
@@ -97,8 +101,9 @@ protected:
 
 TEST_F(SkinviewOnTheScreen, ShowsTheSampleFormUntilEscCloses) {
     start_viewer();
-    ASSERT_TRUE(eventually([&] { return ce::display_owner_process() == ce::DWORD(viewer_); }))
-        << "skinview never showed the device's screen";
+    ASSERT_TRUE(eventually([&] { return ce::FindWindow(u"SkinView", nullptr) != nullptr; }))
+        << "skinview never showed its window";
+    ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; })) << "nothing shows the screen";
 
     // Owning the screen starts with the first paint; the screenshot matches
     // once that paint has ended.
@@ -117,13 +122,14 @@ TEST_F(SkinviewOnTheScreen, ShowsTheSampleFormUntilEscCloses) {
     EXPECT_EQ(exit_within(200), -1);
     ASSERT_EQ(devicectl("key Esc"), 0);
     EXPECT_EQ(exit_within(10000), 0);
-    EXPECT_EQ(ce::display_owner_process(), 0u);
+    EXPECT_EQ(ce::FindWindow(u"SkinView", nullptr), nullptr);
 }
 
 // Keys other than Esc reach the form's window and leave it open.
 TEST_F(SkinviewOnTheScreen, OtherKeysLeaveItOpen) {
     start_viewer();
-    ASSERT_TRUE(eventually([&] { return ce::display_owner_process() == ce::DWORD(viewer_); }));
+    ASSERT_TRUE(eventually([&] { return ce::FindWindow(u"SkinView", nullptr) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; }));
     for (const char* key : {"Enter", "Left", "a", "F1"}) {
         SCOPED_TRACE(key);
         ASSERT_EQ(devicectl(std::string("key ") + key), 0);
@@ -138,7 +144,7 @@ TEST_F(SkinviewOnTheScreen, OtherKeysLeaveItOpen) {
 TEST_F(SkinviewOnTheScreen, AnUnwritableScreenshotEndsWithAnError) {
     start_viewer({"--screenshot", (device_.root() / "no" / "such" / "folder.png").string()});
     EXPECT_EQ(exit_within(10000), 1);
-    EXPECT_EQ(ce::display_owner_process(), 0u);
+    EXPECT_EQ(ce::FindWindow(u"SkinView", nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
-// screentest: draws a test card on the device's screen through the GDI and
-// echoes input, to check a display backend by hand.
+// screentest: a window in the work area that draws a test card through the
+// GDI and echoes input, to check the device's screen by hand.
 //   screentest [--picture DEVICE_PATH] [--screenshot FILE.png]
-// With --screenshot it saves the card and ends (headless use); otherwise it
-// runs until the window is closed or Backspace is pressed. Taps draw dots.
+// With --screenshot it saves what the device shows (title bar included) and
+// ends; otherwise it runs until Back (Esc) is pressed. Taps draw dots.
 #include "platform/display/display.h"
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/image_api.h"
+#include "platform/gdi/png_writer.h"
+#include "platform/system/system_info.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/paint.h"
+#include "platform/window/screen.h"
+#include "platform/window/window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,58 +67,106 @@ void draw_card(HDC dc, int w, int h, HBITMAP picture) {
     }
 }
 
+struct Test {
+    HBITMAP picture = nullptr;
+    std::string shot;
+    bool saved = false;
+    int result = 0;
+};
+Test test;
+
+// What the device shows (the shell's screen with its title bar), else this
+// program's own display when it shows the screen itself.
+bool save_device_screen(const std::string& file) {
+    if (auto screen = read_device_screen()) return gdi::save_png(*screen, file);
+    return display().save_screenshot(file);
+}
+
+LRESULT card_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        draw_card(dc, client.right, client.bottom, test.picture);
+        EndPaint(hwnd, &ps);
+        if (!test.shot.empty() && !test.saved) {
+            test.saved = true;
+            // The shell composes what was painted within its next round.
+            SetTimer(hwnd, 1, 200, nullptr);
+        }
+        return 0;
+    }
+    case WM_TIMER:
+        KillTimer(hwnd, 1);
+        if (!save_device_screen(test.shot)) {
+            std::fprintf(stderr, "screentest: cannot write %s\n", test.shot.c_str());
+            test.result = 1;
+        }
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE: {
+        const int x = short(LOWORD(lparam)), y = short(HIWORD(lparam));
+        HDC dc = GetDC(hwnd);
+        fill(dc, RECT{x - 1, y - 1, x + 2, y + 2}, RGB(200, 0, 0));
+        ReleaseDC(hwnd, dc);
+        if (message == WM_LBUTTONDOWN) std::printf("tap %d %d\n", x, y);
+        std::fflush(stdout);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        std::printf("key 0x%02X\n", unsigned(wparam));
+        std::fflush(stdout);
+        if (wparam == VK_ESCAPE) DestroyWindow(hwnd);
+        return 0;
+    case WM_CHAR:
+        std::printf("char U+%04X\n", unsigned(wparam));
+        std::fflush(stdout);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(test.result); return 0;
+    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string shot, picture_path;
+    std::string picture_path;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot" && i + 1 < argc) shot = argv[++i];
+        if (a == "--screenshot" && i + 1 < argc) test.shot = argv[++i];
         else if (a == "--picture" && i + 1 < argc) picture_path = argv[++i];
         else {
             std::fprintf(stderr, "usage: screentest [--picture DEVICE_PATH] [--screenshot FILE.png]\n");
             return 2;
         }
     }
-    Display& d = display();
-    const int w = d.config().width, h = d.config().height;
-    HBITMAP picture = picture_path.empty() ? nullptr : SHLoadDIBitmap(widen(picture_path).c_str());
-    if (!picture_path.empty() && !picture) std::fprintf(stderr, "screentest: cannot load %s\n", picture_path.c_str());
-    HDC screen = GetDC(nullptr);
-    draw_card(screen, w, h, picture);
-    d.present();
-    if (!shot.empty()) {
-        bool ok = d.save_screenshot(shot);
-        ReleaseDC(nullptr, screen);
-        if (!ok) std::fprintf(stderr, "screentest: cannot write %s\n", shot.c_str());
-        return ok ? 0 : 1;
+    test.picture = picture_path.empty() ? nullptr : SHLoadDIBitmap(widen(picture_path).c_str());
+    if (!picture_path.empty() && !test.picture) std::fprintf(stderr, "screentest: cannot load %s\n", picture_path.c_str());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = card_proc;
+    wc.lpszClassName = u"ScreenTest";
+    RegisterClass(&wc);
+    // The work area: below the shell's title bar, above its menu bar.
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    HWND hwnd = CreateWindowEx(0, wc.lpszClassName, u"Screen test", WS_VISIBLE, work.left, work.top,
+                               work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd) {
+        std::fprintf(stderr, "screentest: cannot create its window\n");
+        return 1;
     }
-    std::printf("screentest on the %s display; close the window or press Back (Esc) to end\n", d.backend().c_str());
-    for (bool running = true; running;) {
-        if (!d.wait_event(std::chrono::milliseconds(500))) continue;
-        InputEvent e;
-        while (running && d.poll_event(e)) {
-            switch (e.kind) {
-            case InputEvent::Kind::quit: running = false; break;
-            case InputEvent::Kind::stylus_down:
-            case InputEvent::Kind::stylus_move:
-                fill(screen, RECT{e.x - 1, e.y - 1, e.x + 2, e.y + 2}, RGB(200, 0, 0));
-                if (e.kind == InputEvent::Kind::stylus_down) std::printf("tap %d %d\n", e.x, e.y);
-                break;
-            case InputEvent::Kind::key_down:
-                std::printf("key 0x%02X\n", e.key);
-                if (e.key == VK_ESCAPE) running = false;
-                break;
-            case InputEvent::Kind::character:
-                std::printf("char U+%04X\n", static_cast<unsigned>(e.ch));
-                break;
-            default: break;
-            }
-        }
+    if (test.shot.empty()) {
+        std::printf("screentest on the device's screen; press Back (Esc) to end\n");
         std::fflush(stdout);
-        d.present();
     }
-    ReleaseDC(nullptr, screen);
-    if (picture) DeleteObject(picture);
-    return 0;
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    if (test.picture) DeleteObject(test.picture);
+    return test.result;
 }

@@ -9,10 +9,12 @@
 #include "tools/skinc/skin_source.h"
 #include "tools/skinc/skin_writer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,16 +49,69 @@ int dump(const std::string& path) {
     return 0;
 }
 
+struct ImageSize {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// The pixel size from a BMP file's header (core or info header; a negative
+// height marks a top-down image); nothing when the header cannot be read.
+std::optional<ImageSize> bmp_size(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[26] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') return std::nullopt;
+    auto le = [&](int at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | h[at + i];
+        return v;
+    };
+    const uint32_t header = le(14, 4);
+    if (header == 12) return ImageSize{le(18, 2), le(20, 2)};
+    if (header < 40) return std::nullopt;
+    const int64_t height = static_cast<int32_t>(le(22, 4));
+    return ImageSize{static_cast<int32_t>(le(18, 4)), height < 0 ? -height : height};
+}
+
+// Every picture property's rectangle lies inside its picture; the image's
+// size is read only for pictures that properties use.
+void check_geometry(const skinc::Node& node, const skinc::SkinSource& skin,
+                    const std::vector<std::optional<ImageSize>>& sizes, skinc::Diagnostics& diag) {
+    for (const auto& p : node.properties) {
+        if (p.table != skin::format::Table::Picture) continue;
+        const auto index = static_cast<std::size_t>(p.picture.picture_index);
+        if (index >= sizes.size()) continue;
+        const skin::SkinPoint& end = p.picture.outer_max;
+        if (!sizes[index]) {
+            diag.error(p.line, "picture " + skin.pictures[index].id + " is not a BMP file whose size can be read");
+        } else if (end.x > sizes[index]->width || end.y > sizes[index]->height) {
+            diag.error(p.line, "picture " + ce::to_host_text(p.name) + ": the rectangle ends at " +
+                                   std::to_string(end.x) + " " + std::to_string(end.y) + ", outside picture " +
+                                   skin.pictures[index].id + " (" + std::to_string(sizes[index]->width) + " x " +
+                                   std::to_string(sizes[index]->height) + ")");
+        }
+    }
+    for (const auto& c : node.controls) check_geometry(c, skin, sizes, diag);
+}
+
 // Every picture needs its image file beside the source; masks are optional.
 void check_pictures(const skinc::SkinSource& skin, const std::filesystem::path& folder, skinc::Diagnostics& diag) {
+    std::vector<std::optional<ImageSize>> sizes;
+    bool all_found = true;
     for (const auto& p : skin.pictures) {
         std::string relative = ce::to_host_text(p.text);
         for (char& c : relative) {
             if (c == '\\') c = '/';
         }
         const std::filesystem::path image = folder / (relative + ".bmp");
-        if (!std::filesystem::is_regular_file(image)) diag.error(p.line, "picture file " + image.string() + " not found");
+        if (!std::filesystem::is_regular_file(image)) {
+            diag.error(p.line, "picture file " + image.string() + " not found");
+            all_found = false;
+        }
+        sizes.push_back(bmp_size(image));
     }
+    if (!all_found) return;
+    for (const auto& f : skin.forms) check_geometry(f, skin, sizes, diag);
+    for (const auto& k : skin.kinds) check_geometry(k, skin, sizes, diag);
 }
 
 }  // namespace

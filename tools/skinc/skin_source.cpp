@@ -159,7 +159,9 @@ public:
     Parser(Diagnostics& diag) : diag_(diag) {}
 
     SkinSource run(const std::string& text) {
-        std::size_t pos = 0;
+        // A byte-order mark that editors put in front of UTF-8 says nothing
+        // more than the format already does.
+        std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         int line_number = 0;
         while (pos <= text.size()) {
             std::size_t end = text.find('\n', pos);
@@ -521,6 +523,16 @@ private:
     void resolve() {
         for (auto& f : skin_.forms) resolve(f);
         for (auto& k : skin_.kinds) resolve(k);
+        // The program takes every form whose name begins with the one it asks
+        // for as a variant of it, which is rarely meant for two unrelated forms.
+        for (const Node& shorter : skin_.forms) {
+            for (const Node& longer : skin_.forms) {
+                if (longer.name.size() > shorter.name.size() && longer.name.starts_with(shorter.name))
+                    diag_.warning(longer.line, "form " + ce::to_host_text(longer.name) + " begins with the name of form " +
+                                                   ce::to_host_text(shorter.name) + " (line " + std::to_string(shorter.line) +
+                                                   "), so it is a variant of " + ce::to_host_text(shorter.name));
+            }
+        }
     }
 
     Diagnostics& diag_;

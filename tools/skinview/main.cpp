@@ -105,7 +105,8 @@ void paint(ce::HWND hwnd) {
         std::fprintf(stderr, "skinview: cannot write %s\n", viewer.screenshot.c_str());
         viewer.result = 1;
         ce::DestroyWindow(hwnd);
-    } else if (ce::display().backend() != "sdl") {
+    } else if (ce::device_profile().get("display", "headless") != "sdl") {
+        // Nobody will see the window on a headless device: done.
         ce::DestroyWindow(hwnd);
     }
 }

@@ -17,10 +17,20 @@
 //                          it gets to <state>/peer-input-CLASS.txt
 //                          ("down X,Y", "up X,Y", "key VK", "char C");
 //                          <state>/peer-painted-CLASS once it painted
+//   chrome CLASS TITLE RRGGBB X Y W H
+//                          like screen, titled TITLE (_ for none), with the
+//                          title bar's OK button shown; it logs every input
+//                          and key message ("keyup VK", "syskey VK",
+//                          "syskeyup VK", "syschar C", "move X,Y", "held MS"
+//                          after an up), WM_COMMAND ("command N") and
+//                          WM_SETTINGCHANGE ("setting N"); key H hides the
+//                          OK button, key C takes the capture, key R lets it go
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
 #include "platform/device/device.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/device_shell.h"
 #include "platform/window/paint.h"
+#include "platform/system/clock.h"
 #include "platform/process/mutex.h"
 #include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
@@ -134,6 +144,61 @@ int screen(const std::vector<std::string>& w) {
     return 0;
 }
 
+ce::DWORD down_at = 0;
+
+ce::LRESULT chrome_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
+    const auto point = [&] {
+        return std::to_string(short(ce::LOWORD(lparam))) + "," + std::to_string(short(ce::HIWORD(lparam)));
+    };
+    switch (message) {
+    case ce::WM_LBUTTONDOWN:
+        down_at = ce::GetTickCount();
+        log_input("down " + point());
+        return 0;
+    case ce::WM_LBUTTONUP:
+        log_input("up " + point());
+        log_input("held " + std::to_string(ce::GetTickCount() - down_at));
+        return 0;
+    case ce::WM_MOUSEMOVE: log_input("move " + point()); return 0;
+    case ce::WM_KEYDOWN:
+        log_input("key " + std::to_string(wparam));
+        if (wparam == 'H') ce::SHDoneButton(hwnd, ce::SHDB_HIDE);
+        if (wparam == 'C') ce::SetCapture(hwnd);
+        if (wparam == 'R') ce::ReleaseCapture();
+        return 0;
+    case ce::WM_KEYUP: log_input("keyup " + std::to_string(wparam)); return 0;
+    case ce::WM_SYSKEYDOWN: log_input("syskey " + std::to_string(wparam)); return 0;
+    case ce::WM_SYSKEYUP: log_input("syskeyup " + std::to_string(wparam)); return 0;
+    case ce::WM_SYSCHAR: log_input("syschar " + ce::to_host_text(std::u16string(1, char16_t(wparam)))); return 0;
+    case ce::WM_COMMAND: log_input("command " + std::to_string(wparam)); return 0;
+    case ce::WM_SETTINGCHANGE: log_input("setting " + std::to_string(wparam)); return 0;
+    default: return screen_proc(hwnd, message, wparam, lparam);
+    }
+}
+
+int chrome(const std::vector<std::string>& w) {
+    peer_class = w[1];
+    const unsigned long rgb = std::stoul(w[3], nullptr, 16);
+    screen_colour = ce::COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    const std::u16string wide_class = ce::from_host_text(peer_class);
+    const std::u16string title = w[2] == "_" ? u"" : ce::from_host_text(w[2]);
+    ce::WNDCLASS wc{};
+    wc.lpfnWndProc = chrome_proc;
+    wc.lpszClassName = wide_class.c_str();
+    ce::RegisterClass(&wc);
+    const ce::HWND hwnd = ce::CreateWindowEx(0, wide_class.c_str(), title.c_str(), ce::WS_VISIBLE, std::stoi(w[4]),
+                                             std::stoi(w[5]), std::stoi(w[6]), std::stoi(w[7]), nullptr, nullptr,
+                                             nullptr, nullptr);
+    if (!hwnd) return 2;
+    ce::SHDoneButton(hwnd, ce::SHDB_SHOW);
+    ce::MSG m;
+    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
+        ce::TranslateMessage(&m);
+        ce::DispatchMessage(&m);
+    }
+    return 0;
+}
+
 int try_mutex(const std::string& name, int hold_ms) {
     std::ofstream(ce::device_state_dir() / ("ready-" + std::to_string(::getpid()))).put('\n');
     const auto go = ce::device_state_dir() / "go";
@@ -183,6 +248,7 @@ int main(int argc, char** argv) {
     if (words.size() == 3 && words[0] == "mutex") return try_mutex(words[1], std::stoi(words[2]));
     if (words.size() == 2 && words[0] == "hold") return hold(words[1]);
     if (words.size() == 7 && words[0] == "screen") return screen(words);
+    if (words.size() == 8 && words[0] == "chrome") return chrome(words);
     std::fprintf(stderr, "wintest-peer: unknown command line\n");
     return 64;
 }
