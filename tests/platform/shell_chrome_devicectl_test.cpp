@@ -3,6 +3,7 @@
 // devicectl menu, softkey, answer, key, tap and screenshot, headless.
 #include "platform/gdi/image_decoder.h"
 #include "platform/shell/chrome.h"
+#include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/peer_checks.h"
@@ -81,12 +82,18 @@ protected:
             ::kill(peer_, SIGTERM);
             ::waitpid(peer_, nullptr, 0);
         }
+        // A shell still writing into the device while its folder is removed
+        // would keep the folder, and itself, alive.
+        run("shell stop");
     }
     void start_peer(const char* mode) {
         std::vector<char*> argv{const_cast<char*>(peer_binary.c_str()), const_cast<char*>(mode), nullptr};
         ASSERT_EQ(posix_spawn(&peer_, peer_binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
         ASSERT_TRUE(logged("ready"));
-        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() == ce::DWORD(peer_); }));
+        // The device shell shows the peer's windows; the peer never opens the display.
+        ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; }));
+        ASSERT_EQ(ce::display_owner_process(), ce::device_shell_process());
+        ASSERT_NE(ce::display_owner_process(), ce::DWORD(peer_));
     }
     std::string peer_log() { return read_file(device_.host(".device/chrome-peer.log")); }
     bool logged(const std::string& text) {

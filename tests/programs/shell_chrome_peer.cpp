@@ -18,6 +18,7 @@
 #include "platform/shell/menu_bar.h"
 #include "platform/shell/message_box.h"
 #include "platform/shell/popup_menu.h"
+#include "platform/system/system_info.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 
@@ -193,8 +194,12 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = form_proc;
     wc.lpszClassName = u"ShellChromeForm";
     RegisterClass(&wc);
-    form = CreateWindowEx(0, u"ShellChromeForm", u"Chrome test", WS_VISIBLE, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
-                          nullptr, nullptr, nullptr, nullptr);
+    // Between the shell's title bar and its menu bar, as a device's own
+    // programs place their forms: its text must not hide under the title.
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    form = CreateWindowEx(0, u"ShellChromeForm", u"Chrome test", WS_VISIBLE, work.left, work.top,
+                          work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr, nullptr);
     if (!form) return 1;
     SetForegroundWindow(form);
     SHMENUBARINFO info{};

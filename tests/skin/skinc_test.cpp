@@ -230,6 +230,44 @@ TEST(Skinc, WarnsWhenAFormNameBeginsWithAnother) {
     EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
 }
 
+// What the forms read of their controls, written so that they would not
+// see it or would reject it.
+TEST(Skinc, WarnsOfControlAndPlacementPropertiesTheFormsCannotUse) {
+    const struct {
+        const char* body;  // inside "form F {" (line 2 on)
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"control C {\nstring AnchorX = BOTH_SIDE\nstring AnchorY = CENTER\n}", ""},
+        {"control C {\nstring AnchorX = both_side\n}",
+         "test.skinsrc:4: warning: AnchorX \"both_side\" is no anchor (MIN_SIDE, BOTH_SIDE, MAX_SIDE, RATIO, CENTER; "
+         "case counts): the control keeps MIN_SIDE"},
+        {"control C {\nint AnchorY = 1\n}",
+         "test.skinsrc:4: warning: AnchorY of C is read as a string; written as another kind it is not seen"},
+        {"control C {\nstring TabOrder = 2\n}",
+         "test.skinsrc:4: warning: TabOrder of C is read as an integer; written as another kind it is not seen"},
+        {"control C {\nint Size = 2\n}",
+         "test.skinsrc:4: warning: Size of C is read as a point; written as another kind it is not seen"},
+        {"control C {\nint WantFocus = 0\n}",
+         "test.skinsrc:4: warning: WantFocus is the program's to set: it shows an \"Unsupported\" box for it and "
+         "ignores it"},
+        {"control C {\nint Visible = 199901\n}", ""},
+        {"int StartPosition = 7", "test.skinsrc:3: warning: StartPosition 7 is no placement (0 to 6): the window "
+                                  "keeps its place and grows to fit"},
+        {"int StartPositionY = 6", ""},
+    };
+    skin_testing::SkincRunner skinc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto result = skinc.compile(std::string("version \"Voxtrel_1.01\"\nform F {\n") + c.body + "\n}\n");
+        ASSERT_EQ(result.status, 0) << result.messages;
+        EXPECT_EQ(result.messages, *c.warning ? skinc.dir().string() + "/" + c.warning + "\n" : "");
+    }
+    // Kinds are read the same way by their template instances.
+    const auto kind = skinc.compile("version \"Voxtrel_1.01\"\nkind Auto.X {\nstring AnchorX = LEFT\n}\n");
+    EXPECT_NE(kind.messages.find("test.skinsrc:3: warning: AnchorX \"LEFT\" is no anchor"), std::string::npos)
+        << kind.messages;
+}
+
 TEST(Skinc, UsageErrors) {
     skin_testing::SkincRunner skinc;
     for (const char* args : {"", "only-source", "-o out", "--bogus a -o b"}) EXPECT_EQ(skinc.run(args).status, 2) << args;

@@ -520,9 +520,63 @@ private:
         for (auto& c : node.controls) resolve(c);
     }
 
+    const Property* find(const Node& node, const char16_t* name) const {
+        for (const Property& p : node.properties)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+
+    // A property the forms read as one kind of value but that was written
+    // as another is not seen at all.
+    void expect_table(const Node& node, const char16_t* name, skin::format::Table table, const char* kind) {
+        const Property* p = find(node, name);
+        if (p && p->table != table)
+            diag_.warning(p->line, ce::to_host_text(name) + " of " + ce::to_host_text(node.name) + " is read as " + kind +
+                                       "; written as another kind it is not seen");
+    }
+
+    // What the form layer reads of every control (and of every kind, whose
+    // template instances read the same).
+    void check_control(const Node& node) {
+        using skin::format::Table;
+        for (const char16_t* name : {u"AnchorX", u"AnchorY"}) {
+            expect_table(node, name, Table::String, "a string");
+            const Property* p = find(node, name);
+            if (!p || p->table != Table::String) continue;
+            static const char16_t* const anchors[] = {u"MIN_SIDE", u"BOTH_SIDE", u"MAX_SIDE", u"RATIO", u"CENTER"};
+            if (std::find(std::begin(anchors), std::end(anchors), p->text) == std::end(anchors))
+                diag_.warning(p->line, ce::to_host_text(name) + " \"" + ce::to_host_text(p->text) +
+                                           "\" is no anchor (MIN_SIDE, BOTH_SIDE, MAX_SIDE, RATIO, CENTER; case "
+                                           "counts): the control keeps MIN_SIDE");
+        }
+        for (const char16_t* name : {u"TabOrder", u"ZOrder"}) expect_table(node, name, Table::Integer, "an integer");
+        for (const char16_t* name : {u"Position", u"Size"}) expect_table(node, name, Table::Point, "a point");
+        for (const char16_t* name : {u"Visible", u"Enabled", u"Gestures", u"WantFocus"}) {
+            const Property* p = find(node, name);
+            if (p && p->table == Table::Integer && p->integer != 199901)
+                diag_.warning(p->line, ce::to_host_text(name) + " is the program's to set: it shows an \"Unsupported\" "
+                                                                "box for it and ignores it");
+        }
+    }
+
+    void check_form(const Node& form) {
+        using skin::format::Table;
+        for (const char16_t* name : {u"StartPosition", u"StartPositionX", u"StartPositionY"}) {
+            expect_table(form, name, Table::Integer, "an integer");
+            const Property* p = find(form, name);
+            if (p && p->table == Table::Integer && (p->integer < 0 || p->integer > 6))
+                diag_.warning(p->line, ce::to_host_text(name) + " " + std::to_string(p->integer) +
+                                           " is no placement (0 to 6): the window keeps its place and grows to fit");
+        }
+        for (const char16_t* name : {u"Size", u"SizeNoButtons", u"Position"}) expect_table(form, name, Table::Point, "a point");
+        for (const Node& control : form.controls) check_control(control);
+    }
+
     void resolve() {
         for (auto& f : skin_.forms) resolve(f);
         for (auto& k : skin_.kinds) resolve(k);
+        for (const auto& f : skin_.forms) check_form(f);
+        for (const auto& k : skin_.kinds) check_control(k);
         // The program takes every form whose name begins with the one it asks
         // for as a variant of it, which is rarely meant for two unrelated forms.
         for (const Node& shorter : skin_.forms) {
