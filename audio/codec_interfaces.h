@@ -57,8 +57,9 @@ public:
     virtual void seek(int32_t position) = 0;
     // Reach a time (or skip a distance) by reading and pushing the data to
     // the reader's sink. Never use them in a playback chain: the player
-    // refuses pushes.
-    virtual bool seek_by_decoding(double seconds) = 0;
+    // refuses pushes. A reader whose positions are linear in time goes the
+    // distance of the time; one whose are not (MP3's bytes) overrides it.
+    virtual bool seek_by_decoding(double seconds) { return skip_by_decoding(time_to_position(seconds)); }
     virtual bool skip_by_decoding(int32_t distance) = 0;
 };
 

@@ -36,16 +36,6 @@ void CodecFileReader::prepare_seek() {
 
 namespace {
 
-std::unique_ptr<AudioFileWriter> create_pcm_writer(const std::u16string& path, int32_t, bool append) {
-    return std::make_unique<AudioFileWriterDirect<FileWriterWAV>>(
-        kCodecPCM, std::make_unique<FileWriterWAV>(path, append));
-}
-
-std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
-    return std::make_unique<CodecFileReader>(kCodecPCM, std::make_unique<FileReaderWAV>(path),
-                                             title_from_path(path));
-}
-
 // Tried in this order.
 const WriterCodec kWriters[] = {
     {kCodecPCM, create_pcm_writer},

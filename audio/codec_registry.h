@@ -1,5 +1,6 @@
-// Writers by codec name, readers by probing: the only place that names codec
-// classes. Each codec is one row of a table; adding a codec is adding a row.
+// Writers by codec name, readers by probing. Each codec is one row of a
+// table, made by its own files; adding a codec is adding a row. No caller
+// outside a codec's own files names its classes.
 #pragma once
 
 #include "audio/codec_interfaces.h"

@@ -2,7 +2,12 @@
 // frames (320 samples), coded by libgsm in its WAV49 layout.
 #pragma once
 
-#include "audio/adpcm_wav.h"
+#include "audio/block_encoder.h"
+#include "audio/block_wav.h"
+#include "audio/codec_interfaces.h"
+
+#include <memory>
+#include <string>
 
 struct gsm_state;
 

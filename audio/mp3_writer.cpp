@@ -2,7 +2,6 @@
 
 #include "audio/codec_registry.h"
 #include "audio/mp3_reader.h"
-#include "audio/mp3enc_tables.h"
 #include "foundation/log.h"
 #include "platform/kernel/types.h"
 
@@ -28,7 +27,7 @@ EncoderMP3::~EncoderMP3() {
     // A frame completed exactly by the last buffer waits for one more that
     // will not come.
     if (encoder_ != nullptr && waiting_count_ > 0 &&
-        waiting_count_ == mp3enc_get_framesize(encoder_) * (bits_ * channels_ / 8))
+        waiting_count_ == mp3enc::get_framesize(encoder_.get()) * (bits_ * channels_ / 8))
         encode_waiting();
     flush_encoder();
 }
@@ -46,15 +45,14 @@ void EncoderMP3::flush_encoder() {
     if (encoder_ == nullptr) return;
     // The tail is two or three frames (four or five at the lower rates) plus
     // what the reservoir still holds: sized by the encoder, not guessed.
-    std::vector<uint8_t> tail(size_t(std::max(mp3enc_flush_bound(encoder_), 1)));
-    const int n = mp3enc_encode_flush(encoder_, tail.data(), int(tail.size()));
+    std::vector<uint8_t> tail(size_t(std::max(mp3enc::flush_bound(encoder_.get()), 1)));
+    const int n = mp3enc::encode_flush(encoder_.get(), tail.data(), int(tail.size()));
     if (n > 0)
         push_to_sink(this, AudioBuffer(SharedBuffer(n, tail.data()),
                                        AudioFormat{channels_, 0, encoder_->output_rate}));
     else if (n < 0)
         get_log() << "EncoderMP3::flush error=" << n << "\n";
-    mp3enc_close(encoder_);
-    encoder_ = nullptr;
+    encoder_.reset();
 }
 
 void EncoderMP3::on_data(const AudioBuffer& buffer) {
@@ -71,7 +69,7 @@ void EncoderMP3::on_data(const AudioBuffer& buffer) {
     }
     if (encoder_ == nullptr) {
         waiting_count_ = 0;
-        encoder_ = create_mp3_encoder(uint32_t(f.rate), f.channels, bit_rate_ / 1000);
+        encoder_ = mp3enc::create_encoder(uint32_t(f.rate), f.channels, bit_rate_ / 1000);
         if (encoder_ == nullptr) return;
     } else if (f.bits != bits_) {
         // The waiting bytes are samples of the old size; read as the new one
@@ -79,7 +77,7 @@ void EncoderMP3::on_data(const AudioBuffer& buffer) {
         waiting_count_ = 0;
     }
     bits_ = f.bits;
-    const int32_t frame = mp3enc_get_framesize(encoder_) * (f.bits * f.channels / 8);
+    const int32_t frame = mp3enc::get_framesize(encoder_.get()) * (f.bits * f.channels / 8);
     if (frame <= 0 || frame > kWaitingCapacity) return;
 
     const uint8_t* src = buffer.bytes();
@@ -98,7 +96,7 @@ void EncoderMP3::on_data(const AudioBuffer& buffer) {
 }
 
 void EncoderMP3::encode_waiting() {
-    const int n = mp3enc_get_framesize(encoder_);
+    const int n = mp3enc::get_framesize(encoder_.get());
     if (bits_ == 16) {
         if (channels_ == 1) {
             std::memcpy(left_, waiting_, size_t(n) * 2);
@@ -121,7 +119,7 @@ void EncoderMP3::encode_waiting() {
             }
         }
     }
-    const int bytes = mp3enc_encode_buffer(encoder_, left_, right_, n, output_, kMp3EncBufferCapacity);
+    const int bytes = mp3enc::encode_buffer(encoder_.get(), left_, right_, n, output_, mp3enc::kBufferCapacity);
     if (bytes < 0) {
         get_log() << "EncoderMP3::on_data error=" << bytes << "\n";
         return;
@@ -322,20 +320,17 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
         return false;
     }
     const int32_t kbps = bit_rate / 1000;
-    const int* table = mp3tables::kLayer3BitRates[stream_.version];
-    const bool in_table = bit_rate > 0 && bit_rate % 1000 == 0 && std::find(table + 1, table + 15, kbps) != table + 15;
-    if (!in_table) {
+    if (bit_rate % 1000 != 0 || !mp3enc::is_bit_rate(kbps, stream_.version)) {
         refuse(u"bit rate " + wide(std::to_string(bit_rate)) + u" bit/s is not a rate of the stream's table");
         return false;
     }
-    Mp3EncParams* probe = create_mp3_encoder(uint32_t(stream_.sample_rate), stream_.channels, kbps);
+    const auto probe = mp3enc::create_encoder(uint32_t(stream_.sample_rate), stream_.channels, kbps);
     if (probe == nullptr) {
         refuse(u"no encoder for " + wide(std::to_string(stream_.sample_rate)) + u" Hz at " +
                wide(std::to_string(kbps)) + u" kbit/s");
         return false;
     }
     const int32_t output_rate = probe->output_rate;
-    mp3enc_close(probe);
     if (output_rate != stream_.sample_rate) {
         refuse(u"at " + wide(std::to_string(kbps)) + u" kbit/s the encoder makes " +
                wide(std::to_string(output_rate)) + u" Hz frames, the file's stream is " +

@@ -7,7 +7,7 @@
 
 #include "audio/chain.h"
 #include "audio/codec_interfaces.h"
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "foundation/file_stream.h"
 
 #include <cstdint>
@@ -40,7 +40,7 @@ private:
     void encode_waiting();
 
     int32_t bit_rate_;
-    Mp3EncParams* encoder_ = nullptr;
+    std::unique_ptr<mp3enc::Encoder> encoder_;
     int32_t channels_ = 0;
     int32_t rate_ = 0;
     int32_t bits_ = 0;
@@ -48,7 +48,7 @@ private:
     int32_t waiting_count_ = 0;
     int16_t left_[1152];
     int16_t right_[1152];
-    uint8_t output_[kMp3EncBufferCapacity];
+    uint8_t output_[mp3enc::kBufferCapacity];
 };
 
 // What an MP3 file's stream is, from its first frame confirmed by the next.

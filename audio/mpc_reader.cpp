@@ -125,8 +125,6 @@ void FileReaderMPC::seek(int32_t frames) {
     mpc_demux_seek_sample(demux_, mpc_uint64_t(position_));
 }
 
-bool FileReaderMPC::seek_by_decoding(double seconds) { return skip_by_decoding(time_to_position(seconds)); }
-
 bool FileReaderMPC::skip_by_decoding(int32_t frames) {
     Lock lock(lock_);
     if (info_.channels == 0) return false;

@@ -36,7 +36,6 @@ public:
     // Clamped to 0 .. size. What is still held of the frame decoded before
     // is handed out first.
     void seek(int32_t frames) override;
-    bool seek_by_decoding(double seconds) override;
     bool skip_by_decoding(int32_t frames) override;
 
     // The library's float samples (1.0 full scale) to 16 bits, rounded and

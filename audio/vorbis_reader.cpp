@@ -117,8 +117,6 @@ void FileReaderVorbis::seek(int32_t frames) {
     ov_pcm_seek(&vf_, std::clamp(frames, 0, size()));
 }
 
-bool FileReaderVorbis::seek_by_decoding(double seconds) { return skip_by_decoding(time_to_position(seconds)); }
-
 bool FileReaderVorbis::skip_by_decoding(int32_t frames) {
     Lock lock(lock_);
     if (!info_) return false;

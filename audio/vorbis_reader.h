@@ -34,7 +34,6 @@ public:
     int32_t position() override;
     // Clamped to 0 .. size.
     void seek(int32_t frames) override;
-    bool seek_by_decoding(double seconds) override;
     bool skip_by_decoding(int32_t frames) override;
 
     static constexpr int32_t kMaxFramesPerPull = 8192;

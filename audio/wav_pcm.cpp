@@ -1,5 +1,7 @@
 #include "audio/wav_pcm.h"
 
+#include "audio/codec_registry.h"
+
 #include <algorithm>
 
 namespace audio {
@@ -206,8 +208,6 @@ void FileReaderWAV::seek(int32_t position) {
     file_.seek(uint32_t(header_.data_offset + p));
 }
 
-bool FileReaderWAV::seek_by_decoding(double seconds) { return skip_by_decoding(time_to_position(seconds)); }
-
 bool FileReaderWAV::skip_by_decoding(int32_t distance) {
     Lock lock(lock_);
     if (!ok_ || header_.block_align == 0) return false;
@@ -220,6 +220,16 @@ bool FileReaderWAV::skip_by_decoding(int32_t distance) {
         frames -= got;
     }
     return true;
+}
+
+std::unique_ptr<AudioFileWriter> create_pcm_writer(const std::u16string& path, int32_t, bool append) {
+    return std::make_unique<AudioFileWriterDirect<FileWriterWAV>>(
+        kCodecPCM, std::make_unique<FileWriterWAV>(path, append));
+}
+
+std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
+    return std::make_unique<CodecFileReader>(kCodecPCM, std::make_unique<FileReaderWAV>(path),
+                                             title_from_path(path));
 }
 
 }  // namespace audio

@@ -71,7 +71,6 @@ public:
     int32_t size() override;
     int32_t position() override;
     void seek(int32_t position) override;
-    bool seek_by_decoding(double seconds) override;
     bool skip_by_decoding(int32_t distance) override;
     WaveHeader& header() override { return header_; }
 
@@ -87,5 +86,9 @@ uint32_t usable_data_size(const WaveHeader& header, uint64_t file_size);
 // An existing file opened to append to, or null. Opening read-write alone
 // would create a missing file, and a refused append must leave nothing.
 std::unique_ptr<FileStream> open_existing_for_update(const std::u16string& path);
+
+// Rows of the codec registry.
+std::unique_ptr<AudioFileWriter> create_pcm_writer(const std::u16string& path, int32_t bit_rate, bool append);
+std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path);
 
 }  // namespace audio

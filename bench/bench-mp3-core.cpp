@@ -18,7 +18,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "tests/support/audio_measure.h"
 #include "tests/support/run_tool.h"
 
@@ -53,18 +53,17 @@ Pcm speech_at(const std::string& wav, int rate) {
 
 Bytes encode_ours(const Pcm& pcm, int rate, int kbps) {
   Bytes stream;
-  Mp3EncParams* p = create_mp3_encoder(static_cast<uint32_t>(rate), 1, kbps);
+  const auto p = mp3enc::create_encoder(static_cast<uint32_t>(rate), 1, kbps);
   if (p == nullptr) return stream;
-  const int n = mp3enc_get_framesize(p);
-  uint8_t out[kMp3EncBufferCapacity];
+  const int n = mp3enc::get_framesize(p.get());
+  uint8_t out[mp3enc::kBufferCapacity];
   for (size_t pos = 0; pos + n <= pcm.size(); pos += n) {
-    const int b = mp3enc_encode_buffer(p, &pcm[pos], nullptr, n, out, kMp3EncBufferCapacity);
+    const int b = mp3enc::encode_buffer(p.get(), &pcm[pos], nullptr, n, out, mp3enc::kBufferCapacity);
     if (b > 0) stream.insert(stream.end(), out, out + b);
   }
-  std::vector<uint8_t> tail(mp3enc_flush_bound(p));
-  const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+  std::vector<uint8_t> tail(mp3enc::flush_bound(p.get()));
+  const int b = mp3enc::encode_flush(p.get(), tail.data(), static_cast<int>(tail.size()));
   if (b > 0) stream.insert(stream.end(), tail.begin(), tail.begin() + b);
-  mp3enc_close(p);
   return stream;
 }
 

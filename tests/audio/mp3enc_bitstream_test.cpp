@@ -6,21 +6,20 @@
 #include <cstring>
 #include <string>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 #include "mp3enc_test_support.h"
 
 namespace {
 
 std::vector<uint8_t> fill(int bits) {
-  Mp3EncParams* p = mp3enc_init();
-  Mp3EncState* s = p->state;
-  mp3enc_init_bitstream(s);
-  mp3enc_fill_ancillary(s, bits);
+  const auto p = mp3enc::create_with_defaults();
+  mp3enc::State* s = p->state.get();
+  mp3enc::init_bitstream(s);
+  mp3enc::fill_ancillary(s, bits);
   std::vector<uint8_t> out(64);
-  const int n = mp3enc_copy_output(s, out.data(), 0);
+  const int n = mp3enc::copy_output(s, out.data(), 0);
   out.resize(n);
-  mp3enc_close(p);
   return out;
 }
 
@@ -46,34 +45,32 @@ TEST(Mp3EncAncillary, FillCases) {
 }
 
 TEST(Mp3EncAncillary, SingleBitsAlternateAcrossCalls) {
-  Mp3EncParams* p = mp3enc_init();
-  Mp3EncState* s = p->state;
-  mp3enc_init_bitstream(s);
-  mp3enc_fill_ancillary(s, 3);   // 0 1 0
-  mp3enc_fill_ancillary(s, 5);   // 1 0 1 0 1
-  mp3enc_fill_ancillary(s, 8);   // "V"
-  mp3enc_fill_ancillary(s, 4);   // 0 1 0 1
-  mp3enc_fill_ancillary(s, 4);   // 0 1 0 1
+  const auto p = mp3enc::create_with_defaults();
+  mp3enc::State* s = p->state.get();
+  mp3enc::init_bitstream(s);
+  mp3enc::fill_ancillary(s, 3);   // 0 1 0
+  mp3enc::fill_ancillary(s, 5);   // 1 0 1 0 1
+  mp3enc::fill_ancillary(s, 8);   // "V"
+  mp3enc::fill_ancillary(s, 4);   // 0 1 0 1
+  mp3enc::fill_ancillary(s, 4);   // 0 1 0 1
   std::vector<uint8_t> out(8);
-  ASSERT_EQ(mp3enc_copy_output(s, out.data(), 0), 3);
+  ASSERT_EQ(mp3enc::copy_output(s, out.data(), 0), 3);
   EXPECT_EQ(out[0], 0x55);
   EXPECT_EQ(out[1], 'V');
   EXPECT_EQ(out[2], 0x55);
-  mp3enc_close(p);
 }
 
 TEST(Mp3EncSideInfo, TableFourteenIsWrittenAsSixteen) {
-  Mp3EncParams* p = create_mp3_encoder(44100, 1, 64);
-  Mp3EncState* s = p->state;
-  for (int gr = 0; gr < 2; ++gr) mp3enc_reset_granule(&s->gi[gr][0]);
+  const auto p = mp3enc::create_encoder(44100, 1, 64);
+  mp3enc::State* s = p->state.get();
+  for (int gr = 0; gr < 2; ++gr) mp3enc::reset_granule(&s->gi[gr][0]);
   s->gi[0][0].table_select[1] = 14;
   s->gi[0][0].big_values = 20;
-  mp3enc_build_side_info(p, 1664);
+  mp3enc::build_side_info(p.get(), 1664);
   const auto si = mp3test::parse_side_info(s->queue[0].bytes, 1, 1);
   EXPECT_EQ(si.gr[0][0].table_select[1], 16);
   EXPECT_EQ(s->gi[0][0].table_select[1], 16);
   EXPECT_EQ(s->queue[1].write_timing, 1664);
-  mp3enc_close(p);
 }
 
 // Frames of a stream with their side information.
@@ -189,8 +186,8 @@ TEST(Mp3EncReservoir, OffAt320AndBoundedBelow) {
 // Every code table is prefix-free and complete, so no code word in the data
 // was mistyped into another.
 TEST(Mp3EncTables, HuffmanCodesArePrefixFreeAndComplete) {
-  for (int t = 0; t < mp3tables::kHuffmanTableCount; ++t) {
-    const auto& h = mp3tables::kHuffman[t];
+  for (int t = 0; t < mp3enc::tables::kHuffmanTableCount; ++t) {
+    const auto& h = mp3enc::tables::kHuffman[t];
     if (h.codes == nullptr) continue;
     const int n = h.xlen * h.ylen;
     double kraft = 0;
@@ -210,10 +207,10 @@ TEST(Mp3EncTables, GeneratedSourceIsUpToDate) {
   mp3test::TempDir dir;
   const std::string src = VOXTREL_SOURCE_DIR;
   const auto out = dir / "tables.cpp";
-  ASSERT_EQ(mp3test::run("python3 " + src + "/audio/data/gen_mp3enc_tables.py " + src +
-                         "/audio/data/mpeg-audio-tables.json > " + out.string()),
+  ASSERT_EQ(mp3test::run("python3 " + src + "/audio/mp3enc/data/gen_tables.py " + src +
+                         "/audio/mp3enc/data/mpeg-audio-tables.json > " + out.string()),
             0);
-  EXPECT_EQ(mp3test::read_file(out), mp3test::read_file(src + "/audio/mp3enc_tables.cpp"));
+  EXPECT_EQ(mp3test::read_file(out), mp3test::read_file(src + "/audio/mp3enc/tables.cpp"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/mp3enc_state.h"
+#include "audio/mp3enc/state.h"
 #include "mp3enc_test_support.h"
 
 namespace {
@@ -50,14 +50,14 @@ class Mp3EncParamTest : public ::testing::TestWithParam<ParamCase> {};
 
 TEST_P(Mp3EncParamTest, DerivesTheCodingParameters) {
   const ParamCase& c = GetParam();
-  Mp3EncParams* p = create_mp3_encoder(c.rate, c.channels, c.kbps);
+  const auto p = mp3enc::create_encoder(c.rate, c.channels, c.kbps);
   ASSERT_NE(p, nullptr);
-  const Mp3EncState* s = p->state;
+  const mp3enc::State* s = p->state.get();
   EXPECT_EQ(p->output_rate, c.out_rate);
   EXPECT_EQ(p->bit_rate, c.bit_rate);
   EXPECT_EQ(p->version, c.version);
   EXPECT_EQ(s->granules, c.granules);
-  EXPECT_EQ(mp3enc_get_framesize(p), c.frame_size);
+  EXPECT_EQ(mp3enc::get_framesize(p.get()), c.frame_size);
   EXPECT_EQ(s->bitrate_index, c.bitrate_index);
   EXPECT_EQ(s->samplerate_index, c.samplerate_index);
   EXPECT_EQ(p->lowpass_freq, c.lowpass);
@@ -67,19 +67,18 @@ TEST_P(Mp3EncParamTest, DerivesTheCodingParameters) {
   EXPECT_EQ(p->mode, c.channels == 2 ? 1u : 3u);
   int frame_bits = 0;
   int mean_bits = 0;
-  mp3enc_frame_bits(p, &frame_bits, &mean_bits);
+  mp3enc::frame_budget(p.get(), &frame_bits, &mean_bits);
   EXPECT_EQ(frame_bits, 8 * c.frame_bytes);
   EXPECT_EQ(mean_bits, (frame_bits - 8 * c.side_info_len) / c.granules);
 
   // The fractional slots are set on the first frame.
   std::vector<int16_t> zeros(1152, 0);
-  std::vector<uint8_t> out(kMp3EncBufferCapacity);
+  std::vector<uint8_t> out(mp3enc::kBufferCapacity);
   for (int i = 0; i < 4 && !s->primed; ++i) {
-    mp3enc_encode_buffer(p, zeros.data(), zeros.data(), c.frame_size, out.data(),
-                         kMp3EncBufferCapacity);
+    mp3enc::encode_buffer(p.get(), zeros.data(), zeros.data(), c.frame_size, out.data(),
+                         mp3enc::kBufferCapacity);
   }
   EXPECT_EQ(s->frac_slots, c.frac_slots);
-  mp3enc_close(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Mp3EncParamTest, ::testing::ValuesIn(kParamCases),
@@ -103,19 +102,18 @@ const RefusedCase kRefused[] = {
 
 TEST(Mp3EncCreate, RefusesParametersWithoutHeader) {
   for (const RefusedCase& c : kRefused) {
-    EXPECT_EQ(create_mp3_encoder(c.rate, c.channels, c.kbps), nullptr) << c.name;
+    EXPECT_EQ(mp3enc::create_encoder(c.rate, c.channels, c.kbps), nullptr) << c.name;
   }
 }
 
 TEST(Mp3EncCreate, ChannelSetterRefusesAndKeepsDefault) {
-  Mp3EncParams* p = mp3enc_init();
+  const auto p = mp3enc::create_with_defaults();
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(mp3enc_set_num_channels(p, 0), -1);
-  EXPECT_EQ(mp3enc_set_num_channels(p, 3), -1);
+  EXPECT_EQ(mp3enc::set_num_channels(p.get(), 0), -1);
+  EXPECT_EQ(mp3enc::set_num_channels(p.get(), 3), -1);
   EXPECT_EQ(p->channels, 0);
-  EXPECT_EQ(mp3enc_set_num_channels(p, 2), 0);
+  EXPECT_EQ(mp3enc::set_num_channels(p.get(), 2), 0);
   EXPECT_EQ(p->channels, 2);
-  mp3enc_close(p);
 }
 
 struct RateRow {
@@ -128,7 +126,7 @@ TEST(Mp3EncRates, MapsToStreamRates) {
                           {11026, 12000}, {12001, 16000}, {16001, 22050}, {22051, 24000},
                           {24001, 32000}, {32001, 44100}, {44100, 44100}, {44101, 48000},
                           {96000, 48000}};
-  for (const RateRow& r : rows) EXPECT_EQ(mp3enc_map_output_rate(r.in), r.out) << r.in;
+  for (const RateRow& r : rows) EXPECT_EQ(mp3enc::map_output_rate(r.in), r.out) << r.in;
 }
 
 TEST(Mp3EncRates, NearestBitRateKeepsTheLowerOnATie) {
@@ -138,7 +136,7 @@ TEST(Mp3EncRates, NearestBitRateKeepsTheLowerOnATie) {
   const Row rows[] = {{36, 1, 32}, {37, 1, 40}, {72, 1, 64}, {1000, 1, 320}, {0, 1, 0},
                       {12, 0, 8},  {13, 0, 16}, {152, 0, 144}, {200, 0, 160}};
   for (const Row& r : rows) {
-    EXPECT_EQ(mp3enc_nearest_bitrate(r.kbps, r.version), r.nearest) << r.kbps;
+    EXPECT_EQ(mp3enc::nearest_bitrate(r.kbps, r.version), r.nearest) << r.kbps;
   }
 }
 
@@ -234,30 +232,29 @@ TEST(Mp3EncFrameLoop, ResampledFlushKeepsTheEndOfTheInput) {
 }
 
 TEST(Mp3EncFrameLoop, ZeroSamplesWriteNothingAndSmallCapacityKeepsTheBytes) {
-  Mp3EncParams* p = create_mp3_encoder(44100, 1, 64);
+  const auto p = mp3enc::create_encoder(44100, 1, 64);
   ASSERT_NE(p, nullptr);
   const auto pcm = mp3test::noise(44100, 1, 1.0, 0.3);
   std::vector<uint8_t> stream;
-  std::vector<uint8_t> out(kMp3EncBufferCapacity);
+  std::vector<uint8_t> out(mp3enc::kBufferCapacity);
   const int16_t* x = pcm.data();
-  EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1152, out.data(), kMp3EncBufferCapacity), 0);
+  EXPECT_EQ(mp3enc::encode_buffer(p.get(), x, nullptr, 1152, out.data(), mp3enc::kBufferCapacity), 0);
   // The second call makes a frame that does not fit in 10 bytes.
-  EXPECT_EQ(mp3enc_encode_buffer(p, x + 1152, nullptr, 1152, out.data(), 10), -1);
+  EXPECT_EQ(mp3enc::encode_buffer(p.get(), x + 1152, nullptr, 1152, out.data(), 10), -1);
   // n = 0 returns at once, without the waiting bytes; more than the input
   // buffers hold is refused.
-  EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 0, out.data(), kMp3EncBufferCapacity), 0);
-  EXPECT_EQ(mp3enc_encode_buffer(p, x, nullptr, 1153, out.data(), kMp3EncBufferCapacity), -1);
+  EXPECT_EQ(mp3enc::encode_buffer(p.get(), x, nullptr, 0, out.data(), mp3enc::kBufferCapacity), 0);
+  EXPECT_EQ(mp3enc::encode_buffer(p.get(), x, nullptr, 1153, out.data(), mp3enc::kBufferCapacity), -1);
   for (int call = 2; call < 30; ++call) {
-    const int n = mp3enc_encode_buffer(p, x + 1152 * call, nullptr, 1152, out.data(),
-                                       kMp3EncBufferCapacity);
+    const int n = mp3enc::encode_buffer(p.get(), x + 1152 * call, nullptr, 1152, out.data(),
+                                       mp3enc::kBufferCapacity);
     ASSERT_GE(n, 0);
     stream.insert(stream.end(), out.begin(), out.begin() + n);
   }
-  std::vector<uint8_t> tail(mp3enc_flush_bound(p));
-  const int n = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+  std::vector<uint8_t> tail(mp3enc::flush_bound(p.get()));
+  const int n = mp3enc::encode_flush(p.get(), tail.data(), static_cast<int>(tail.size()));
   ASSERT_GT(n, 0);
   stream.insert(stream.end(), tail.begin(), tail.begin() + n);
-  mp3enc_close(p);
   // Nothing was lost: the stream is whole and decodes cleanly.
   const auto frames = mp3test::frames_of(stream);
   ASSERT_FALSE(frames.empty());
@@ -276,33 +273,32 @@ TEST(Mp3EncFlush, ReturnsTheWholeTailAtEveryBitRate) {
   const Row rows[] = {{44100, 2, 320}, {48000, 2, 320}, {32000, 2, 320}, {44100, 1, 64},
                       {22050, 1, 32},  {24000, 2, 160}, {8000, 1, 8}};
   for (const Row& r : rows) {
-    Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+    const auto p = mp3enc::create_encoder(r.rate, r.channels, r.kbps);
     ASSERT_NE(p, nullptr);
-    const int n = mp3enc_get_framesize(p);
+    const int n = mp3enc::get_framesize(p.get());
     const auto pcm = mp3test::noise(static_cast<int>(r.rate), 2, 6.0 * n / r.rate + 1e-9, 0.5);
     std::vector<int16_t> l(n), rr(n);
     std::vector<uint8_t> stream;
-    std::vector<uint8_t> out(kMp3EncBufferCapacity);
+    std::vector<uint8_t> out(mp3enc::kBufferCapacity);
     for (int call = 0; call < 6; ++call) {
       for (int i = 0; i < n; ++i) {
         l[i] = pcm[2 * (call * n + i)];
         rr[i] = pcm[2 * (call * n + i) + 1];
       }
       const int b =
-          mp3enc_encode_buffer(p, l.data(), rr.data(), n, out.data(), kMp3EncBufferCapacity);
+          mp3enc::encode_buffer(p.get(), l.data(), rr.data(), n, out.data(), mp3enc::kBufferCapacity);
       ASSERT_GE(b, 0);
       stream.insert(stream.end(), out.begin(), out.begin() + b);
     }
-    const int bound = mp3enc_flush_bound(p);
+    const int bound = mp3enc::flush_bound(p.get());
     std::vector<uint8_t> tail(bound);
     // Too small a buffer is refused before anything is encoded.
-    EXPECT_EQ(mp3enc_encode_flush(p, tail.data(), bound - 1), -1);
-    const int b = mp3enc_encode_flush(p, tail.data(), bound);
+    EXPECT_EQ(mp3enc::encode_flush(p.get(), tail.data(), bound - 1), -1);
+    const int b = mp3enc::encode_flush(p.get(), tail.data(), bound);
     ASSERT_GT(b, 0) << r.kbps;
     // The bound is close: at most a frame above the tail.
     EXPECT_LE(bound - b, 1441) << r.kbps;
     stream.insert(stream.end(), tail.begin(), tail.begin() + b);
-    mp3enc_close(p);
     const auto frames = mp3test::frames_of(stream);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().offset + frames.back().length, stream.size()) << r.kbps;
@@ -356,12 +352,12 @@ TEST(Mp3EncResampler, FilterLengthAndRows) {
   };
   const Row rows[] = {{44100, 32, 2.0f, 32, 1}, {48000, 40, 1.5f, 31, 2}};
   for (const Row& r : rows) {
-    Mp3EncParams* p = create_mp3_encoder(r.rate, 1, r.kbps);
+    const auto p = mp3enc::create_encoder(r.rate, 1, r.kbps);
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->state->resample_ratio, r.ratio);
     const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 0.1, 0.3);
-    std::vector<uint8_t> out(kMp3EncBufferCapacity);
-    mp3enc_encode_buffer(p, pcm.data(), nullptr, mp3enc_get_framesize(p), out.data(), 0);
+    std::vector<uint8_t> out(mp3enc::kBufferCapacity);
+    mp3enc::encode_buffer(p.get(), pcm.data(), nullptr, mp3enc::get_framesize(p.get()), out.data(), 0);
     EXPECT_EQ(p->state->rs_filter_length, r.length) << r.rate;
     EXPECT_EQ(p->state->rs_bpc, r.bpc) << r.rate;
     // Every filter row sums to 1.
@@ -370,7 +366,6 @@ TEST(Mp3EncResampler, FilterLengthAndRows) {
       for (int i = 0; i <= r.length; ++i) sum += p->state->rs_rows[j][i];
       EXPECT_NEAR(sum, 1.0f, 1e-5f) << r.rate << " row " << j;
     }
-    mp3enc_close(p);
   }
 }
 
@@ -378,7 +373,7 @@ TEST(Mp3EncResampler, FilterLengthAndRows) {
 
 namespace {
 
-// However much was encoded before, a flush into mp3enc_flush_bound bytes
+// However much was encoded before, a flush into mp3enc::flush_bound bytes
 // succeeds and completes a stream that decodes.
 TEST(Mp3EncFlush, BoundHoldsAfterAnyNumberOfCalls) {
   struct Row {
@@ -390,24 +385,23 @@ TEST(Mp3EncFlush, BoundHoldsAfterAnyNumberOfCalls) {
                       {16000, 1, 160}, {48000, 2, 256}};
   for (const Row& r : rows) {
     for (int calls : {0, 1, 2, 3, 7}) {
-      Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+      const auto p = mp3enc::create_encoder(r.rate, r.channels, r.kbps);
       ASSERT_NE(p, nullptr);
-      const int n = mp3enc_get_framesize(p);
+      const int n = mp3enc::get_framesize(p.get());
       const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 8.0 * n / r.rate, 0.8);
       std::vector<uint8_t> stream;
-      std::vector<uint8_t> out(kMp3EncBufferCapacity);
+      std::vector<uint8_t> out(mp3enc::kBufferCapacity);
       for (int c = 0; c < calls; ++c) {
         const int count = c == calls - 1 ? n / 3 : n;  // the last call is short
-        const int b = mp3enc_encode_buffer(p, &pcm[c * n], &pcm[c * n], count, out.data(),
-                                           kMp3EncBufferCapacity);
+        const int b = mp3enc::encode_buffer(p.get(), &pcm[c * n], &pcm[c * n], count, out.data(),
+                                           mp3enc::kBufferCapacity);
         ASSERT_GE(b, 0);
         stream.insert(stream.end(), out.begin(), out.begin() + b);
       }
-      std::vector<uint8_t> tail(mp3enc_flush_bound(p));
-      const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+      std::vector<uint8_t> tail(mp3enc::flush_bound(p.get()));
+      const int b = mp3enc::encode_flush(p.get(), tail.data(), static_cast<int>(tail.size()));
       ASSERT_GT(b, 0) << r.rate << "/" << r.kbps << " after " << calls;
       stream.insert(stream.end(), tail.begin(), tail.begin() + b);
-      mp3enc_close(p);
       const auto frames = mp3test::frames_of(stream);
       ASSERT_FALSE(frames.empty());
       EXPECT_EQ(frames.back().offset + frames.back().length, stream.size());
@@ -432,25 +426,24 @@ TEST(Mp3EncFrameLoop, CallsOfAnySizeMakeAWholeStream) {
   const Row rows[] = {{44100, 1, 64}, {22050, 2, 64}, {16000, 1, 160}, {44100, 1, 32}};
   std::mt19937 gen(21);
   for (const Row& r : rows) {
-    Mp3EncParams* p = create_mp3_encoder(r.rate, r.channels, r.kbps);
+    const auto p = mp3enc::create_encoder(r.rate, r.channels, r.kbps);
     ASSERT_NE(p, nullptr);
     const auto pcm = mp3test::noise(static_cast<int>(r.rate), 1, 3.0, 0.5);
     std::vector<uint8_t> stream;
-    std::vector<uint8_t> out(kMp3EncBufferCapacity);
+    std::vector<uint8_t> out(mp3enc::kBufferCapacity);
     size_t pos = 0;
     while (pos + 1152 <= pcm.size()) {
       const int n = 1 + static_cast<int>(gen() % 1152);
-      const int b = mp3enc_encode_buffer(p, &pcm[pos], &pcm[pos], n, out.data(),
-                                         kMp3EncBufferCapacity);
+      const int b = mp3enc::encode_buffer(p.get(), &pcm[pos], &pcm[pos], n, out.data(),
+                                         mp3enc::kBufferCapacity);
       ASSERT_GE(b, 0);
       stream.insert(stream.end(), out.begin(), out.begin() + b);
       pos += n;
     }
-    std::vector<uint8_t> tail(mp3enc_flush_bound(p));
-    const int b = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+    std::vector<uint8_t> tail(mp3enc::flush_bound(p.get()));
+    const int b = mp3enc::encode_flush(p.get(), tail.data(), static_cast<int>(tail.size()));
     ASSERT_GT(b, 0);
     stream.insert(stream.end(), tail.begin(), tail.begin() + b);
-    mp3enc_close(p);
     const auto frames = mp3test::frames_of(stream);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().offset + frames.back().length, stream.size()) << r.rate;

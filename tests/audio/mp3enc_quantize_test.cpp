@@ -6,23 +6,22 @@
 #include <cstring>
 #include <random>
 
-#include "audio/mp3enc_state.h"
+#include "audio/mp3enc/state.h"
 #include "mp3enc_test_support.h"
 
 namespace {
 
 struct EncoderFixture {
-  Mp3EncParams* p;
+  std::unique_ptr<mp3enc::Encoder> p;
   explicit EncoderFixture(uint32_t rate = 44100, int channels = 1, int kbps = 64)
-      : p(create_mp3_encoder(rate, channels, kbps)) {
-    mp3enc_region_table_init(p->state);
+      : p(mp3enc::create_encoder(rate, channels, kbps)) {
+    mp3enc::region_table_init(p->state.get());
   }
-  ~EncoderFixture() { mp3enc_close(p); }
-  Mp3EncState* s() const { return p->state; }
+  mp3enc::State* s() const { return p->state.get(); }
 };
 
 TEST(Mp3EncStepTable, TruncatedPowersOfTwo) {
-  const int64_t* t = mp3enc_step_table();
+  const int64_t* t = mp3enc::step_table();
   EXPECT_EQ(t[0], 11680892270171214LL);  // floor(2^53.375)
   EXPECT_EQ(t[209], 18657);              // floor(2^14.1875)
   EXPECT_EQ(t[210], -16384);
@@ -43,7 +42,7 @@ TEST(Mp3EncPow34, EveryRowIsWithinItsChordError) {
       auto v = static_cast<uint64_t>(lo + (hi - lo) * k / 4000.0);
       if (v >= static_cast<uint64_t>(hi)) v = static_cast<uint64_t>(hi) - 1;
       const double exact = 256.0 * std::pow(static_cast<double>(v), 0.75);
-      const double got = static_cast<double>(mp3enc_pow34(v));
+      const double got = static_cast<double>(mp3enc::pow34(v));
       worst = std::max(worst, std::fabs(got - exact) / exact);
     }
     // Row 0 is dominated by the integer result at tiny v.
@@ -53,24 +52,24 @@ TEST(Mp3EncPow34, EveryRowIsWithinItsChordError) {
 }
 
 TEST(Mp3EncPow34, EndsAndLimits) {
-  EXPECT_EQ(mp3enc_pow34(0), 99u);
-  EXPECT_EQ(mp3enc_pow34((uint64_t{1} << 32) - 1),
+  EXPECT_EQ(mp3enc::pow34(0), 99u);
+  EXPECT_EQ(mp3enc::pow34((uint64_t{1} << 32) - 1),
             (14121 * ((uint64_t{1} << 32) - 1) + 0x8D62888A9A5ull) >> 14);
-  EXPECT_EQ(mp3enc_pow34(uint64_t{1} << 32), uint64_t{1} << 32);
-  EXPECT_EQ(mp3enc_pow34(uint64_t{1} << 40), uint64_t{1} << 32);
+  EXPECT_EQ(mp3enc::pow34(uint64_t{1} << 32), uint64_t{1} << 32);
+  EXPECT_EQ(mp3enc::pow34(uint64_t{1} << 40), uint64_t{1} << 32);
   // Row ends meet the curve: 2^8 v^(3/4) at v = 4^r is 2^(8 + 1.5 r).
   for (int r = 1; r < 16; ++r) {
     const uint64_t v = uint64_t{1} << (2 * r);
     const double exact = std::pow(2.0, 8 + 1.5 * r);
     // Within the truncation of the integer result.
-    EXPECT_NEAR(static_cast<double>(mp3enc_pow34(v)), exact, std::max(2.0, exact * 1e-4)) << r;
+    EXPECT_NEAR(static_cast<double>(mp3enc::pow34(v)), exact, std::max(2.0, exact * 1e-4)) << r;
   }
 }
 
 // The zero shortcut and the full arithmetic agree at every gain.
 TEST(Mp3EncQuantize, ShortcutsAgreeWithFullArithmetic) {
   std::mt19937_64 gen(3);
-  const int64_t* steps = mp3enc_step_table();
+  const int64_t* steps = mp3enc::step_table();
   std::vector<uint64_t> p(576);
   std::vector<uint32_t> ix(576);
   for (int g = 0; g < 256; g += 3) {
@@ -80,7 +79,7 @@ TEST(Mp3EncQuantize, ShortcutsAgreeWithFullArithmetic) {
     const uint64_t limit = e > 0 ? 0x0803800000000000ull / static_cast<uint64_t>(e)
                                  : static_cast<uint64_t>(-e) * 0x80380000ull;
     for (auto& v : p) v = std::min<uint64_t>({v, uint64_t{1} << 32, limit});
-    mp3enc_quantize_granule(p.data(), ix.data(), e);
+    mp3enc::quantize_granule(p.data(), ix.data(), e);
     for (int i = 0; i < 576; ++i) {
       uint64_t q;
       if (e > 0) {
@@ -128,11 +127,11 @@ TEST(Mp3EncCountBits, InjectedGranules) {
   };
   EncoderFixture f;
   for (const CountCase& c : cases) {
-    Mp3GranuleInfo gi{};
-    mp3enc_reset_granule(&gi);
+    mp3enc::GranuleInfo gi{};
+    mp3enc::reset_granule(&gi);
     const auto p = powers_for(c.q);
     std::vector<uint32_t> ix(576);
-    EXPECT_EQ(mp3enc_count_granule_bits(f.s(), ix.data(), p.data(), &gi), c.bits) << c.name;
+    EXPECT_EQ(mp3enc::count_granule_bits(f.s(), ix.data(), p.data(), &gi), c.bits) << c.name;
     EXPECT_EQ(gi.big_values, c.big_values) << c.name;
     EXPECT_EQ(gi.count1, c.count1) << c.name;
     EXPECT_EQ(gi.count1table_select, c.count1table_select) << c.name;
@@ -143,12 +142,12 @@ TEST(Mp3EncCountBits, InjectedGranules) {
 
 TEST(Mp3EncCountBits, AllOnesUseQuadruplesOfTableB) {
   EncoderFixture f;
-  Mp3GranuleInfo gi{};
-  mp3enc_reset_granule(&gi);
+  mp3enc::GranuleInfo gi{};
+  mp3enc::reset_granule(&gi);
   const auto p = powers_for(std::vector<uint32_t>(576, 1));
   std::vector<uint32_t> ix(576);
   // 144 quadruples of 1111: table A 6 + 4, table B 4 + 4 bits each.
-  EXPECT_EQ(mp3enc_count_granule_bits(f.s(), ix.data(), p.data(), &gi), 144 * 8);
+  EXPECT_EQ(mp3enc::count_granule_bits(f.s(), ix.data(), p.data(), &gi), 144 * 8);
   EXPECT_EQ(gi.big_values, 0);
   EXPECT_EQ(gi.count1, 576);
   EXPECT_EQ(gi.count1table_select, 1);
@@ -156,13 +155,13 @@ TEST(Mp3EncCountBits, AllOnesUseQuadruplesOfTableB) {
 
 TEST(Mp3EncCountBits, TooLargeValuesCost100000) {
   EncoderFixture f;
-  Mp3GranuleInfo gi{};
-  mp3enc_reset_granule(&gi);
+  mp3enc::GranuleInfo gi{};
+  mp3enc::reset_granule(&gi);
   gi.global_gain = 0;
   std::vector<uint64_t> p(576, 0);
   p[10] = uint64_t{1} << 32;
   std::vector<uint32_t> ix(576);
-  EXPECT_EQ(mp3enc_count_granule_bits(f.s(), ix.data(), p.data(), &gi), 100000);
+  EXPECT_EQ(mp3enc::count_granule_bits(f.s(), ix.data(), p.data(), &gi), 100000);
 }
 
 TEST(Mp3EncRegions, RegionTableAt44100) {
@@ -183,17 +182,17 @@ TEST(Mp3EncRegions, RegionTableAt44100) {
 struct SearchFixture : EncoderFixture {
   std::vector<uint64_t> p = std::vector<uint64_t>(576);
   int bits_at(int gain) {
-    Mp3GranuleInfo gi{};
-    mp3enc_reset_granule(&gi);
+    mp3enc::GranuleInfo gi{};
+    mp3enc::reset_granule(&gi);
     gi.global_gain = gain;
     std::vector<uint32_t> ix(576);
-    return mp3enc_count_granule_bits(s(), ix.data(), p.data(), &gi);
+    return mp3enc::count_granule_bits(s(), ix.data(), p.data(), &gi);
   }
   SearchFixture() {
     std::mt19937 gen(11);
     std::normal_distribution<double> dist(0, 0.3);
     for (auto& v : p) {
-      v = mp3enc_pow34(static_cast<uint64_t>(std::min(std::fabs(dist(gen)), 1.0) * 4294967296.0));
+      v = mp3enc::pow34(static_cast<uint64_t>(std::min(std::fabs(dist(gen)), 1.0) * 4294967296.0));
     }
   }
 };
@@ -208,9 +207,9 @@ TEST(Mp3EncSearch, FindsTheGainThatFitsAndRemembersIt) {
     SearchFixture f;
     for (int g = 160; g < 200; ++g) ASSERT_GT(f.bits_at(g), f.bits_at(g + 1)) << g;
     const int target = f.bits_at(r.fit_gain);
-    Mp3GranuleInfo gi{};
-    mp3enc_reset_granule(&gi);
-    mp3enc_search_step(f.s(), &gi, f.p.data(), 0, target);
+    mp3enc::GranuleInfo gi{};
+    mp3enc::reset_granule(&gi);
+    mp3enc::search_step(f.s(), &gi, f.p.data(), 0, target);
     EXPECT_EQ(gi.global_gain, r.fit_gain) << r.fit_gain;
     EXPECT_EQ(gi.part2_3_length, target) << r.fit_gain;
     EXPECT_EQ(f.s()->last_gain[0], r.fit_gain) << r.fit_gain;
@@ -221,9 +220,9 @@ TEST(Mp3EncSearch, FindsTheGainThatFitsAndRemembersIt) {
 
 TEST(Mp3EncSearch, BudgetBelowEveryCountEndsAtTheQuietestGain) {
   SearchFixture f;
-  Mp3GranuleInfo gi{};
-  mp3enc_reset_granule(&gi);
-  mp3enc_search_step(f.s(), &gi, f.p.data(), 0, 0);
+  mp3enc::GranuleInfo gi{};
+  mp3enc::reset_granule(&gi);
+  mp3enc::search_step(f.s(), &gi, f.p.data(), 0, 0);
   EXPECT_EQ(gi.part2_3_length, 0);
   EXPECT_LE(gi.global_gain, 255);
   for (uint32_t v : gi.ix) EXPECT_EQ(v, 0u);
@@ -233,29 +232,29 @@ TEST(Mp3EncReservoir, MaximumAndTargets) {
   {
     EncoderFixture f(44100, 1, 64);
     for (int frame_bits : {1664, 1672}) {
-      mp3enc_reservoir_begin(f.p, (frame_bits - 168) / 2, frame_bits);
+      mp3enc::reservoir_begin(f.p.get(), (frame_bits - 168) / 2, frame_bits);
       EXPECT_EQ(f.s()->reservoir_max, 4088);
     }
     // An empty reservoir gives 0.9 of the mean.
     f.s()->reservoir_size = 0;
     int t = 0, x = 0;
-    mp3enc_reservoir_targets(f.p, 748, &t, &x);
+    mp3enc::reservoir_targets(f.p.get(), 748, &t, &x);
     EXPECT_EQ(t, 673);
     EXPECT_EQ(x, 0);
     // Above 0.9 of the maximum the excess is spent at once.
     f.s()->reservoir_size = 4000;
-    mp3enc_reservoir_targets(f.p, 748, &t, &x);
+    mp3enc::reservoir_targets(f.p.get(), 748, &t, &x);
     EXPECT_EQ(t, 748 + (4000 - 3679));
     EXPECT_EQ(x, 2452 - (4000 - 3679));
   }
   {
     EncoderFixture f(44100, 2, 320);
-    mp3enc_reservoir_begin(f.p, 4000, 8352);
+    mp3enc::reservoir_begin(f.p.get(), 4000, 8352);
     EXPECT_EQ(f.s()->reservoir_max, 0);
   }
   {
     EncoderFixture f(22050, 1, 32);
-    mp3enc_reservoir_begin(f.p, 728, 832);
+    mp3enc::reservoir_begin(f.p.get(), 728, 832);
     EXPECT_EQ(f.s()->reservoir_max, 2040);
   }
 }
@@ -265,7 +264,7 @@ TEST(Mp3EncReservoir, IntegerTargetEqualsTheDoubleFormula) {
   f.s()->reservoir_size = 0;
   for (int m = 0; m <= 11520; ++m) {
     int t = 0, x = 0;
-    mp3enc_reservoir_targets(f.p, m, &t, &x);
+    mp3enc::reservoir_targets(f.p.get(), m, &t, &x);
     ASSERT_EQ(t, static_cast<int>(m - 0.1 * m)) << m;
   }
 }
@@ -279,7 +278,7 @@ TEST(Mp3EncReservoir, StuffingKeepsTheSizeAByteMultipleWithinTheMaximum) {
   const Row rows[] = {{100, 10, 4, 96}, {101, 11, 6, 96}, {1013, 10, 13, 1000}, {0, 3, 1, 0}};
   for (const Row& r : rows) {
     f.s()->reservoir_size = r.size;
-    mp3enc_reservoir_end(f.p, r.mean);
+    mp3enc::reservoir_end(f.p.get(), r.mean);
     EXPECT_EQ(f.s()->stuffing, r.stuffing) << r.size;
     EXPECT_EQ(f.s()->reservoir_size, r.after) << r.size;
   }
@@ -287,11 +286,11 @@ TEST(Mp3EncReservoir, StuffingKeepsTheSizeAByteMultipleWithinTheMaximum) {
 
 TEST(Mp3EncTargets, MidSideRescaleKeepsTheMaximum) {
   int t[2] = {3000, 1000};
-  mp3enc_ms_rescale(t, 2000);
+  mp3enc::ms_rescale(t, 2000);
   EXPECT_EQ(t[0], 1500);
   EXPECT_EQ(t[1], 500);
   int u[2] = {700, 300};
-  mp3enc_ms_rescale(u, 2000);
+  mp3enc::ms_rescale(u, 2000);
   EXPECT_EQ(u[0], 700);
   EXPECT_EQ(u[1], 300);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mp3enc.h"
+#include "audio/mp3enc/encoder.h"
 #include "tests/support/audio_measure.h"
 
 namespace mp3test {
@@ -31,11 +31,11 @@ using audio_measure::gain_at;
 inline std::vector<uint8_t> encode(const Pcm& pcm, uint32_t rate, int channels, int kbps,
                                    std::vector<int>* per_call = nullptr) {
   std::vector<uint8_t> stream;
-  Mp3EncParams* p = create_mp3_encoder(rate, channels, kbps);
+  const auto p = mp3enc::create_encoder(rate, channels, kbps);
   if (p == nullptr) return stream;
-  const int n = mp3enc_get_framesize(p);
+  const int n = mp3enc::get_framesize(p.get());
   std::vector<int16_t> l(n), r(n);
-  std::vector<uint8_t> out(kMp3EncBufferCapacity);
+  std::vector<uint8_t> out(mp3enc::kBufferCapacity);
   const size_t frames = pcm.size() / channels;
   for (size_t pos = 0; pos < frames; pos += n) {
     const int count = static_cast<int>(std::min<size_t>(n, frames - pos));
@@ -43,17 +43,16 @@ inline std::vector<uint8_t> encode(const Pcm& pcm, uint32_t rate, int channels, 
       l[i] = pcm[(pos + i) * channels];
       r[i] = channels == 2 ? pcm[(pos + i) * channels + 1] : 0;
     }
-    const int bytes = mp3enc_encode_buffer(p, l.data(), r.data(), count, out.data(),
-                                           kMp3EncBufferCapacity);
+    const int bytes = mp3enc::encode_buffer(p.get(), l.data(), r.data(), count, out.data(),
+                                           mp3enc::kBufferCapacity);
     if (per_call != nullptr) per_call->push_back(bytes);
     if (bytes < 0) break;
     stream.insert(stream.end(), out.begin(), out.begin() + bytes);
   }
-  std::vector<uint8_t> tail(mp3enc_flush_bound(p));
-  const int bytes = mp3enc_encode_flush(p, tail.data(), static_cast<int>(tail.size()));
+  std::vector<uint8_t> tail(mp3enc::flush_bound(p.get()));
+  const int bytes = mp3enc::encode_flush(p.get(), tail.data(), static_cast<int>(tail.size()));
   if (per_call != nullptr) per_call->push_back(bytes);
   if (bytes > 0) stream.insert(stream.end(), tail.begin(), tail.begin() + bytes);
-  mp3enc_close(p);
   return stream;
 }
 

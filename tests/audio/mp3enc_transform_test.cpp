@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
 #include "mp3enc_test_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // a standard decoder's unnormalised inverse gives the input back.
 std::vector<double> reference_granule1(const std::vector<int16_t>& buf, int lowpass_band) {
   double c[512];
-  for (int i = 0; i < 512; ++i) c[i] = mp3tables::kSynthesisWindow[i] / 65536.0 / 32.0;
+  for (int i = 0; i < 512; ++i) c[i] = mp3enc::tables::kSynthesisWindow[i] / 65536.0 / 32.0;
   auto granule = [&](int base) {
     std::vector<std::array<double, 32>> slots(18);
     for (int t = 0; t < 18; ++t) {
@@ -57,8 +57,8 @@ std::vector<double> reference_granule1(const std::vector<int16_t>& buf, int lowp
   return xr;
 }
 
-std::vector<double> fixed_granule1(Mp3EncParams* p, const std::vector<int16_t>& buf) {
-  mp3enc_transform_granules(p->state, buf.data(), buf.data());
+std::vector<double> fixed_granule1(mp3enc::Encoder* p, const std::vector<int16_t>& buf) {
+  mp3enc::transform_granules(p->state.get(), buf.data(), buf.data());
   std::vector<double> xr(576);
   for (int i = 0; i < 576; ++i) xr[i] = p->state->gi[1][0].xr[i] / 4294967296.0;
   return xr;
@@ -74,7 +74,7 @@ TEST(Mp3EncTransform, MatchesTheDoubleReference) {
   const SignalCase cases[] = {{"SineFullBand", 320, false}, {"NoiseFullBand", 320, true},
                               {"NoiseBand20", 64, true}};
   for (const SignalCase& c : cases) {
-    Mp3EncParams* p = create_mp3_encoder(44100, 1, c.kbps);
+    const auto p = mp3enc::create_encoder(44100, 1, c.kbps);
     ASSERT_NE(p, nullptr);
     std::vector<int16_t> buf(2014);
     std::mt19937 gen(5);
@@ -83,7 +83,7 @@ TEST(Mp3EncTransform, MatchesTheDoubleReference) {
       buf[i] = c.noise ? static_cast<int16_t>(dist(gen))
                        : static_cast<int16_t>(std::lround(16384 * std::sin(0.54 * i)));
     }
-    const auto got = fixed_granule1(p, buf);
+    const auto got = fixed_granule1(p.get(), buf);
     const auto want = reference_granule1(buf, p->state->lowpass_band);
     double peak = 0, worst = 0;
     for (int i = 0; i < 576; ++i) {
@@ -91,7 +91,6 @@ TEST(Mp3EncTransform, MatchesTheDoubleReference) {
       worst = std::max(worst, std::fabs(got[i] - want[i]));
     }
     EXPECT_LT(worst, 2e-4 * peak) << c.name << " peak " << peak;
-    mp3enc_close(p);
   }
 }
 
@@ -123,9 +122,9 @@ TEST(Mp3EncTransform, KernelsMatchTheTextbookSums) {
         int16_t x[512];
         for (auto& v : x) v = static_cast<int16_t>(std::lround(dist(gen)));
         int64_t out[32];
-        mp3enc_analysis_window(x, out);
+        mp3enc::analysis_window(x, out);
         double y[64] = {};
-        for (int i = 0; i < 512; ++i) y[i % 64] += mp3tables::kSynthesisWindow[i] * double(x[511 - i]);
+        for (int i = 0; i < 512; ++i) y[i % 64] += mp3enc::tables::kSynthesisWindow[i] * double(x[511 - i]);
         for (int k = 0; k < 32; ++k) {
           double sum = 0;
           for (int i = 0; i < 64; ++i) sum += std::cos((2 * k + 1) * (i - 16) * M_PI / 64) * y[i];
@@ -135,7 +134,7 @@ TEST(Mp3EncTransform, KernelsMatchTheTextbookSums) {
       } else {
         int64_t in[36], out[18];
         for (auto& v : in) v = static_cast<int64_t>(dist(gen));
-        mp3enc_mdct18(in, out);
+        mp3enc::mdct18(in, out);
         for (int k = 0; k < 18; ++k) {
           double sum = 0;
           for (int i = 0; i < 36; ++i)
@@ -156,31 +155,29 @@ TEST(Mp3EncTransform, KernelsMatchTheTextbookSums) {
 }
 
 TEST(Mp3EncTransform, SilenceGivesZeros) {
-  Mp3EncParams* p = create_mp3_encoder(44100, 2, 128);
+  const auto p = mp3enc::create_encoder(44100, 2, 128);
   std::vector<int16_t> buf(2014, 0);
-  mp3enc_transform_granules(p->state, buf.data(), buf.data());
+  mp3enc::transform_granules(p->state.get(), buf.data(), buf.data());
   for (int gr = 0; gr < 2; ++gr)
     for (int ch = 0; ch < 2; ++ch)
       for (int64_t v : p->state->gi[gr][ch].xr) ASSERT_EQ(v, 0);
-  mp3enc_close(p);
 }
 
 TEST(Mp3EncTransform, SineAt3790HzPeaksAtLine99) {
-  Mp3EncParams* p = create_mp3_encoder(44100, 1, 64);
+  const auto p = mp3enc::create_encoder(44100, 1, 64);
   std::vector<int16_t> buf(2014);
   for (size_t i = 0; i < buf.size(); ++i)
     buf[i] = static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * 3790 / 44100 * i)));
-  const auto xr = fixed_granule1(p, buf);
+  const auto xr = fixed_granule1(p.get(), buf);
   int peak = 0;
   for (int i = 0; i < 576; ++i)
     if (std::fabs(xr[i]) > std::fabs(xr[peak])) peak = i;
   EXPECT_EQ(peak, 99);
   EXPECT_NEAR(std::fabs(xr[peak]), 0.485, 0.02);
-  mp3enc_close(p);
 }
 
 TEST(Mp3EncTransform, LowPassBand22ZeroesLines404Up) {
-  Mp3EncParams* p = create_mp3_encoder(22050, 1, 32);
+  const auto p = mp3enc::create_encoder(22050, 1, 32);
   ASSERT_EQ(p->state->lowpass_band, 22);
   std::vector<int16_t> buf(2014);
   std::mt19937 gen(9);
@@ -188,14 +185,13 @@ TEST(Mp3EncTransform, LowPassBand22ZeroesLines404Up) {
   bool boundary_nonzero = false;
   for (int frame = 0; frame < 4; ++frame) {
     for (auto& v : buf) v = static_cast<int16_t>(dist(gen));
-    mp3enc_transform_granules(p->state, buf.data(), buf.data());
+    mp3enc::transform_granules(p->state.get(), buf.data(), buf.data());
     const int64_t* xr = p->state->gi[0][0].xr;
     for (int i = 404; i < 576; ++i) ASSERT_EQ(xr[i], 0) << i;
     for (int i = 396; i < 404; ++i) boundary_nonzero |= xr[i] != 0;
   }
   // The butterflies also cross into the first cut band.
   EXPECT_TRUE(boundary_nonzero);
-  mp3enc_close(p);
 }
 
 }  // namespace

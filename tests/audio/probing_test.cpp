@@ -70,5 +70,41 @@ TEST(Probing, WritersOfTheBlockCodecsByExactName) {
     }
 }
 
+// Every kind reaches a time by decoding up to it, to within one of its
+// units, and reports a time past its end as not reached.
+TEST(Probing, EachKindSeeksByDecoding) {
+    testing_support::TempDevice dev;
+    const auto host = [&](const std::string& n) { return dev.host("Temp/" + n); };
+    std::filesystem::create_directories(dev.host("Temp"));
+    ASSERT_TRUE(make_tone(host("pcm.wav"), 8000, 1, 1.0));
+    ASSERT_TRUE(make_tone(host("src44.wav"), 44100, 2, 1.0));
+    const std::string s8 = quoted(host("pcm.wav")), s44 = quoted(host("src44.wav"));
+    ASSERT_TRUE(sh("sox " + s8 + " -e ms-adpcm -t wav " + quoted(host("adpcm.wav"))));
+    ASSERT_TRUE(sh("sox " + s8 + " -e gsm-full-rate -t wav " + quoted(host("gsm.wav"))));
+    ASSERT_TRUE(sh("oggenc -Q -o " + quoted(host("vorbis.ogg")) + " " + s44));
+    ASSERT_TRUE(sh("mpcenc --silent --overwrite " + s44 + " " + quoted(host("musepack.mpc"))));
+    ASSERT_TRUE(sh("lame --quiet -b 128 " + s44 + " " + quoted(host("lame.mp3"))));
+    struct Case {
+        const char* name;
+        const char16_t* codec;
+        double unit;  // seconds of what the reader decodes at once
+    } cases[] = {
+        {"pcm.wav", u"PCM", 1.0 / 8000},   {"adpcm.wav", u"ADPCM", 0.064}, {"gsm.wav", u"GSM", 0.04},
+        {"vorbis.ogg", u"Vorbis", 1.0 / 44100}, {"musepack.mpc", u"MPC", 1152.0 / 44100},
+        {"lame.mp3", u"mp3", 1152.0 / 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = open_reader(u"\\Temp\\" + std::u16string(c.name, c.name + std::strlen(c.name)));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->codec_name(), c.codec);
+        AudioSourceInfo& info = *r->info();
+        EXPECT_TRUE(info.seek_by_decoding(0.5));
+        EXPECT_NEAR(info.current_time(), 0.5, c.unit);
+        EXPECT_FALSE(info.seek_by_decoding(5.0));
+        EXPECT_TRUE(info.at_end());
+    }
+}
+
 }  // namespace
 }  // namespace audio

@@ -149,8 +149,7 @@ TEST_F(ShellChrome, AToolbarShowsItsButtonsInARow) {
     tap_entry(menu, "button\t3");
     ASSERT_TRUE(logged("initmenupopup 101"));
     tap_entry(menu_showing("popup"), "item\tAsk...");
-    // The tap is handled in the peer's own time: answer once its box is up.
-    ASSERT_TRUE(eventually([&] { return run("windows").out.find("Dialog") != std::string::npos; }));
+    ASSERT_TRUE(eventually([&] { return run("windows").out.find("visible\tDialog") != std::string::npos; }));
     ok("answer yes");
     EXPECT_TRUE(logged("answer 6"));
 }

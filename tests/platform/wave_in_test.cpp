@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -201,66 +202,86 @@ TEST(WaveIn, FramesWithoutABufferAreLost) {
                             [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }));
 }
 
+// The result of each call, in order, on one device: formats first, then
+// the life of one buffer, then a handle that was closed.
 TEST(WaveIn, ErrorCodes) {
     TempDevice device(wave_profile());
     ce::HWAVEIN h = nullptr;
-    struct FormatCase {
-        const char* name;
-        ce::WAVEFORMATEX format;
-        ce::MMRESULT expected;
-    } formats[] = {
-        {"mono 16", Format {1, 16, 8000}.wave(), ce::MMSYSERR_NOERROR},
-        {"3 channels", {1, 3, 8000, 48000, 6, 16, 0}, ce::WAVERR_BADFORMAT},
-        {"0 channels", {1, 0, 8000, 0, 0, 16, 0}, ce::WAVERR_BADFORMAT},
-        {"24 bits", {1, 1, 8000, 24000, 3, 24, 0}, ce::WAVERR_BADFORMAT},
-        {"4 bits", {1, 1, 8000, 4000, 1, 4, 0}, ce::WAVERR_BADFORMAT},
-        {"7999 Hz", Format {1, 16, 7999}.wave(), ce::WAVERR_BADFORMAT},
-        {"48001 Hz", Format {1, 16, 48001}.wave(), ce::WAVERR_BADFORMAT},
-        {"48000 Hz", Format {2, 16, 48000}.wave(), ce::MMSYSERR_NOERROR},
-        {"not PCM", {2, 1, 8000, 4096, 256, 4, 32}, ce::WAVERR_BADFORMAT},
-        {"wrong block align", {1, 2, 8000, 32000, 2, 16, 0}, ce::WAVERR_BADFORMAT},
-        {"wrong byte rate", {1, 1, 8000, 8000, 2, 16, 0}, ce::WAVERR_BADFORMAT},
-    };
-    for (const auto& c : formats) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ce::waveInOpen(nullptr, ce::WAVE_MAPPER, &c.format, 0, 0, ce::WAVE_FORMAT_QUERY), c.expected);
-        ce::MMRESULT r = ce::waveInOpen(&h, ce::WAVE_MAPPER, &c.format, 0, 0, ce::CALLBACK_NULL);
-        EXPECT_EQ(r, c.expected);
-        if (r == ce::MMSYSERR_NOERROR) {
-            EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
-        }
-    }
-
-    const auto wf = Format {1, 16, 8000}.wave();
-    EXPECT_EQ(ce::waveInOpen(&h, 3, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(ce::waveInOpen(&h, 0, nullptr, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_INVALPARAM);
-    EXPECT_EQ(ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_WINDOW), ce::MMSYSERR_INVALFLAG);
-
-    ASSERT_EQ(ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
     Bytes block(320);
     ce::WAVEHDR hdr {};
     hdr.lpData = reinterpret_cast<char*>(block.data());
     hdr.dwBufferLength = 320;
-    EXPECT_EQ(ce::waveInAddBuffer(h, &hdr, sizeof hdr), ce::WAVERR_UNPREPARED);
-    EXPECT_EQ(ce::waveInPrepareHeader(h, &hdr, sizeof hdr - 1), ce::MMSYSERR_INVALPARAM);
-    EXPECT_EQ(ce::waveInPrepareHeader(h, nullptr, sizeof hdr), ce::MMSYSERR_INVALPARAM);
-    ASSERT_EQ(ce::waveInPrepareHeader(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    EXPECT_EQ(ce::waveInPrepareHeader(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR) << "preparing twice is harmless";
-    ASSERT_EQ(ce::waveInAddBuffer(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    EXPECT_EQ(ce::waveInAddBuffer(h, &hdr, sizeof hdr), ce::WAVERR_STILLPLAYING);
-    EXPECT_EQ(ce::waveInUnprepareHeader(h, &hdr, sizeof hdr), ce::WAVERR_STILLPLAYING);
-    EXPECT_EQ(ce::waveInClose(h), ce::WAVERR_STILLPLAYING);
-    ASSERT_EQ(ce::waveInReset(h), ce::MMSYSERR_NOERROR);
-    EXPECT_EQ(ce::waveInUnprepareHeader(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    EXPECT_FALSE(ce::wave_header_flags(&hdr) & ce::WHDR_PREPARED);
-    ASSERT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
-
-    // A closed handle is no handle.
-    EXPECT_EQ(ce::waveInStart(h), ce::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(ce::waveInReset(nullptr), ce::MMSYSERR_INVALHANDLE);
-    EXPECT_EQ(ce::waveInPrepareHeader(reinterpret_cast<ce::HWAVEIN>(0x1234), &hdr, sizeof hdr),
-              ce::MMSYSERR_INVALHANDLE);
+    const auto wf = Format {1, 16, 8000}.wave();
+    // A format query agrees with an open, and a device that opens is closed again.
+    const auto format = [&](ce::WAVEFORMATEX f) {
+        return [&h, f] {
+            const ce::MMRESULT query = ce::waveInOpen(nullptr, ce::WAVE_MAPPER, &f, 0, 0, ce::WAVE_FORMAT_QUERY);
+            const ce::MMRESULT r = ce::waveInOpen(&h, ce::WAVE_MAPPER, &f, 0, 0, ce::CALLBACK_NULL);
+            EXPECT_EQ(query, r) << "the query";
+            if (r == ce::MMSYSERR_NOERROR) {
+                EXPECT_EQ(ce::waveInClose(h), ce::MMSYSERR_NOERROR);
+            }
+            return r;
+        };
+    };
+    const struct Step {
+        const char* what;
+        std::function<ce::MMRESULT()> call;
+        ce::MMRESULT expected;
+    } steps[] = {
+        {"mono 16", format(Format {1, 16, 8000}.wave()), ce::MMSYSERR_NOERROR},
+        {"3 channels", format({1, 3, 8000, 48000, 6, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"0 channels", format({1, 0, 8000, 0, 0, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"24 bits", format({1, 1, 8000, 24000, 3, 24, 0}), ce::WAVERR_BADFORMAT},
+        {"4 bits", format({1, 1, 8000, 4000, 1, 4, 0}), ce::WAVERR_BADFORMAT},
+        {"7999 Hz", format(Format {1, 16, 7999}.wave()), ce::WAVERR_BADFORMAT},
+        {"48001 Hz", format(Format {1, 16, 48001}.wave()), ce::WAVERR_BADFORMAT},
+        {"48000 Hz", format(Format {2, 16, 48000}.wave()), ce::MMSYSERR_NOERROR},
+        {"not PCM", format({2, 1, 8000, 4096, 256, 4, 32}), ce::WAVERR_BADFORMAT},
+        {"wrong block align", format({1, 2, 8000, 32000, 2, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"wrong byte rate", format({1, 1, 8000, 8000, 2, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"no such device", [&] { return ce::waveInOpen(&h, 3, &wf, 0, 0, ce::CALLBACK_NULL); },
+         ce::MMSYSERR_BADDEVICEID},
+        {"no format", [&] { return ce::waveInOpen(&h, 0, nullptr, 0, 0, ce::CALLBACK_NULL); },
+         ce::MMSYSERR_INVALPARAM},
+        {"window callback", [&] { return ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_WINDOW); },
+         ce::MMSYSERR_INVALFLAG},
+        {"open", [&] { return ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_NULL); }, ce::MMSYSERR_NOERROR},
+        {"add unprepared", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::WAVERR_UNPREPARED},
+        {"prepare short header", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr - 1); },
+         ce::MMSYSERR_INVALPARAM},
+        {"prepare no header", [&] { return ce::waveInPrepareHeader(h, nullptr, sizeof hdr); },
+         ce::MMSYSERR_INVALPARAM},
+        {"prepare", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
+        {"prepare twice is harmless", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr); },
+         ce::MMSYSERR_NOERROR},
+        {"add", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
+        {"add queued", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::WAVERR_STILLPLAYING},
+        {"unprepare queued", [&] { return ce::waveInUnprepareHeader(h, &hdr, sizeof hdr); },
+         ce::WAVERR_STILLPLAYING},
+        {"close with buffers queued", [&] { return ce::waveInClose(h); }, ce::WAVERR_STILLPLAYING},
+        {"reset", [&] { return ce::waveInReset(h); }, ce::MMSYSERR_NOERROR},
+        {"unprepare",
+         [&] {
+             const ce::MMRESULT r = ce::waveInUnprepareHeader(h, &hdr, sizeof hdr);
+             EXPECT_FALSE(ce::wave_header_flags(&hdr) & ce::WHDR_PREPARED);
+             return r;
+         },
+         ce::MMSYSERR_NOERROR},
+        {"close", [&] { return ce::waveInClose(h); }, ce::MMSYSERR_NOERROR},
+        // A closed handle is no handle.
+        {"start closed", [&] { return ce::waveInStart(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"close closed", [&] { return ce::waveInClose(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"reset null", [] { return ce::waveInReset(nullptr); }, ce::MMSYSERR_INVALHANDLE},
+        {"prepare on a made-up handle",
+         [&] { return ce::waveInPrepareHeader(reinterpret_cast<ce::HWAVEIN>(0x1234), &hdr, sizeof hdr); },
+         ce::MMSYSERR_INVALHANDLE},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Each step relies on the ones before it.
+        ASSERT_EQ(step.call(), step.expected);
+    }
 }
 
 TEST(WaveIn, ProfileFaultsAndBackends) {

@@ -1,6 +1,7 @@
 #include "tests/platform/wave_test_support.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -217,38 +218,63 @@ TEST(WaveOut, VolumeScalesEachChannel) {
                 << "frame " << i << " channel " << c;
 }
 
+// The result of each call, in order, on one device: formats first, then
+// the life of one buffer, then a handle that was closed.
 TEST(WaveOut, ErrorCodes) {
     TempDevice device(wave_profile());
     ce::HWAVEOUT h = nullptr;
-    const ce::WAVEFORMATEX bad[] = {
-        {1, 3, 8000, 48000, 6, 16, 0}, {1, 1, 96000, 192000, 2, 16, 0}, {1, 1, 8000, 24000, 3, 24, 0},
-        {2, 1, 8000, 4096, 256, 4, 32}, {1, 1, 8000, 16000, 1, 16, 0}};
-    for (const auto& f : bad) {
-        EXPECT_EQ(ce::waveOutOpen(&h, ce::WAVE_MAPPER, &f, 0, 0, ce::CALLBACK_NULL), ce::WAVERR_BADFORMAT);
-        EXPECT_EQ(ce::waveOutOpen(nullptr, ce::WAVE_MAPPER, &f, 0, 0, ce::WAVE_FORMAT_QUERY), ce::WAVERR_BADFORMAT);
-    }
-    const auto wf = Format {1, 16, 8000}.wave();
-    EXPECT_EQ(ce::waveOutOpen(nullptr, ce::WAVE_MAPPER, &wf, 0, 0, ce::WAVE_FORMAT_QUERY), ce::MMSYSERR_NOERROR);
-    EXPECT_EQ(ce::waveOutOpen(&h, 1, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(ce::waveOutOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_FUNCTION), ce::MMSYSERR_INVALFLAG);
-
-    ASSERT_EQ(ce::waveOutOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
     Bytes block(16000);
     ce::WAVEHDR hdr {};
     hdr.lpData = reinterpret_cast<char*>(block.data());
     hdr.dwBufferLength = ce::DWORD(block.size());
-    EXPECT_EQ(ce::waveOutWrite(h, &hdr, sizeof hdr), ce::WAVERR_UNPREPARED);
-    EXPECT_EQ(ce::waveOutWrite(h, nullptr, sizeof hdr), ce::MMSYSERR_INVALPARAM);
-    ASSERT_EQ(ce::waveOutPrepareHeader(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    ASSERT_EQ(ce::waveOutWrite(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    EXPECT_EQ(ce::waveOutWrite(h, &hdr, sizeof hdr), ce::WAVERR_STILLPLAYING);
-    EXPECT_EQ(ce::waveOutGetVolume(h, nullptr), ce::MMSYSERR_INVALPARAM);
-    ASSERT_EQ(ce::waveOutReset(h), ce::MMSYSERR_NOERROR);
-    ASSERT_EQ(ce::waveOutUnprepareHeader(h, &hdr, sizeof hdr), ce::MMSYSERR_NOERROR);
-    ASSERT_EQ(ce::waveOutClose(h), ce::MMSYSERR_NOERROR);
-    for (auto r : {ce::waveOutPause(h), ce::waveOutRestart(h), ce::waveOutReset(h), ce::waveOutSetVolume(h, 0),
-                   ce::waveOutClose(h), ce::waveOutWrite(h, &hdr, sizeof hdr)})
-        EXPECT_EQ(r, ce::MMSYSERR_INVALHANDLE);
+    const auto wf = Format {1, 16, 8000}.wave();
+    // A refused format is refused by a query and by an open alike.
+    const auto bad_format = [&](ce::WAVEFORMATEX f) {
+        return [&h, f] {
+            EXPECT_EQ(ce::waveOutOpen(nullptr, ce::WAVE_MAPPER, &f, 0, 0, ce::WAVE_FORMAT_QUERY), ce::WAVERR_BADFORMAT)
+                << "the query";
+            return ce::waveOutOpen(&h, ce::WAVE_MAPPER, &f, 0, 0, ce::CALLBACK_NULL);
+        };
+    };
+    const struct Step {
+        const char* what;
+        std::function<ce::MMRESULT()> call;
+        ce::MMRESULT expected;
+    } steps[] = {
+        {"3 channels", bad_format({1, 3, 8000, 48000, 6, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"96000 Hz", bad_format({1, 1, 96000, 192000, 2, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"24 bits", bad_format({1, 1, 8000, 24000, 3, 24, 0}), ce::WAVERR_BADFORMAT},
+        {"not PCM", bad_format({2, 1, 8000, 4096, 256, 4, 32}), ce::WAVERR_BADFORMAT},
+        {"wrong block align", bad_format({1, 1, 8000, 16000, 1, 16, 0}), ce::WAVERR_BADFORMAT},
+        {"query mono 16", [&] { return ce::waveOutOpen(nullptr, ce::WAVE_MAPPER, &wf, 0, 0, ce::WAVE_FORMAT_QUERY); },
+         ce::MMSYSERR_NOERROR},
+        {"no such device", [&] { return ce::waveOutOpen(&h, 1, &wf, 0, 0, ce::CALLBACK_NULL); },
+         ce::MMSYSERR_BADDEVICEID},
+        {"function callback", [&] { return ce::waveOutOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_FUNCTION); },
+         ce::MMSYSERR_INVALFLAG},
+        {"open", [&] { return ce::waveOutOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_NULL); }, ce::MMSYSERR_NOERROR},
+        {"write unprepared", [&] { return ce::waveOutWrite(h, &hdr, sizeof hdr); }, ce::WAVERR_UNPREPARED},
+        {"write no header", [&] { return ce::waveOutWrite(h, nullptr, sizeof hdr); }, ce::MMSYSERR_INVALPARAM},
+        {"prepare", [&] { return ce::waveOutPrepareHeader(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
+        {"write", [&] { return ce::waveOutWrite(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
+        {"write queued", [&] { return ce::waveOutWrite(h, &hdr, sizeof hdr); }, ce::WAVERR_STILLPLAYING},
+        {"volume to nowhere", [&] { return ce::waveOutGetVolume(h, nullptr); }, ce::MMSYSERR_INVALPARAM},
+        {"reset", [&] { return ce::waveOutReset(h); }, ce::MMSYSERR_NOERROR},
+        {"unprepare", [&] { return ce::waveOutUnprepareHeader(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
+        {"close", [&] { return ce::waveOutClose(h); }, ce::MMSYSERR_NOERROR},
+        // A closed handle is no handle.
+        {"pause closed", [&] { return ce::waveOutPause(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"restart closed", [&] { return ce::waveOutRestart(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"reset closed", [&] { return ce::waveOutReset(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"volume of closed", [&] { return ce::waveOutSetVolume(h, 0); }, ce::MMSYSERR_INVALHANDLE},
+        {"close closed", [&] { return ce::waveOutClose(h); }, ce::MMSYSERR_INVALHANDLE},
+        {"write closed", [&] { return ce::waveOutWrite(h, &hdr, sizeof hdr); }, ce::MMSYSERR_INVALHANDLE},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Each step relies on the ones before it.
+        ASSERT_EQ(step.call(), step.expected);
+    }
 }
 
 TEST(WaveOut, ProfileFaultsAndBackends) {

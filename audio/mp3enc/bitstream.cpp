@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
+
+namespace mp3enc {
 
 namespace {
 
@@ -20,10 +22,10 @@ struct FieldWriter {
   }
 };
 
-void write_pairs(Mp3EncState* s, const Mp3GranuleInfo* gi, int table, int begin, int end,
+void write_pairs(State* s, const GranuleInfo* gi, int table, int begin, int end,
                  int* bits) {
   if (table == 0 || begin >= end) return;
-  const mp3tables::HuffmanTable& h = mp3tables::kHuffman[table];
+  const tables::HuffmanTable& h = tables::kHuffman[table];
   const int linbits = h.linbits;
   for (int i = begin; i < end; i += 2) {
     const uint32_t x = gi->ix[i];
@@ -32,39 +34,39 @@ void write_pairs(Mp3EncState* s, const Mp3GranuleInfo* gi, int table, int begin,
     const uint32_t cy = linbits > 0 ? std::min<uint32_t>(y, 15) : y;
     const int index = static_cast<int>(cx * h.ylen + cy);
     int n = h.lengths[index];
-    mp3enc_put_bits(s, h.codes[index], h.lengths[index]);
+    put_bits(s, h.codes[index], h.lengths[index]);
     if (linbits > 0 && x >= 15) {
-      mp3enc_put_bits(s, x - 15, linbits);
+      put_bits(s, x - 15, linbits);
       n += linbits;
     }
     if (x != 0) {
-      mp3enc_put_bits(s, gi->xr[i] < 0 ? 1 : 0, 1);
+      put_bits(s, gi->xr[i] < 0 ? 1 : 0, 1);
       ++n;
     }
     if (linbits > 0 && y >= 15) {
-      mp3enc_put_bits(s, y - 15, linbits);
+      put_bits(s, y - 15, linbits);
       n += linbits;
     }
     if (y != 0) {
-      mp3enc_put_bits(s, gi->xr[i + 1] < 0 ? 1 : 0, 1);
+      put_bits(s, gi->xr[i + 1] < 0 ? 1 : 0, 1);
       ++n;
     }
     *bits += n;
   }
 }
 
-void write_quadruples(Mp3EncState* s, const Mp3GranuleInfo* gi, int* bits) {
-  const mp3tables::HuffmanTable& h =
-      mp3tables::kHuffman[gi->count1table_select ? mp3tables::kCount1TableB
-                                                 : mp3tables::kCount1TableA];
+void write_quadruples(State* s, const GranuleInfo* gi, int* bits) {
+  const tables::HuffmanTable& h =
+      tables::kHuffman[gi->count1table_select ? tables::kCount1TableB
+                                                 : tables::kCount1TableA];
   for (int i = gi->big_values; i + 3 < gi->count1; i += 4) {
     const int index = static_cast<int>(8 * gi->ix[i] + 4 * gi->ix[i + 1] + 2 * gi->ix[i + 2] +
                                        gi->ix[i + 3]);
-    mp3enc_put_bits(s, h.codes[index], h.lengths[index]);
+    put_bits(s, h.codes[index], h.lengths[index]);
     *bits += h.lengths[index];
     for (int k = 0; k < 4; ++k) {
       if (gi->ix[i + k] != 0) {
-        mp3enc_put_bits(s, gi->xr[i + k] < 0 ? 1 : 0, 1);
+        put_bits(s, gi->xr[i + k] < 0 ? 1 : 0, 1);
         ++*bits;
       }
     }
@@ -73,7 +75,7 @@ void write_quadruples(Mp3EncState* s, const Mp3GranuleInfo* gi, int* bits) {
 
 }  // namespace
 
-void mp3enc_init_bitstream(Mp3EncState* s) {
+void init_bitstream(State* s) {
   s->byte_index = -1;
   s->bit_index = 0;
   s->totbit = 0;
@@ -82,15 +84,15 @@ void mp3enc_init_bitstream(Mp3EncState* s) {
   s->queue[0].write_timing = 0;
 }
 
-void mp3enc_put_bits(Mp3EncState* s, uint32_t value, int n) {
+void put_bits(State* s, uint32_t value, int n) {
   while (n > 0) {
     if (s->bit_index == 0) {
       // The reservoir limits keep a frame's bits far below the buffer; a
       // broken invariant loses bits rather than memory.
-      if (s->byte_index + 1 + s->side_info_len >= kMp3BitBufferBytes) return;
+      if (s->byte_index + 1 + s->side_info_len >= kBitBufferBytes) return;
       ++s->byte_index;
       s->bit_index = 8;
-      Mp3SideInfoEntry& next = s->queue[s->insert_index];
+      SideInfoEntry& next = s->queue[s->insert_index];
       if (next.write_timing == s->totbit) {
         std::memcpy(s->bit_buffer + s->byte_index, next.bytes, s->side_info_len);
         s->byte_index += s->side_info_len;
@@ -108,9 +110,9 @@ void mp3enc_put_bits(Mp3EncState* s, uint32_t value, int n) {
   }
 }
 
-void mp3enc_build_side_info(Mp3EncParams* p, int frame_bits) {
-  Mp3EncState* s = p->state;
-  Mp3SideInfoEntry& e = s->queue[s->build_index];
+void build_side_info(Encoder* p, int frame_bits) {
+  State* s = p->state.get();
+  SideInfoEntry& e = s->queue[s->build_index];
   const int64_t timing = e.write_timing;
   std::memset(e.bytes, 0, sizeof(e.bytes));
   FieldWriter w{e.bytes};
@@ -148,7 +150,7 @@ void mp3enc_build_side_info(Mp3EncParams* p, int frame_bits) {
   }
   for (int gr = 0; gr < s->granules; ++gr) {
     for (int ch = 0; ch < channels; ++ch) {
-      const Mp3GranuleInfo& gi = s->gi[gr][ch];
+      const GranuleInfo& gi = s->gi[gr][ch];
       w.put(static_cast<uint32_t>(gi.part2_3_length), 12);
       w.put(static_cast<uint32_t>(gi.big_values / 2), 9);
       w.put(static_cast<uint32_t>(gi.global_gain), 8);
@@ -167,22 +169,22 @@ void mp3enc_build_side_info(Mp3EncParams* p, int frame_bits) {
   s->queue[s->build_index].write_timing = timing + frame_bits;
 }
 
-int mp3enc_write_granules(Mp3EncParams* p) {
-  Mp3EncState* s = p->state;
+int write_granules(Encoder* p) {
+  State* s = p->state.get();
   int bits = 0;
   for (int gr = 0; gr < s->granules; ++gr) {
     for (int ch = 0; ch < s->channels; ++ch) {
-      const Mp3GranuleInfo* gi = &s->gi[gr][ch];
+      const GranuleInfo* gi = &s->gi[gr][ch];
       if (p->version == 1) {
-        const int slen1 = mp3tables::kSlen1[gi->scalefac_compress];
-        const int slen2 = mp3tables::kSlen2[gi->scalefac_compress];
+        const int slen1 = tables::kSlen1[gi->scalefac_compress];
+        const int slen2 = tables::kSlen2[gi->scalefac_compress];
         static constexpr int kGroupStart[5] = {0, 6, 11, 16, 21};
         for (int g = 0; g < 4; ++g) {
           if (gr != 0 && s->scfsi[ch][g] != 0) continue;
           for (int sfb = kGroupStart[g]; sfb < kGroupStart[g + 1]; ++sfb) {
             const int n = sfb < 11 ? slen1 : slen2;
             if (n == 0) continue;
-            mp3enc_put_bits(s, static_cast<uint32_t>(gi->scalefac_l[sfb]), n);
+            put_bits(s, static_cast<uint32_t>(gi->scalefac_l[sfb]), n);
             bits += n;
           }
         }
@@ -191,7 +193,7 @@ int mp3enc_write_granules(Mp3EncParams* p) {
         for (int part = 0; part < 4; ++part) {
           for (int k = 0; k < gi->nr_of_sfb[part]; ++k, ++sfb) {
             if (gi->slen[part] == 0) continue;
-            mp3enc_put_bits(s, static_cast<uint32_t>(gi->scalefac_l[sfb]), gi->slen[part]);
+            put_bits(s, static_cast<uint32_t>(gi->scalefac_l[sfb]), gi->slen[part]);
             bits += gi->slen[part];
           }
         }
@@ -208,44 +210,44 @@ int mp3enc_write_granules(Mp3EncParams* p) {
   return bits;
 }
 
-void mp3enc_fill_ancillary(Mp3EncState* s, int n) {
+void fill_ancillary(State* s, int n) {
   if (n >= 8) {
-    mp3enc_put_bits(s, 'V', 8);
+    put_bits(s, 'V', 8);
     n -= 8;
     for (const char c : {'X', 'T', 'R'}) {
       if (n < 8) break;
-      mp3enc_put_bits(s, static_cast<uint8_t>(c), 8);
+      put_bits(s, static_cast<uint8_t>(c), 8);
       n -= 8;
     }
   }
   if (n >= 32) {
     for (const char c : {'1', '.', '0', '1', '.', '0'}) {
       if (n < 8) break;
-      mp3enc_put_bits(s, static_cast<uint8_t>(c), 8);
+      put_bits(s, static_cast<uint8_t>(c), 8);
       n -= 8;
     }
   }
   for (; n > 0; --n) {
-    mp3enc_put_bits(s, static_cast<uint32_t>(s->ancillary_flag), 1);
+    put_bits(s, static_cast<uint32_t>(s->ancillary_flag), 1);
     s->ancillary_flag ^= 1;
   }
 }
 
-void mp3enc_write_frame(Mp3EncParams* p, int frame_bits) {
-  Mp3EncState* s = p->state;
-  mp3enc_build_side_info(p, frame_bits);
-  const int data_bits = mp3enc_write_granules(p);
-  mp3enc_fill_ancillary(s, s->stuffing);
+void write_frame(Encoder* p, int frame_bits) {
+  State* s = p->state.get();
+  build_side_info(p, frame_bits);
+  const int data_bits = write_granules(p);
+  fill_ancillary(s, s->stuffing);
   s->main_data_begin += (frame_bits - s->stuffing - data_bits - 8 * s->side_info_len) / 8;
   if (s->main_data_begin * 8 != s->reservoir_size) s->reservoir_size = s->main_data_begin * 8;
   if (s->totbit > 1000000000) {
-    for (Mp3SideInfoEntry& e : s->queue) e.write_timing -= s->totbit;
+    for (SideInfoEntry& e : s->queue) e.write_timing -= s->totbit;
     s->totbit = 0;
   }
 }
 
-int mp3enc_bits_to_flush(Mp3EncParams* p) {
-  Mp3EncState* s = p->state;
+int bits_to_flush(Encoder* p) {
+  State* s = p->state.get();
   const int last = s->build_index == 0 ? 255 : s->build_index - 1;
   int64_t f = s->queue[last].write_timing - s->totbit;
   if (f >= 0) {
@@ -254,19 +256,19 @@ int mp3enc_bits_to_flush(Mp3EncParams* p) {
   }
   int frame_bits = 0;
   int mean_bits = 0;
-  mp3enc_frame_bits(p, &frame_bits, &mean_bits);
+  frame_budget(p, &frame_bits, &mean_bits);
   return static_cast<int>(f + frame_bits);
 }
 
-void mp3enc_flush_bitstream(Mp3EncParams* p) {
-  Mp3EncState* s = p->state;
-  const int f = mp3enc_bits_to_flush(p);
-  if (f >= 0) mp3enc_fill_ancillary(s, f);
+void flush_bitstream(Encoder* p) {
+  State* s = p->state.get();
+  const int f = bits_to_flush(p);
+  if (f >= 0) fill_ancillary(s, f);
   s->reservoir_size = 0;
   s->main_data_begin = 0;
 }
 
-int mp3enc_copy_output(Mp3EncState* s, uint8_t* out, int capacity) {
+int copy_output(State* s, uint8_t* out, int capacity) {
   // A byte still being filled stays behind (the stream is byte-aligned at
   // every frame end, so this does not happen between frames).
   const int complete = s->bit_index == 0 ? s->byte_index + 1 : s->byte_index;
@@ -281,3 +283,5 @@ int mp3enc_copy_output(Mp3EncState* s, uint8_t* out, int capacity) {
   }
   return complete;
 }
+
+}  // namespace mp3enc

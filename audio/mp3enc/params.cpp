@@ -6,14 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
+
+namespace mp3enc {
 
 namespace {
 
 // Frames are encoded once this many samples are held: enough for the
 // analysis window of the frame's last granule and for the priming pass.
-int frame_trigger(const Mp3EncParams* p) {
+int frame_trigger(const Encoder* p) {
   return std::max(p->frame_size + 752, 576 * p->state->granules + 862);
 }
 
@@ -27,7 +29,7 @@ int gcd(int a, int b) {
 }
 
 const int* long_bounds_for(int rate) {
-  for (const auto& row : mp3tables::kLongBands) {
+  for (const auto& row : tables::kLongBands) {
     if (row.rate == rate) return row.bounds;
   }
   return nullptr;
@@ -35,62 +37,53 @@ const int* long_bounds_for(int rate) {
 
 }  // namespace
 
-Mp3EncParams* create_mp3_encoder(uint32_t sample_rate, int channels, int kbps) {
-  Mp3EncParams* p = mp3enc_init();
+Encoder::Encoder() = default;
+Encoder::~Encoder() = default;
+
+std::unique_ptr<Encoder> create_encoder(uint32_t sample_rate, int channels, int kbps) {
+  std::unique_ptr<Encoder> p = create_with_defaults();
   if (p == nullptr) return nullptr;
-  mp3enc_set_in_samplerate(p, sample_rate);
-  mp3enc_set_num_channels(p, channels);
-  mp3enc_set_brate(p, kbps);
-  if (mp3enc_init_params(p) != 0) {
-    mp3enc_close(p);
-    return nullptr;
-  }
+  set_in_samplerate(p.get(), sample_rate);
+  set_num_channels(p.get(), channels);
+  set_brate(p.get(), kbps);
+  if (init_params(p.get()) != 0) return nullptr;
   return p;
 }
 
-Mp3EncParams* mp3enc_init() {
-  auto* p = static_cast<Mp3EncParams*>(std::calloc(1, sizeof(Mp3EncParams)));
+std::unique_ptr<Encoder> create_with_defaults() {
+  std::unique_ptr<Encoder> p(new (std::nothrow) Encoder());
   if (p == nullptr) return nullptr;
-  if (mp3enc_init_defaults(p) != 0) {
-    std::free(p);
-    return nullptr;
-  }
-  return p;
-}
-
-int mp3enc_init_defaults(Mp3EncParams* p) {
-  std::memset(p, 0, sizeof(*p));
-  auto* s = static_cast<Mp3EncState*>(std::calloc(1, sizeof(Mp3EncState)));
-  if (s == nullptr) return -1;
-  p->state = s;
-  p->mode = 3;
+  // Value-initialised: every field of the state starts at zero.
+  p->state.reset(new (std::nothrow) State());
+  if (p->state == nullptr) return nullptr;
+  State* s = p->state.get();
   s->resample_ratio = 1.0f;
   s->lowpass_band = 32;
   s->samples_held = 528;
   s->samples_to_encode = 1728;
   s->last_gain[0] = s->last_gain[1] = 180;
   s->search_step = 4;
-  return 0;
+  return p;
 }
 
-int mp3enc_set_in_samplerate(Mp3EncParams* p, uint32_t hz) {
+int set_in_samplerate(Encoder* p, uint32_t hz) {
   p->input_rate = hz;
   return 0;
 }
 
-int mp3enc_set_num_channels(Mp3EncParams* p, int channels) {
+int set_num_channels(Encoder* p, int channels) {
   if (channels <= 0 || channels > 2) return -1;
   p->channels = channels;
   return 0;
 }
 
-int mp3enc_set_brate(Mp3EncParams* p, int kbps) {
+int set_brate(Encoder* p, int kbps) {
   p->bit_rate = kbps;
   if (kbps >= 320) p->reservoir_off = 1;
   return 0;
 }
 
-int mp3enc_map_output_rate(int r) {
+int map_output_rate(int r) {
   if (r < 8001) return 8000;
   if (r < 11026) return 11025;
   if (r < 12001) return 12000;
@@ -102,7 +95,7 @@ int mp3enc_map_output_rate(int r) {
   return 48000;
 }
 
-int mp3enc_samplerate_index(int rate, int* version) {
+int samplerate_index(int rate, int* version) {
   switch (rate) {
     case 44100: *version = 1; return 0;
     case 48000: *version = 1; return 1;
@@ -114,23 +107,25 @@ int mp3enc_samplerate_index(int rate, int* version) {
   }
 }
 
-int mp3enc_bitrate_index(int kbps, int version) {
+int bitrate_index(int kbps, int version) {
   for (int i = 0; i < 15; ++i) {
-    if (mp3tables::kLayer3BitRates[version][i] == kbps) return i;
+    if (tables::kLayer3BitRates[version][i] == kbps) return i;
   }
   return -1;
 }
 
-int mp3enc_nearest_bitrate(int kbps, int version) {
+bool is_bit_rate(int kbps, int version) { return kbps > 0 && bitrate_index(kbps, version) > 0; }
+
+int nearest_bitrate(int kbps, int version) {
   int kept = 0;
   for (int i = 1; i < 15; ++i) {
-    int entry = mp3tables::kLayer3BitRates[version][i];
+    int entry = tables::kLayer3BitRates[version][i];
     if (std::abs(entry - kbps) < std::abs(kept - kbps)) kept = entry;
   }
   return kept;
 }
 
-float mp3enc_optimum_bandwidth(unsigned bits_per_second, int rate, float stereo_factor) {
+float optimum_bandwidth(unsigned bits_per_second, int rate, float stereo_factor) {
   int64_t b = bits_per_second;
   float br;
   if (rate >= 32000) {
@@ -147,8 +142,8 @@ float mp3enc_optimum_bandwidth(unsigned bits_per_second, int rate, float stereo_
   return std::min(f, 0.5f * static_cast<float>(rate));
 }
 
-int mp3enc_init_params(Mp3EncParams* p) {
-  Mp3EncState* s = p->state;
+int init_params(Encoder* p) {
+  State* s = p->state.get();
   // A channel count the setter refused would leave 0 channels and divide by
   // zero in the allocation: such an encoder is not created.
   if (p->channels < 1 || p->channels > 2) return -1;
@@ -161,19 +156,19 @@ int mp3enc_init_params(Mp3EncParams* p) {
 
   if (p->bit_rate == 0 && !(p->compression_ratio > 0.0f)) p->compression_ratio = 11.025f;
   if (p->compression_ratio > 0.0f && p->bit_rate == 0) {
-    p->output_rate = mp3enc_map_output_rate(static_cast<int>(p->input_rate * 0.97));
+    p->output_rate = map_output_rate(static_cast<int>(p->input_rate * 0.97));
     p->bit_rate = static_cast<int>(p->output_rate * ch * 16 / (1000 * p->compression_ratio));
     int version = 0;
-    mp3enc_samplerate_index(p->output_rate, &version);
-    p->bit_rate = mp3enc_nearest_bitrate(p->bit_rate, version);
+    samplerate_index(p->output_rate, &version);
+    p->bit_rate = nearest_bitrate(p->bit_rate, version);
   } else {
-    p->output_rate = mp3enc_map_output_rate(static_cast<int>(p->input_rate * 0.97));
+    p->output_rate = map_output_rate(static_cast<int>(p->input_rate * 0.97));
     if (p->bit_rate > 0) {
       p->compression_ratio =
           static_cast<float>(p->output_rate * ch * 16 / (p->bit_rate * 1000.0));
       if (p->compression_ratio > 13.0f) {
         p->output_rate =
-            mp3enc_map_output_rate(static_cast<int>(p->bit_rate * 10000.0 / (ch * 16)));
+            map_output_rate(static_cast<int>(p->bit_rate * 10000.0 / (ch * 16)));
       }
     }
   }
@@ -193,7 +188,7 @@ int mp3enc_init_params(Mp3EncParams* p) {
   const auto bps = static_cast<unsigned>(static_cast<float>(p->output_rate * ch * 16) /
                                          p->compression_ratio);
   p->lowpass_freq =
-      static_cast<int32_t>(mp3enc_optimum_bandwidth(bps, p->output_rate, stereo_factor));
+      static_cast<int32_t>(optimum_bandwidth(bps, p->output_rate, stereo_factor));
 
   // Sub-bands from the low-pass band upwards are cut by the transform.
   s->lowpass_band = 32;
@@ -208,13 +203,13 @@ int mp3enc_init_params(Mp3EncParams* p) {
   }
 
   int version = 0;
-  s->samplerate_index = mp3enc_samplerate_index(p->output_rate, &version);
+  s->samplerate_index = samplerate_index(p->output_rate, &version);
   p->version = version;
   if (s->samplerate_index < 0) return -1;
-  s->bitrate_index = mp3enc_bitrate_index(p->bit_rate, p->version);
+  s->bitrate_index = bitrate_index(p->bit_rate, p->version);
   if (s->bitrate_index < 0) return -1;
 
-  mp3enc_init_bitstream(s);
+  init_bitstream(s);
 
   const int* bounds = long_bounds_for(p->output_rate);
   if (bounds == nullptr) return -1;
@@ -234,18 +229,18 @@ int mp3enc_init_params(Mp3EncParams* p) {
   return 0;
 }
 
-int mp3enc_get_framesize(const Mp3EncParams* p) { return p->frame_size; }
+int get_framesize(const Encoder* p) { return p->frame_size; }
 
-void mp3enc_frame_bits(const Mp3EncParams* p, int* frame_bits, int* mean_bits) {
-  const Mp3EncState* s = p->state;
-  int rate = mp3tables::kLayer3BitRates[p->version][s->bitrate_index];
+void frame_budget(const Encoder* p, int* frame_bits, int* mean_bits) {
+  const State* s = p->state.get();
+  int rate = tables::kLayer3BitRates[p->version][s->bitrate_index];
   if (s->bitrate_index == 0) rate = p->bit_rate;
   const int b = 8 * ((p->version + 1) * 72000 * rate / p->output_rate + s->padding);
   *frame_bits = b;
   *mean_bits = (b - 8 * s->side_info_len) / s->granules;
 }
 
-float mp3enc_sinc_tap(float x, float fcn, int length) {
+float sinc_tap(float x, float fcn, int length) {
   const float pi = 3.14159265358979f;
   const float wcn = fcn * pi;
   x = x / static_cast<float>(length);
@@ -259,9 +254,9 @@ float mp3enc_sinc_tap(float x, float fcn, int length) {
 
 // The resampler runs only when the input rate is not a stream rate the
 // bit rate allows; it is the one floating-point stage of the signal path.
-int mp3enc_resample(Mp3EncParams* p, int ch, const int16_t* in, int count, int16_t* out,
+int resample(Encoder* p, int ch, const int16_t* in, int count, int16_t* out,
                     int max_out, int* consumed) {
-  Mp3EncState* s = p->state;
+  State* s = p->state.get();
   const float ratio = s->resample_ratio;
   if (!s->rs_initialised) {
     int bpc = p->output_rate / gcd(p->output_rate, static_cast<int>(p->input_rate));
@@ -279,7 +274,7 @@ int mp3enc_resample(Mp3EncParams* p, int ch, const int16_t* in, int count, int16
       const float offset = static_cast<float>(j - bpc) / static_cast<float>(2 * bpc);
       float sum = 0.0f;
       for (int i = 0; i <= length; ++i) {
-        s->rs_rows[j][i] = mp3enc_sinc_tap(static_cast<float>(i) - offset, fcn, length);
+        s->rs_rows[j][i] = sinc_tap(static_cast<float>(i) - offset, fcn, length);
         sum += s->rs_rows[j][i];
       }
       const float scale = 1.0f / sum;
@@ -329,8 +324,8 @@ int mp3enc_resample(Mp3EncParams* p, int ch, const int16_t* in, int count, int16
 namespace {
 
 // Moves input to the end of the frame buffers; returns the samples produced.
-int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
-  Mp3EncState* s = p->state;
+int fill_buffer(Encoder* p, int pos, int count, int* consumed) {
+  State* s = p->state.get();
   const int remaining = count - pos;
   if (!s->resampling) {
     const int n = std::min(p->frame_size, remaining);
@@ -343,7 +338,7 @@ int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
   }
   int produced = 0;
   for (int ch = 0; ch < s->channels; ++ch) {
-    produced = mp3enc_resample(p, ch, s->input_buf[ch] + pos, remaining,
+    produced = resample(p, ch, s->input_buf[ch] + pos, remaining,
                                s->frame_buf[ch] + s->samples_held, p->frame_size, consumed);
   }
   return produced;
@@ -351,14 +346,14 @@ int fill_buffer(Mp3EncParams* p, int pos, int count, int* consumed) {
 
 }  // namespace
 
-int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* right, int n,
+int encode_buffer(Encoder* p, const int16_t* left, const int16_t* right, int n,
                          uint8_t* out, int capacity) {
   if (n == 0) return 0;
-  Mp3EncState* s = p->state;
+  State* s = p->state.get();
   // The input buffers hold one frame of the largest size.
   if (n < 0 || n > 1152) return -1;
   s->last_produced = 0;
-  int written = mp3enc_copy_output(s, out, capacity);
+  int written = copy_output(s, out, capacity);
   if (written < 0) return -1;
 
   std::memcpy(s->input_buf[0], left, sizeof(int16_t) * n);
@@ -377,7 +372,7 @@ int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* ri
       // A checked capacity that is used up stays checked (0 means unchecked).
       const int room = capacity == 0 ? 0 : std::max(capacity - written, 1);
       const int bytes =
-          mp3enc_encode_frame(p, s->frame_buf[0], s->frame_buf[1], out + written, room);
+          encode_frame(p, s->frame_buf[0], s->frame_buf[1], out + written, room);
       // The frame is encoded either way; when its bytes did not fit they
       // stay in the bit buffer and lead the next call's output.
       s->samples_held -= p->frame_size;
@@ -394,9 +389,9 @@ int mp3enc_encode_buffer(Mp3EncParams* p, const int16_t* left, const int16_t* ri
   return written;
 }
 
-int mp3enc_encode_frame(Mp3EncParams* p, const int16_t* left, const int16_t* right,
+int encode_frame(Encoder* p, const int16_t* left, const int16_t* right,
                         uint8_t* out, int capacity) {
-  Mp3EncState* s = p->state;
+  State* s = p->state.get();
   s->mode_extension = 0;
   if (!s->primed) {
     s->frac_slots =
@@ -411,9 +406,9 @@ int mp3enc_encode_frame(Mp3EncParams* p, const int16_t* left, const int16_t* rig
       std::memcpy(s->priming_buf[ch] + lead, ch == 0 ? left : right,
                   sizeof(int16_t) * std::min(852, 2014 - lead));
     }
-    mp3enc_transform_granules(s, s->priming_buf[0], s->priming_buf[1]);
-    mp3enc_step_table();
-    mp3enc_region_table_init(s);
+    transform_granules(s, s->priming_buf[0], s->priming_buf[1]);
+    step_table();
+    region_table_init(s);
     s->main_data_begin = 0;
     s->primed = 1;
   }
@@ -429,20 +424,20 @@ int mp3enc_encode_frame(Mp3EncParams* p, const int16_t* left, const int16_t* rig
   for (int gr = 0; gr < s->granules; ++gr) {
     for (int ch = 0; ch < s->channels; ++ch) s->gi[gr][ch].block_type = 0;
   }
-  mp3enc_transform_granules(s, left, right);
+  transform_granules(s, left, right);
   if (p->mode == 1) s->mode_extension = 2;
 
-  mp3enc_allocate_frame(p);
+  allocate_frame(p);
   int frame_bits = 0;
   int mean_bits = 0;
-  mp3enc_frame_bits(p, &frame_bits, &mean_bits);
-  mp3enc_write_frame(p, frame_bits);
-  return mp3enc_copy_output(s, out, capacity);
+  frame_budget(p, &frame_bits, &mean_bits);
+  write_frame(p, frame_bits);
+  return copy_output(s, out, capacity);
 }
 
-int mp3enc_flush_bound(const Mp3EncParams* p) {
-  const Mp3EncState* s = p->state;
-  int rate = mp3tables::kLayer3BitRates[p->version][s->bitrate_index];
+int flush_bound(const Encoder* p) {
+  const State* s = p->state.get();
+  int rate = tables::kLayer3BitRates[p->version][s->bitrate_index];
   if (s->bitrate_index == 0) rate = p->bit_rate;
   const int frame_bytes = (p->version + 1) * 72000 * rate / p->output_rate + 1;
   // Every flush call makes one frame; with resampling one more may follow.
@@ -455,13 +450,13 @@ int mp3enc_flush_bound(const Mp3EncParams* p) {
          frames * frame_bytes;
 }
 
-int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {
-  Mp3EncState* s = p->state;
-  if (capacity != 0 && capacity < mp3enc_flush_bound(p)) return -1;
+int encode_flush(Encoder* p, uint8_t* out, int capacity) {
+  State* s = p->state.get();
+  if (capacity != 0 && capacity < flush_bound(p)) return -1;
   static const int16_t kSilence[1152] = {};
   int written = 0;
   while (s->samples_to_encode > 0) {
-    const int bytes = mp3enc_encode_buffer(p, kSilence, kSilence, p->frame_size, out + written,
+    const int bytes = encode_buffer(p, kSilence, kSilence, p->frame_size, out + written,
                                            capacity == 0 ? 0 : capacity - written);
     // The silence just passed in needs no coding of its own. With
     // resampling it made fewer samples than a frame size, and taking a whole
@@ -470,14 +465,10 @@ int mp3enc_encode_flush(Mp3EncParams* p, uint8_t* out, int capacity) {
     if (bytes < 0) return -1;
     written += bytes;
   }
-  mp3enc_flush_bitstream(p);
-  const int bytes = mp3enc_copy_output(s, out + written, capacity == 0 ? 0 : capacity - written);
+  flush_bitstream(p);
+  const int bytes = copy_output(s, out + written, capacity == 0 ? 0 : capacity - written);
   if (bytes < 0) return -1;
   return written + bytes;
 }
 
-void mp3enc_close(Mp3EncParams* p) {
-  if (p == nullptr) return;
-  std::free(p->state);
-  std::free(p);
-}
+}  // namespace mp3enc

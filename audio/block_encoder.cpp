@@ -1,4 +1,4 @@
-#include "audio/adpcm_block_encoder.h"
+#include "audio/block_encoder.h"
 
 #include <algorithm>
 #include <cstring>

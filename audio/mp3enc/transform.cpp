@@ -15,8 +15,10 @@
 // window, so the windowing costs nothing extra.
 #include <cmath>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
+
+namespace mp3enc {
 
 namespace {
 
@@ -161,9 +163,9 @@ template <int N, int Stable>
 
 }  // namespace
 
-void mp3enc_analysis_window(const int16_t* samples, int64_t out[32]) {
+void analysis_window(const int16_t* samples, int64_t out[32]) {
   const TransformConstants& c = constants();
-  const int32_t* win = mp3tables::kSynthesisWindow;
+  const int32_t* win = tables::kSynthesisWindow;
   // Y[i] = sum_j C[i + 64 j] X[i + 64 j], X[n] = samples[511 - n]; Y[48]
   // meets a zero of the matrixing and is never formed.
   int64_t y[64];
@@ -186,7 +188,7 @@ void mp3enc_analysis_window(const int16_t* samples, int64_t out[32]) {
   dct3<32, kStableSizes>(t, out, c.lee);
 }
 
-void mp3enc_mdct18(const int64_t in[36], int64_t out[18]) {
+void mdct18(const int64_t in[36], int64_t out[18]) {
   const TransformConstants& c = constants();
   const int64_t* w = c.window;
   // y: the folded, windowed input, already scaled for the reduction of the
@@ -219,7 +221,7 @@ void mp3enc_mdct18(const int64_t in[36], int64_t out[18]) {
 #pragma GCC unroll 18
   for (int k = 0; k < 18; ++k) out[k] = (full[k] + full[k + 1]) >> 8;
 }
-void mp3enc_transform_granules(Mp3EncState* s, const int16_t* left, const int16_t* right) {
+void transform_granules(State* s, const int16_t* left, const int16_t* right) {
   for (int ch = 0; ch < s->out_channels; ++ch) {
     const int16_t* buf = ch == 0 ? left : right;
     for (int gr = 0; gr < s->granules; ++gr) {
@@ -229,7 +231,7 @@ void mp3enc_transform_granules(Mp3EncState* s, const int16_t* left, const int16_
       const int prev = 1 - cur;
       int64_t (*block)[32] = s->subband[ch][cur];
       for (int t = 0; t < 18; ++t) {
-        mp3enc_analysis_window(buf + 576 * gr + 32 * t, block[t]);
+        analysis_window(buf + 576 * gr + 32 * t, block[t]);
         if (t & 1) {
           for (int b = 1; b < 32; b += 2) block[t][b] = -block[t][b];
         }
@@ -245,7 +247,7 @@ void mp3enc_transform_granules(Mp3EncState* s, const int16_t* left, const int16_
           in[k] = s->subband[ch][prev][k][b];
           in[18 + k] = block[k][b];
         }
-        mp3enc_mdct18(in, xr + 18 * b);
+        mdct18(in, xr + 18 * b);
       }
       for (int b = 1; b < 32; ++b) {
         for (int i = 0; i < 8; ++i) {
@@ -263,3 +265,5 @@ void mp3enc_transform_granules(Mp3EncState* s, const int16_t* left, const int16_
     }
   }
 }
+
+}  // namespace mp3enc

@@ -1,10 +1,10 @@
 // Constant tables of MPEG audio layer III, generated from
-// audio/data/mpeg-audio-tables.json by audio/data/gen_mp3enc_tables.py.
+// audio/mp3enc/data/mpeg-audio-tables.json by audio/mp3enc/data/gen_tables.py.
 #pragma once
 
 #include <cstdint>
 
-namespace mp3tables {
+namespace mp3enc::tables {
 
 // One Huffman table: codes and lengths in index order, index = x * ylen + y
 // (for the quadruple tables 32 and 33: 8v + 4w + 2x + y). Tables 4 and 14
@@ -38,4 +38,4 @@ extern const int kLayer3BitRates[2][16];
 extern const uint8_t kSlen1[16];
 extern const uint8_t kSlen2[16];
 
-}  // namespace mp3tables
+}  // namespace mp3enc::tables

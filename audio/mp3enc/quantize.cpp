@@ -5,8 +5,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio/mp3enc_state.h"
-#include "audio/mp3enc_tables.h"
+#include "audio/mp3enc/state.h"
+#include "audio/mp3enc/tables.h"
+
+namespace mp3enc {
 
 namespace {
 
@@ -39,7 +41,7 @@ int popcount4(int index) { return __builtin_popcount(static_cast<unsigned>(index
 
 }  // namespace
 
-const int64_t* mp3enc_step_table() {
+const int64_t* step_table() {
   static int64_t table[256];
   static std::once_flag once;
   std::call_once(once, [] {
@@ -54,16 +56,16 @@ const int64_t* mp3enc_step_table() {
   return table;
 }
 
-uint64_t mp3enc_pow34(uint64_t v) {
+uint64_t pow34(uint64_t v) {
   if (v >= (uint64_t{1} << 32)) return uint64_t{1} << 32;
   const int row = v < 4 ? 0 : (63 - __builtin_clzll(v)) / 2;
   return (kPow34[row].a * static_cast<int64_t>(v) + kPow34[row].c) >> 14;
 }
 
-void mp3enc_quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t e) {
+void quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t e) {
   if (e > 0) {
     const uint64_t zero_below = 0x260DED288CE7ull / static_cast<uint64_t>(e);
-    for (int i = 0; i < kMp3GranuleLines; ++i) {
+    for (int i = 0; i < kGranuleLines; ++i) {
       const uint64_t p = xrpow[i];
       if (p < zero_below) {
         ix[i] = 0;
@@ -75,7 +77,7 @@ void mp3enc_quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t e) {
   } else {
     const auto d = static_cast<uint64_t>(-e);
     const uint64_t zero_below = d * 155871;
-    for (int i = 0; i < kMp3GranuleLines; ++i) {
+    for (int i = 0; i < kGranuleLines; ++i) {
       const uint64_t p = xrpow[i];
       if (p < zero_below) {
         ix[i] = 0;
@@ -87,10 +89,10 @@ void mp3enc_quantize_granule(const uint64_t* xrpow, uint32_t* ix, int64_t e) {
   }
 }
 
-int mp3enc_count_pairs(int table, const uint32_t* ix, int begin, int end) {
+int count_pairs(int table, const uint32_t* ix, int begin, int end) {
   if (table == 0 || begin >= end) return 0;
   const int code_table = table == 14 ? 16 : table;
-  const mp3tables::HuffmanTable& h = mp3tables::kHuffman[code_table];
+  const tables::HuffmanTable& h = tables::kHuffman[code_table];
   const int linbits = h.linbits;
   int bits = 0;
   for (int i = begin; i < end; i += 2) {
@@ -122,11 +124,11 @@ uint32_t max_value(const uint32_t* ix, int begin, int end) {
 int pick_esc_table(const uint32_t* ix, int begin, int end, uint32_t m, int* bits) {
   const uint32_t v = m - 15;
   int second = 24;
-  while (second < 31 && ((1u << mp3tables::kHuffman[second].linbits) - 1) < v) ++second;
+  while (second < 31 && ((1u << tables::kHuffman[second].linbits) - 1) < v) ++second;
   int first = second - 8;
-  while (first < 23 && ((1u << mp3tables::kHuffman[first].linbits) - 1) < v) ++first;
-  const int a = mp3enc_count_pairs(first, ix, begin, end);
-  const int b = mp3enc_count_pairs(second, ix, begin, end);
+  while (first < 23 && ((1u << tables::kHuffman[first].linbits) - 1) < v) ++first;
+  const int a = count_pairs(first, ix, begin, end);
+  const int b = count_pairs(second, ix, begin, end);
   if (b < a) {
     *bits += b;
     return second;
@@ -137,18 +139,18 @@ int pick_esc_table(const uint32_t* ix, int begin, int end, uint32_t m, int* bits
 
 }  // namespace
 
-int mp3enc_pick_table(const uint32_t* ix, int begin, int end, int* bits) {
+int pick_table(const uint32_t* ix, int begin, int end, int* bits) {
   const uint32_t m = max_value(ix, begin, end);
   if (m == 0) return 0;
   if (m == 1) {
-    *bits += mp3enc_count_pairs(1, ix, begin, end);
+    *bits += count_pairs(1, ix, begin, end);
     return 1;
   }
   if (m <= 3) {
     const int t1 = m == 2 ? 2 : 5;
     const int t2 = m == 2 ? 3 : 6;
-    const int a = mp3enc_count_pairs(t1, ix, begin, end);
-    const int b = mp3enc_count_pairs(t2, ix, begin, end);
+    const int a = count_pairs(t1, ix, begin, end);
+    const int b = count_pairs(t2, ix, begin, end);
     if (b < a) {
       *bits += b;
       return t2;
@@ -160,13 +162,13 @@ int mp3enc_pick_table(const uint32_t* ix, int begin, int end, int* bits) {
     static constexpr int kStart[12] = {7, 7, 10, 10, 13, 13, 13, 13, 13, 13, 13, 13};
     const int start = kStart[m - 4];
     int best = start;
-    int best_bits = mp3enc_count_pairs(start, ix, begin, end);
-    const int b2 = mp3enc_count_pairs(start + 1, ix, begin, end);
+    int best_bits = count_pairs(start, ix, begin, end);
+    const int b2 = count_pairs(start + 1, ix, begin, end);
     if (b2 < best_bits) {
       best = start + 1;
       best_bits = b2;
     }
-    const int b3 = mp3enc_count_pairs(start + 2, ix, begin, end);
+    const int b3 = count_pairs(start + 2, ix, begin, end);
     if (b3 < best_bits) {
       best = start + 2;
       best_bits = b3;
@@ -177,27 +179,27 @@ int mp3enc_pick_table(const uint32_t* ix, int begin, int end, int* bits) {
   return pick_esc_table(ix, begin, end, m, bits);
 }
 
-int mp3enc_count_granule_bits(Mp3EncState* s, uint32_t* ix, const uint64_t* xrpow,
-                              Mp3GranuleInfo* gi) {
-  const int64_t e = mp3enc_step_table()[gi->global_gain];
+int count_granule_bits(State* s, uint32_t* ix, const uint64_t* xrpow,
+                              GranuleInfo* gi) {
+  const int64_t e = step_table()[gi->global_gain];
   uint64_t limit;
   if (e > 0) {
     limit = 0x0803800000000000ull / static_cast<uint64_t>(e);
   } else {
     limit = static_cast<uint64_t>(-e) * 0x80380000ull;
   }
-  for (int i = 0; i < kMp3GranuleLines; ++i) {
+  for (int i = 0; i < kGranuleLines; ++i) {
     if (xrpow[i] > limit) return 100000;
   }
-  mp3enc_quantize_granule(xrpow, ix, e);
+  quantize_granule(xrpow, ix, e);
 
-  int i = kMp3GranuleLines;
+  int i = kGranuleLines;
   while (i > 1 && ix[i - 1] == 0 && ix[i - 2] == 0) i -= 2;
   gi->count1 = i;
 
   int a = 0;
   int b = 0;
-  const uint8_t* len_a = mp3tables::kHuffman[mp3tables::kCount1TableA].lengths;
+  const uint8_t* len_a = tables::kHuffman[tables::kCount1TableA].lengths;
   while (i > 3 && (ix[i - 4] | ix[i - 3] | ix[i - 2] | ix[i - 1]) <= 1) {
     const int index = static_cast<int>(8 * ix[i - 4] + 4 * ix[i - 3] + 2 * ix[i - 2] + ix[i - 1]);
     const int signs = popcount4(index);
@@ -222,17 +224,17 @@ int mp3enc_count_granule_bits(Mp3EncState* s, uint32_t* ix, const uint64_t* xrpo
   gi->region1_count = s->region_table[i - 1];
   int a1 = s->long_bounds[gi->region0_count + 1];
   int a2 = s->long_bounds[gi->region0_count + gi->region1_count + 2];
-  if (a2 < i) gi->table_select[2] = mp3enc_pick_table(ix, a2, i, &bits);
+  if (a2 < i) gi->table_select[2] = pick_table(ix, a2, i, &bits);
   a1 = std::min(a1, i);
   a2 = std::min(a2, i);
-  if (a1 > 0) gi->table_select[0] = mp3enc_pick_table(ix, 0, a1, &bits);
-  if (a1 < a2) gi->table_select[1] = mp3enc_pick_table(ix, a1, a2, &bits);
+  if (a1 > 0) gi->table_select[0] = pick_table(ix, 0, a1, &bits);
+  if (a1 < a2) gi->table_select[1] = pick_table(ix, a1, a2, &bits);
   return bits;
 }
 
-void mp3enc_region_table_init(Mp3EncState* s) {
+void region_table_init(State* s) {
   const int* bounds = s->long_bounds;
-  for (int n = 2; n <= kMp3GranuleLines; n += 2) {
+  for (int n = 2; n <= kGranuleLines; n += 2) {
     int k = 1;
     while (k < 22 && bounds[k] < n) ++k;
     const int r0 = kSubdivision[k][0];
@@ -248,14 +250,14 @@ void mp3enc_region_table_init(Mp3EncState* s) {
   }
 }
 
-void mp3enc_search_step(Mp3EncState* s, Mp3GranuleInfo* gi, const uint64_t* xrpow, int ch,
+void search_step(State* s, GranuleInfo* gi, const uint64_t* xrpow, int ch,
                         int target) {
   enum { kNone, kUp, kDown } direction = kNone;
   const int start = s->last_gain[ch];
   int step = s->search_step;
   int gain = start;
   gi->global_gain = gain;
-  int bits = mp3enc_count_granule_bits(s, s->ix_work, xrpow, gi);
+  int bits = count_granule_bits(s, s->ix_work, xrpow, gi);
   bool over = false;
   while (step != 1) {
     if (over) step /= 2;
@@ -278,19 +280,19 @@ void mp3enc_search_step(Mp3EncState* s, Mp3GranuleInfo* gi, const uint64_t* xrpo
       if (gain < 0) break;
     }
     gi->global_gain = gain;
-    bits = mp3enc_count_granule_bits(s, s->ix_work, xrpow, gi);
+    bits = count_granule_bits(s, s->ix_work, xrpow, gi);
   }
   s->search_step = (start - gain) / 4 != 0 ? 4 : 2;
   s->last_gain[ch] = gi->global_gain;
   while (bits > target - gi->part2_length && gi->global_gain < 255) {
     ++gi->global_gain;
-    bits = mp3enc_count_granule_bits(s, s->ix_work, xrpow, gi);
+    bits = count_granule_bits(s, s->ix_work, xrpow, gi);
   }
   gi->part2_3_length = bits;
   std::memcpy(gi->ix, s->ix_work, sizeof(gi->ix));
 }
 
-void mp3enc_reset_granule(Mp3GranuleInfo* gi) {
+void reset_granule(GranuleInfo* gi) {
   gi->part2_3_length = 0;
   gi->big_values = 0;
   gi->count1 = 0;
@@ -307,8 +309,8 @@ void mp3enc_reset_granule(Mp3GranuleInfo* gi) {
   std::memset(gi->scalefac_s, 0, sizeof(gi->scalefac_s));
 }
 
-void mp3enc_reservoir_begin(Mp3EncParams* p, int /*mean_bits*/, int frame_bits) {
-  Mp3EncState* s = p->state;
+void reservoir_begin(Encoder* p, int /*mean_bits*/, int frame_bits) {
+  State* s = p->state.get();
   const int limit = s->frame_limit;
   if (frame_bits > limit || p->reservoir_off) {
     s->reservoir_max = 0;
@@ -317,8 +319,8 @@ void mp3enc_reservoir_begin(Mp3EncParams* p, int /*mean_bits*/, int frame_bits) 
   }
 }
 
-void mp3enc_reservoir_targets(const Mp3EncParams* p, int mean_bits, int* target, int* extra) {
-  const Mp3EncState* s = p->state;
+void reservoir_targets(const Encoder* p, int mean_bits, int* target, int* extra) {
+  const State* s = p->state.get();
   int t = mean_bits;
   int excess = 0;
   const int high = s->reservoir_max * 9 / 10;
@@ -333,16 +335,16 @@ void mp3enc_reservoir_targets(const Mp3EncParams* p, int mean_bits, int* target,
   *extra = std::max(std::min(s->reservoir_size, s->reservoir_max * 6 / 10) - excess, 0);
 }
 
-void mp3enc_granule_targets(const Mp3EncParams* p, int mean_bits, int targets[2], int* maximum) {
+void granule_targets(const Encoder* p, int mean_bits, int targets[2], int* maximum) {
   int t = 0;
   int x = 0;
-  mp3enc_reservoir_targets(p, mean_bits, &t, &x);
+  reservoir_targets(p, mean_bits, &t, &x);
   *maximum = std::min(t + x, 4095);
   const int channels = p->state->channels;
   for (int ch = 0; ch < channels; ++ch) targets[ch] = std::min(t / channels, 4095);
 }
 
-void mp3enc_ms_rescale(int targets[2], int maximum) {
+void ms_rescale(int targets[2], int maximum) {
   const int sum = targets[0] + targets[1];
   if (sum > maximum) {
     const int t0 = targets[0];
@@ -352,13 +354,13 @@ void mp3enc_ms_rescale(int targets[2], int maximum) {
   }
 }
 
-void mp3enc_reservoir_account(Mp3EncParams* p, int mean_bits, const Mp3GranuleInfo* gi) {
-  Mp3EncState* s = p->state;
+void reservoir_account(Encoder* p, int mean_bits, const GranuleInfo* gi) {
+  State* s = p->state.get();
   s->reservoir_size += mean_bits / s->channels - gi->part2_3_length;
 }
 
-void mp3enc_reservoir_end(Mp3EncParams* p, int mean_bits) {
-  Mp3EncState* s = p->state;
+void reservoir_end(Encoder* p, int mean_bits) {
+  State* s = p->state.get();
   if (s->channels == 2 && (mean_bits & 1)) s->reservoir_size += 1;
   int stuffing = s->reservoir_size % 8;
   if (s->reservoir_size - stuffing > s->reservoir_max) {
@@ -370,7 +372,7 @@ void mp3enc_reservoir_end(Mp3EncParams* p, int mean_bits) {
 
 namespace {
 
-void finish_scalefactors(Mp3EncState* s, int gr, int ch) {
+void finish_scalefactors(State* s, int gr, int ch) {
   for (int g = 0; g < 4; ++g) s->scfsi[ch][g] = 0;
   if (s->granules == 2 && gr == 1) {
     // Every scalefactor is zero, so granule 1 always shares granule 0's.
@@ -380,45 +382,47 @@ void finish_scalefactors(Mp3EncState* s, int gr, int ch) {
 
 }  // namespace
 
-void mp3enc_allocate_frame(Mp3EncParams* p) {
-  Mp3EncState* s = p->state;
+void allocate_frame(Encoder* p) {
+  State* s = p->state.get();
   int frame_bits = 0;
   int mean_bits = 0;
-  mp3enc_frame_bits(p, &frame_bits, &mean_bits);
-  mp3enc_reservoir_begin(p, mean_bits, frame_bits);
+  frame_budget(p, &frame_bits, &mean_bits);
+  reservoir_begin(p, mean_bits, frame_bits);
   for (int gr = 0; gr < s->granules; ++gr) {
     int targets[2] = {0, 0};
     int maximum = 0;
-    mp3enc_granule_targets(p, mean_bits, targets, &maximum);
+    granule_targets(p, mean_bits, targets, &maximum);
     if (s->mode_extension == 2) {
       int64_t* l = s->gi[gr][0].xr;
       int64_t* r = s->gi[gr][1].xr;
-      for (int i = 0; i < kMp3GranuleLines; ++i) {
+      for (int i = 0; i < kGranuleLines; ++i) {
         const int64_t a = l[i];
         const int64_t b = r[i];
         l[i] = ((a + b) * 11585) >> 14;
         r[i] = ((a - b) * 11585) >> 14;
       }
-      mp3enc_ms_rescale(targets, maximum);
+      ms_rescale(targets, maximum);
     }
     for (int ch = 0; ch < s->channels; ++ch) {
-      Mp3GranuleInfo* gi = &s->gi[gr][ch];
-      mp3enc_reset_granule(gi);
+      GranuleInfo* gi = &s->gi[gr][ch];
+      reset_granule(gi);
       uint64_t sum = 0;
-      for (int i = 0; i < kMp3GranuleLines; ++i) {
+      for (int i = 0; i < kGranuleLines; ++i) {
         const int64_t v = gi->xr[i];
         const uint64_t mag = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-        s->xrpow[i] = mp3enc_pow34(mag);
+        s->xrpow[i] = pow34(mag);
         sum += mag;
       }
       if (sum > 0) {
-        mp3enc_search_step(s, gi, s->xrpow, ch, targets[ch]);
+        search_step(s, gi, s->xrpow, ch, targets[ch]);
       } else {
         std::memset(gi->ix, 0, sizeof(gi->ix));
       }
       finish_scalefactors(s, gr, ch);
-      mp3enc_reservoir_account(p, mean_bits, gi);
+      reservoir_account(p, mean_bits, gi);
     }
   }
-  mp3enc_reservoir_end(p, mean_bits);
+  reservoir_end(p, mean_bits);
 }
+
+}  // namespace mp3enc
