@@ -126,9 +126,7 @@ TEST(FindDrives, ReportsLargeCardsThatDoNotHoldMyDocuments) {
     EXPECT_EQ(first.calls, (std::vector<std::string>{"D \\Storage Card"})) << "a false answer ends the list";
     get_log().flush();
 
-    std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
+    const std::string text = testing_support::read_device_log(device.host("Temp/foundation_tests.txt"));
     EXPECT_EQ(text.substr(0, text.find("find_drives", 1)),
               "find_drives: mydoc={\\My Documents}\n"
               "returning result={\\Storage Card}\n"

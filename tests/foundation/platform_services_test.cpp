@@ -17,10 +17,7 @@
 namespace {
 
 std::string log_text(const testing_support::TempDevice& device) {
-    std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
-    return text;
+    return testing_support::read_device_log(device.host("Temp/foundation_tests.txt"));
 }
 
 struct PlatformCase {

@@ -6,7 +6,8 @@
 #include "platform/window/device_shell.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -3,7 +3,8 @@
 // recording stub in place of xdg-open and xdg-email.
 #include "platform/process/shell_execute.h"
 #include "platform/system/last_error.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 

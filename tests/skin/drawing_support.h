@@ -13,6 +13,7 @@
 #include "skin/hdc_selector.h"
 #include "skin/screen_metrics.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/device_log.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,7 @@ public:
     }
     // The log file's text, narrowed (the tests log ASCII).
     std::string log_text() const {
-        std::vector<std::uint8_t> b = file_bytes(device_.host("Temp/skin_tests.txt"));
-        std::string out;
-        for (std::size_t i = 2; i + 1 < b.size(); i += 2) out += static_cast<char>(b[i]);
-        return out;
+        return testing_support::read_device_log(device_.host("Temp/skin_tests.txt"));
     }
 
 private:
