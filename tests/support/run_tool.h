@@ -184,15 +184,27 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
     return result;
 }
 
-// Fixed option words of a test table ("-b 64 --resample 22.05") as
-// arguments; never for paths or input.
+// Fixed option words of a test table ("-b 64", "-draw 'point 1,0'") as
+// arguments: split at spaces, single quotes hold words together as a shell's
+// do. For a table's own words only, never for paths or input.
 inline std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
-    for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;) {
-        const std::size_t end = text.find(' ', at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (c == ' ' && !quoted) {
+            if (in_word) out.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
     }
+    if (in_word) out.push_back(word);
     return out;
 }
 
