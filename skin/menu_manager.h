@@ -4,7 +4,7 @@
 // window made while none is registered has no menu bar.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <functional>
 #include <memory>

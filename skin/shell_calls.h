@@ -5,7 +5,7 @@
 // each one.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <string>
 

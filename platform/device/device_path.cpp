@@ -1,6 +1,7 @@
 #include "platform/device/device_path.h"
 
 #include "platform/device/device.h"
+#include "platform/kernel/host_text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -61,73 +62,15 @@ bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16strin
 
 }  // namespace
 
-std::string host_name_of(std::u16string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    auto put = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {  // a lone surrogate too
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char32_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-            ++i;
-        }
-        put(c);
-    }
-    return out;
+std::optional<std::filesystem::path> host_path_of(std::u16string_view device_path) {
+    auto host = resolve_device_path(device_path);
+    if (!host) return std::nullopt;
+    return host->path;
 }
 
-std::u16string device_name_of(std::string_view name) {
-    std::u16string out;
-    out.reserve(name.size());
-    std::size_t i = 0;
-    while (i < name.size()) {
-        unsigned char b = static_cast<unsigned char>(name[i]);
-        char32_t c;
-        int extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else { out += u'\uFFFD'; ++i; continue; }
-        bool ok = i + extra < name.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char t = static_cast<unsigned char>(name[i + k]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (t & 0x3F);
-        }
-        static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c < minimum[extra] || c > 0x10FFFF) {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        i += 1 + extra;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);  // a lone surrogate written by host_name_of
-        }
-    }
-    return out;
-}
+std::string host_name_of(std::u16string_view name) { return utf8_of(name, LoneSurrogate::keep); }
+
+std::u16string device_name_of(std::string_view name) { return utf16_of(name, LoneSurrogate::keep); }
 
 char16_t fold_name_char(char16_t c) {
     if (c >= u'A' && c <= u'Z') return c + 0x20;

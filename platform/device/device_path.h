@@ -35,6 +35,10 @@ struct HostPath {
 //   FindFirstFileW, which resolves the folder part only).
 std::optional<HostPath> resolve_device_path(std::u16string_view device_path);
 
+// resolve_device_path's host path alone, for callers that only open what
+// they are given (processes, shortcuts, file information).
+std::optional<std::filesystem::path> host_path_of(std::u16string_view device_path);
+
 // A device name as a host file name and back. Names are UTF-8, except that a
 // lone UTF-16 surrogate (which UTF-8 cannot carry) is written in the
 // three-byte form of its value, ED A0 80 to ED BF BF: bytes no UTF-8 name

@@ -1,7 +1,7 @@
 #include "platform/display/display.h"
 
 #include "platform/device/device.h"
-#include "platform/display/display_backends.h"
+#include "platform/display/display_backends_internal.h"
 #include "platform/gdi/png_writer.h"
 
 #include <algorithm>

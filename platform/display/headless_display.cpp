@@ -1,6 +1,6 @@
 // The screen as a framebuffer in memory; input arrives only by injection
 // (post_event), as devicectl tap, key and type will do.
-#include "platform/display/display_backends.h"
+#include "platform/display/display_backends_internal.h"
 
 namespace ce {
 namespace {

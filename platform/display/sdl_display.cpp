@@ -1,7 +1,8 @@
 // The screen in an SDL2 window, zoomed by an integer factor. The mouse is
 // the stylus (left button), the keyboard the keypad (see README).
-#include "platform/display/display_backends.h"
+#include "platform/display/display_backends_internal.h"
 #include "platform/display/virtual_keys.h"
+#include "platform/kernel/host_text.h"
 
 #include <SDL.h>
 
@@ -59,23 +60,10 @@ unsigned virtual_key(SDL_Keycode k) {
 
 // UTF-8 text from the host keyboard as UTF-16 units.
 void post_text(Display& d, const char* utf8) {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        char32_t c = *s;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-        ++s;
-        for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s) c = (c << 6) | (*s & 0x3F);
+    for (char16_t unit : from_host_text(utf8)) {
         InputEvent e;
         e.kind = InputEvent::Kind::character;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            e.ch = static_cast<char16_t>(0xD800 + (c >> 10));
-            d.post_event(e);
-            e.ch = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            e.ch = static_cast<char16_t>(c);
-        }
+        e.ch = unit;
         d.post_event(e);
     }
 }

@@ -4,7 +4,7 @@
 // never crashes. Colours are COLORREF 0x00BBGGRR.
 #pragma once
 
-#include "platform/base/win_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

@@ -5,7 +5,7 @@
 // emulated 16-bit screen loses precision as the handheld does.
 #pragma once
 
-#include "platform/base/win_types.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
 #include <vector>

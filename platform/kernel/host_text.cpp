@@ -1,8 +1,31 @@
 #include "platform/kernel/host_text.h"
 
 namespace ce {
+namespace {
 
-std::string to_host_text(std::u16string_view text) {
+bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string utf8_of(std::u16string_view text, LoneSurrogate lone) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -10,29 +33,15 @@ std::string to_host_text(std::u16string_view text) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (is_surrogate(c) && lone == LoneSurrogate::replace) {
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        put_utf8(out, c);
     }
     return out;
 }
 
-std::u16string from_host_text(std::string_view text) {
+std::u16string utf16_of(std::string_view text, LoneSurrogate lone) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -52,7 +61,7 @@ std::u16string from_host_text(std::string_view text) {
             else c = (c << 6) | (t & 0x3F);
         }
         static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c < minimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (!ok || c < minimum[extra] || c > 0x10FFFF || (is_surrogate(c) && lone == LoneSurrogate::replace)) {
             out += u'\uFFFD';
             ++i;
             continue;
@@ -68,5 +77,8 @@ std::u16string from_host_text(std::string_view text) {
     }
     return out;
 }
+
+std::string to_host_text(std::u16string_view text) { return utf8_of(text, LoneSurrogate::replace); }
+std::u16string from_host_text(std::string_view text) { return utf16_of(text, LoneSurrogate::replace); }
 
 }  // namespace ce

@@ -1,9 +1,9 @@
 #include "platform/process/module.h"
 
-#include "platform/process/device_path.h"
+#include "platform/device/device_path.h"
+#include "platform/kernel/host_text.h"
 #include "platform/shell/registry_notify.h"
 #include "platform/system/last_error.h"
-#include "platform/window/window_internal.h"
 
 #include <dlfcn.h>
 
@@ -96,7 +96,7 @@ HMODULE LoadLibraryEx(const char16_t* name, HANDLE, DWORD flags) {
     }
     ensure_exports();
     const std::u16string wide = name;
-    std::string text = detail::to_utf8(wide);
+    std::string text = to_host_text(wide);
     // A system library may be named with or without its folder.
     std::string base = text.substr(text.find_last_of("\\/") == std::string::npos ? 0 : text.find_last_of("\\/") + 1);
     base = lower(base);
@@ -111,7 +111,7 @@ HMODULE LoadLibraryEx(const char16_t* name, HANDLE, DWORD flags) {
         m.builtin = base;
         return add_module(std::move(m));
     }
-    const auto host = process::host_path_of(wide);
+    const auto host = host_path_of(wide);
     if (!host) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

@@ -5,7 +5,7 @@
 // shared object, loaded with dlopen (lookup without regard to case).
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

@@ -1,6 +1,7 @@
 #include "platform/process/mutex.h"
 
 #include "platform/device/device.h"
+#include "platform/kernel/host_text.h"
 #include "platform/system/last_error.h"
 #include "platform/window/message_queue.h"
 
@@ -50,21 +51,6 @@ std::mutex names_mutex;
 std::map<std::string, std::weak_ptr<SharedMutex>>& names() {
     static auto* n = new std::map<std::string, std::weak_ptr<SharedMutex>>;
     return *n;
-}
-
-std::string utf8(const char16_t* s) {
-    std::string out;
-    for (; *s; ++s) {
-        char32_t c = *s;
-        if (c < 0x80) out.push_back(char(c));
-        else if (c < 0x800) { out.push_back(char(0xC0 | (c >> 6))); out.push_back(char(0x80 | (c & 0x3F))); }
-        else {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 // Any name becomes a safe file name: no separators, no dots to climb with.
@@ -247,7 +233,7 @@ HANDLE CreateMutex(const void*, BOOL initial_owner, const char16_t* name) {
     std::shared_ptr<SharedMutex> s;
     bool existed = false;
     if (name && *name) {
-        const std::string key = utf8(name);
+        const std::string key = utf8_of(name, LoneSurrogate::keep);
         std::lock_guard lock(names_mutex);
         s = names()[key].lock();
         if (s) {

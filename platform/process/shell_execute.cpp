@@ -1,9 +1,9 @@
 #include "platform/process/shell_execute.h"
 
 #include "platform/device/device.h"
-#include "platform/process/device_path.h"
+#include "platform/device/device_path.h"
+#include "platform/kernel/host_text.h"
 #include "platform/system/last_error.h"
-#include "platform/window/window_internal.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -73,7 +73,7 @@ std::string loggable(const std::string& text) {
     return out;
 }
 
-std::string loggable(const std::u16string& text) { return loggable(detail::to_utf8(text)); }
+std::string loggable(const std::u16string& text) { return loggable(to_host_text(text)); }
 
 void append_to_log(const std::string& line) {
     const fs::path log = device_state_dir() / "shell.log";
@@ -159,10 +159,10 @@ BOOL hand_over(SHELLEXECUTEINFO* info, const std::u16string& file, const std::u1
     std::string target;
     HostHandler handler = HostHandler::open;
     if (is_address(file, &scheme)) {
-        target = detail::to_utf8(file);
+        target = to_host_text(file);
         if (scheme == u"mailto") handler = HostHandler::mail;
     } else {
-        const auto host = process::host_path_of(file);
+        const auto host = host_path_of(file);
         std::error_code ec;
         if (!host || !fs::exists(*host, ec)) return fail(ERROR_FILE_NOT_FOUND, file, params, "not found");
         target = host->string();
@@ -182,11 +182,11 @@ BOOL hand_over(SHELLEXECUTEINFO* info, const std::u16string& file, const std::u1
 // A bare program name ("iexplore.exe") is the handheld's: found at the
 // root, else in \Windows.
 std::optional<fs::path> program_host_path(const std::u16string& file) {
-    auto host = process::host_path_of(file);
+    auto host = host_path_of(file);
     std::error_code ec;
     if (host && fs::is_regular_file(*host, ec)) return host;
     if (file.find_first_of(u"\\/") == std::u16string::npos)
-        if (auto in_windows = process::host_path_of(u"\\Windows\\" + file); in_windows) return in_windows;
+        if (auto in_windows = host_path_of(u"\\Windows\\" + file); in_windows) return in_windows;
     return host;
 }
 
@@ -230,7 +230,7 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     if (::access(host->c_str(), X_OK) != 0) return fail(ERROR_ACCESS_DENIED, file, params, "not executable");
 
     const std::string path = host->string();
-    const std::string arg = detail::to_utf8(params);
+    const std::string arg = to_host_text(params);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     if (!params.empty()) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/kernel/handles.h"
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <string>
 #include <vector>

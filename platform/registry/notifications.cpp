@@ -1,32 +1,16 @@
 #include "platform/registry/notifications.h"
 
-#include "platform/device/device.h"
-#include "platform/device/device_path.h"
 #include "platform/process/shell_execute.h"
-
-#include <sqlite3.h>
-#include <unistd.h>
+#include "platform/registry/database_internal.h"
 
 #include <cstring>
 #include <mutex>
 
 namespace ce {
+
+using namespace registry_detail;
+
 namespace {
-
-using KeyId = sqlite3_int64;
-
-std::u16string fold(std::u16string_view s) {
-    std::u16string out(s);
-    for (auto& c : out) c = fold_name_char(c);
-    return out;
-}
-
-bool is_root(HKEY key) {
-    auto v = reinterpret_cast<std::uintptr_t>(key);
-    return v >= 0x80000000u && v <= 0x80000003u;
-}
-
-KeyId root_id(HKEY root) { return KeyId(reinterpret_cast<std::uintptr_t>(root) - 0x80000000u) + 1; }
 
 std::u16string key_path_text(std::u16string_view sub_key) {
     // Levels as the registry splits them: empty levels dropped.
@@ -44,72 +28,16 @@ std::u16string key_path_text(std::u16string_view sub_key) {
     return out;
 }
 
-class Query {
-public:
-    Query(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
-    ~Query() { sqlite3_finalize(s_); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    bool ok() const { return ok_; }
-    Query& bind(int i, sqlite3_int64 v) {
-        sqlite3_bind_int64(s_, i, v);
-        return *this;
-    }
-    Query& bind(int i, std::u16string_view t) {
-        sqlite3_bind_text16(s_, i, t.data(), int(t.size() * 2), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Query& bind_blob(int i, const std::string& b) {
-        sqlite3_bind_blob(s_, i, b.data(), int(b.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int step() { return ok_ ? sqlite3_step(s_) : SQLITE_ERROR; }
-    sqlite3_int64 integer(int c) const { return sqlite3_column_int64(s_, c); }
-    std::u16string text(int c) const {
-        auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s_, c));
-        return p ? std::u16string(p, std::size_t(sqlite3_column_bytes16(s_, c)) / 2) : std::u16string();
-    }
-    std::string blob(int c) const {
-        auto* p = static_cast<const char*>(sqlite3_column_blob(s_, c));
-        return p ? std::string(p, std::size_t(sqlite3_column_bytes(s_, c))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-    bool ok_ = false;
-};
-
-// A connection of its own beside the registry's, opened per use: writes
-// that watch a value are rare, and so the registry's hot paths stay as they
-// are. The registry has created the schema before anything is written.
-class Connection {
-public:
-    Connection() {
-        const std::string path = (device_state_dir() / "registry.db").string();
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db_);
-            db_ = nullptr;
-            return;
-        }
-        sqlite3_busy_timeout(db_, 5000);  // as long as the registry waits
-    }
-    ~Connection() {
-        if (db_) sqlite3_close_v2(db_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    sqlite3* get() const { return db_; }
-    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 // The registry opens (and so creates) the database on first use.
 void make_sure_registry_exists() {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, nullptr, 0, 0, &key) == LONG(ERROR_SUCCESS)) RegCloseKey(key);
+    std::lock_guard lock(registry_mutex);
+    LONG error = 0;
+    connection(&error);
 }
+
+// The calls that change or list notifications are rare: each reads what is
+// on disk through a connection of its own, beside the registry's.
+bool open_own(Connection& c) { return c.open(registry_database_path(), false); }
 
 struct StoredValue {
     bool present = false;
@@ -117,6 +45,8 @@ struct StoredValue {
     std::string data;
 };
 
+// The value as committed now, read past what a connection remembers: call
+// inside the write transaction.
 StoredValue read_value(sqlite3* db, HKEY root, std::u16string_view key_path, std::u16string_view value_name) {
     StoredValue v;
     KeyId id = root_id(root);
@@ -125,14 +55,16 @@ StoredValue read_value(sqlite3* db, HKEY root, std::u16string_view key_path, std
         std::size_t j = key_path.find(u'\\', i);
         if (j == std::u16string_view::npos) j = key_path.size();
         if (j > i) {
-            Query q(db, "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
+            Statement find_child(db, "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2");
+            Run q(find_child);
             q.bind(1, id).bind(2, fold(key_path.substr(i, j - i)));
             if (q.step() != SQLITE_ROW) return v;
             id = q.integer(0);
         }
         i = j + 1;
     }
-    Query q(db, "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
+    Statement get_value(db, "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2");
+    Run q(get_value);
     q.bind(1, id).bind(2, fold(value_name));
     if (q.step() == SQLITE_ROW) {
         v.present = true;
@@ -140,18 +72,6 @@ StoredValue read_value(sqlite3* db, HKEY root, std::u16string_view key_path, std
         v.data = q.blob(1);
     }
     return v;
-}
-
-std::u16string text_of(const std::string& bytes) {
-    std::u16string t(bytes.size() / 2, u'\0');
-    std::memcpy(t.data(), bytes.data(), t.size() * 2);
-    if (auto z = t.find(u'\0'); z != std::u16string::npos) t.resize(z);
-    return t;
-}
-
-int compare_folded(const std::u16string& a, const std::u16string& b) {
-    const auto fa = fold(a), fb = fold(b);
-    return fa < fb ? -1 : (fa == fb ? 0 : 1);
 }
 
 void start_command(const std::u16string& command_line, const std::u16string& name, DWORD flags) {
@@ -164,23 +84,6 @@ void start_command(const std::u16string& command_line, const std::u16string& nam
     info.lpFile = program.c_str();
     info.lpParameters = parameters.c_str();
     ShellExecuteEx(&info);  // it records success and failure in shell.log
-}
-
-std::mutex check_mutex;
-
-// Every value write looks here, so the check keeps one connection for the
-// process and device (a new one after a fork: SQLite connections must not
-// cross into a child, not even to be closed). Use with check_mutex held.
-Connection* check_connection() {
-    static Connection* connection = nullptr;
-    static pid_t pid = 0;
-    static std::string root;
-    if (connection && connection->get() && pid == ::getpid() && root == device_root().native()) return connection;
-    if (connection && pid == ::getpid()) delete connection;
-    connection = new Connection;
-    pid = ::getpid();
-    root = device_root().native();
-    return connection;
 }
 
 }  // namespace
@@ -203,47 +106,6 @@ void split_command_line(std::u16string_view line, std::u16string* program, std::
     *parameters = std::u16string(rest);
 }
 
-bool notification_condition_met(DWORD kind, DWORD mask, const std::string& target, bool present, DWORD type,
-                                const std::string& data) {
-    if (kind == REG_CT_ANYCHANGE) return true;
-    if (!present) return false;
-    if (type == REG_DWORD && data.size() == 4) {
-        DWORD value = 0, wanted = 0;
-        std::memcpy(&value, data.data(), 4);
-        if (target.size() == 4) std::memcpy(&wanted, target.data(), 4);
-        value &= mask;
-        switch (kind) {
-            case REG_CT_EQUAL: return value == wanted;
-            case REG_CT_NOT_EQUAL: return value != wanted;
-            case REG_CT_GREATER: return value > wanted;
-            case REG_CT_GREATER_OR_EQUAL: return value >= wanted;
-            case REG_CT_LESS: return value < wanted;
-            case REG_CT_LESS_OR_EQUAL: return value <= wanted;
-            default: return false;
-        }
-    }
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        const std::u16string value = text_of(data), wanted = text_of(target);
-        const int c = compare_folded(value, wanted);
-        switch (kind) {
-            case REG_CT_EQUAL: return c == 0;
-            case REG_CT_NOT_EQUAL: return c != 0;
-            case REG_CT_GREATER: return c > 0;
-            case REG_CT_GREATER_OR_EQUAL: return c >= 0;
-            case REG_CT_LESS: return c < 0;
-            case REG_CT_LESS_OR_EQUAL: return c <= 0;
-            case REG_CT_CONTAINS: return fold(value).find(fold(wanted)) != std::u16string::npos;
-            case REG_CT_STARTS_WITH: return fold(value).rfind(fold(wanted), 0) == 0;
-            case REG_CT_ENDS_WITH: {
-                const auto fv = fold(value), fw = fold(wanted);
-                return fv.size() >= fw.size() && fv.compare(fv.size() - fw.size(), fw.size(), fw) == 0;
-            }
-            default: return false;
-        }
-    }
-    return false;
-}
-
 HRESULT add_persistent_notification(HKEY root, std::u16string_view sub_key, std::u16string_view value_name,
                                     std::u16string_view name, std::u16string_view application, DWORD flags,
                                     const NOTIFICATIONCONDITION* condition) {
@@ -251,18 +113,19 @@ HRESULT add_persistent_notification(HKEY root, std::u16string_view sub_key, std:
     if (!condition) return E_INVALIDARG;
     make_sure_registry_exists();
     Connection c;
-    if (!c.get() || !c.exec("BEGIN IMMEDIATE")) return HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
+    if (!open_own(c) || !c.exec("BEGIN IMMEDIATE")) return HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
     const std::u16string path = key_path_text(sub_key);
     HRESULT result = S_OK;
     {
-        Query exists(c.get(), "SELECT 1 FROM reg_notifications WHERE folded_name = ?1");
+        Statement exists_statement(c.handle(), "SELECT 1 FROM reg_notifications WHERE folded_name = ?1");
+        Run exists(exists_statement);
         exists.bind(1, fold(name));
         const int rc = exists.step();
         if (rc == SQLITE_ROW) result = HRESULT_FROM_WIN32(ERROR_ALREADY_REGISTERED);
         else if (rc != SQLITE_DONE) result = HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
     }
     if (result == S_OK) {
-        const StoredValue now = read_value(c.get(), root, path, value_name);
+        const StoredValue now = read_value(c.handle(), root, path, value_name);
         // The target is a text only when the watched value is one; the
         // conditions the programs set watch DWORDs.
         std::string target;
@@ -277,10 +140,11 @@ HRESULT add_persistent_notification(HKEY root, std::u16string_view sub_key, std:
         const bool met = condition->ctComparisonType != REG_CT_ANYCHANGE &&
                          notification_condition_met(condition->ctComparisonType, condition->dwMask, target,
                                                     now.present, now.type, now.data);
-        Query insert(c.get(),
-                     "INSERT INTO reg_notifications(folded_name, name, root, key_path, value_name, command_line, "
-                     "flags, condition_type, condition_mask, condition_target, condition_met) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        Statement insert_statement(c.handle(),
+            "INSERT INTO reg_notifications(folded_name, name, root, key_path, value_name, command_line, "
+            "flags, condition_type, condition_mask, condition_target, condition_met) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        Run insert(insert_statement);
         insert.bind(1, fold(name)).bind(2, name).bind(3, sqlite3_int64(reinterpret_cast<std::uintptr_t>(root)));
         insert.bind(4, fold(path)).bind(5, fold(value_name)).bind(6, application).bind(7, flags);
         insert.bind(8, condition->ctComparisonType).bind(9, condition->dwMask).bind_blob(10, target);
@@ -296,21 +160,23 @@ HRESULT remove_persistent_notification(std::u16string_view name) {
     if (name.empty()) return E_INVALIDARG;
     make_sure_registry_exists();
     Connection c;
-    if (!c.get()) return HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
-    Query del(c.get(), "DELETE FROM reg_notifications WHERE folded_name = ?1");
+    if (!open_own(c)) return HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
+    Statement del_statement(c.handle(), "DELETE FROM reg_notifications WHERE folded_name = ?1");
+    Run del(del_statement);
     del.bind(1, fold(name));
     if (del.step() != SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
-    return sqlite3_changes(c.get()) ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return sqlite3_changes(c.handle()) ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
 std::vector<PersistentNotification> list_persistent_notifications() {
     std::vector<PersistentNotification> out;
     make_sure_registry_exists();
     Connection c;
-    if (!c.get()) return out;
-    Query q(c.get(),
-            "SELECT name, root, key_path, value_name, command_line, condition_met FROM reg_notifications "
-            "ORDER BY folded_name");
+    if (!open_own(c)) return out;
+    Statement q_statement(c.handle(),
+        "SELECT name, root, key_path, value_name, command_line, condition_met FROM reg_notifications "
+        "ORDER BY folded_name");
+    Run q(q_statement);
     while (q.step() == SQLITE_ROW) {
         PersistentNotification n;
         n.name = q.text(0);
@@ -331,32 +197,37 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
     };
     std::vector<Start> starts;
     {
-        // One check at a time in this process; other processes are kept
-        // apart by the write transaction.
-        std::lock_guard lock(check_mutex);
-        Connection& c = *check_connection();
-        if (!c.get()) return;
+        // Every value write looks here, so the check goes through the
+        // process's own connection, one check at a time; other processes are
+        // kept apart by the write transaction.
+        std::lock_guard lock(registry_mutex);
+        LONG error = 0;
+        Database* db = connection(&error);
+        if (!db) return;
+        Connection& c = db->connection();
         const std::u16string folded_path = fold(key_path_text(key_path)), folded_value = fold(value_name);
         const auto root_number = sqlite3_int64(reinterpret_cast<std::uintptr_t>(root));
         {
             // Most writes watch nothing: a read without a write lock.
-            Query any(c.get(),
-                      "SELECT 1 FROM reg_notifications WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+            Statement any_statement(c.handle(),
+                "SELECT 1 FROM reg_notifications WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+            Run any(any_statement);
             any.bind(1, root_number).bind(2, folded_path).bind(3, folded_value);
             if (any.step() != SQLITE_ROW) return;
         }
         if (!c.exec("BEGIN IMMEDIATE")) return;
-        const StoredValue now = read_value(c.get(), root, key_path, value_name);
+        const StoredValue now = read_value(c.handle(), root, key_path, value_name);
         struct Row {
             std::u16string folded_name;
             bool met;
         };
         std::vector<Row> changes;
         {
-            Query q(c.get(),
-                    "SELECT folded_name, name, command_line, flags, condition_type, condition_mask, "
-                    "condition_target, condition_met FROM reg_notifications "
-                    "WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+            Statement q_statement(c.handle(),
+                "SELECT folded_name, name, command_line, flags, condition_type, condition_mask, "
+                "condition_target, condition_met FROM reg_notifications "
+                "WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+            Run q(q_statement);
             q.bind(1, root_number).bind(2, folded_path).bind(3, folded_value);
             while (q.step() == SQLITE_ROW) {
                 const DWORD kind = DWORD(q.integer(4));
@@ -369,7 +240,9 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
             }
         }
         for (const auto& r : changes) {
-            Query u(c.get(), "UPDATE reg_notifications SET condition_met = ?2 WHERE folded_name = ?1");
+            Statement u_statement(c.handle(),
+                "UPDATE reg_notifications SET condition_met = ?2 WHERE folded_name = ?1");
+            Run u(u_statement);
             u.bind(1, r.folded_name).bind(2, r.met ? 1 : 0);
             u.step();
         }

@@ -1,7 +1,8 @@
 #include "platform/shell/chrome.h"
 
 #include "platform/device/device.h"
-#include "platform/window/window_internal.h"
+#include "platform/kernel/host_text.h"
+#include "platform/window/window_system.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,7 +88,7 @@ SIZE text_size(HDC dc, const std::u16string& text, HFONT font) {
 std::string loggable(const std::u16string& text) {
     std::string out;
     char buf[8];
-    for (char c : detail::to_utf8(text)) {
+    for (char c : to_host_text(text)) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
             out += buf;

@@ -1,6 +1,6 @@
 #include "platform/shell/file_info.h"
 
-#include "platform/process/device_path.h"
+#include "platform/device/device_path.h"
 #include "platform/system/last_error.h"
 
 #include <cstring>
@@ -41,7 +41,7 @@ DWORD_PTR SHGetFileInfo(const char16_t* path, DWORD, SHFILEINFO* info, UINT info
         return 0;
     }
     const std::u16string text = path;
-    const auto host = process::host_path_of(text);
+    const auto host = host_path_of(text);
     std::error_code ec;
     if (!host || !std::filesystem::exists(*host, ec)) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -6,7 +6,7 @@
 // (icon_index_of).
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

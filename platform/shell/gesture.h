@@ -6,7 +6,7 @@
 // (unless SHRG_NOANIMATION); the window repaints that place afterwards.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

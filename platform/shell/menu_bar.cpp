@@ -7,7 +7,7 @@
 #include "platform/system/last_error.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
-#include "platform/window/window_internal.h"
+#include "platform/window/window_system.h"
 
 #include <unistd.h>
 
@@ -449,7 +449,7 @@ std::string handle_text(HWND h) {
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info || (info->cbSize != SHMENUBARINFO_HANDHELD_SIZE && info->cbSize != sizeof(SHMENUBARINFO)) ||
-        !info->hwndParent || !detail::find_window(info->hwndParent)) {
+        !info->hwndParent || !detail::is_local_window(info->hwndParent)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -532,11 +532,9 @@ HWND menu_bar_of(HWND hwnd) {
             for (auto& [h, bar] : bars())
                 if (bar.parent == hwnd) return h;
         }
-        auto w = detail::find_window(hwnd);
-        if (!w) return nullptr;
         // Up through parents only: an owned window (a message box, a dialog)
         // has keys of its own, and its owner's bar must not take them.
-        hwnd = w->parent;
+        hwnd = detail::local_parent(hwnd);
     }
     return nullptr;
 }

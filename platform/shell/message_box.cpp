@@ -4,7 +4,8 @@
 #include "platform/shell/chrome.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
-#include "platform/window/window_internal.h"
+#include "platform/kernel/host_text.h"
+#include "platform/window/window_system.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,7 +66,7 @@ const char16_t* label(int answer) {
 }
 
 std::string answer_name(int answer) {
-    std::string s = detail::to_utf8(label(answer));
+    std::string s = to_host_text(label(answer));
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s.empty() ? "none" : s;
 }

@@ -7,7 +7,7 @@
 // answer BUTTON answers the open one.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

@@ -6,7 +6,7 @@
 #include "platform/system/last_error.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
-#include "platform/window/window_internal.h"
+#include "platform/window/window_system.h"
 
 #include <algorithm>
 #include <map>

@@ -7,7 +7,7 @@
 // usual, so timers and posted messages keep reaching their windows.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <string>
 #include <vector>

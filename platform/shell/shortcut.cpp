@@ -1,6 +1,6 @@
 #include "platform/shell/shortcut.h"
 
-#include "platform/process/device_path.h"
+#include "platform/device/device_path.h"
 #include "platform/system/last_error.h"
 
 #include <fcntl.h>
@@ -29,7 +29,7 @@ BOOL SHCreateShortcut(const char16_t* shortcut_path, const char16_t* target) {
         }
         bytes.push_back(char(c));
     }
-    const auto host = process::host_path_of(shortcut_path);
+    const auto host = host_path_of(shortcut_path);
     if (!host) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
@@ -52,7 +52,7 @@ BOOL SHCreateShortcut(const char16_t* shortcut_path, const char16_t* target) {
 namespace shell {
 
 std::optional<std::u16string> read_shortcut_target(const std::u16string& shortcut_path) {
-    const auto host = process::host_path_of(shortcut_path);
+    const auto host = host_path_of(shortcut_path);
     if (!host) return std::nullopt;
     std::ifstream in(*host, std::ios::binary);
     if (!in) return std::nullopt;

@@ -4,7 +4,7 @@
 // after it as the icon source.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // from the device profile (keys os_major, os_minor, platform).
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

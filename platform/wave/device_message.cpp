@@ -1,4 +1,4 @@
-#include "platform/wave/device_message.h"
+#include "platform/wave/device_message_internal.h"
 
 #include "platform/window/message_queue.h"
 

@@ -3,7 +3,7 @@
 #include "platform/kernel/host_text.h"
 #include "platform/wave/mmsystem.h"
 #include "platform/wave/wav_file.h"
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_device_internal.h"
 
 #include <array>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_device_internal.h"
 
-#include "platform/wave/device_message.h"
+#include "platform/wave/device_message_internal.h"
 
 #include <iostream>
 

@@ -3,7 +3,7 @@
 // rate and fills the queued buffers in the order they were added; a full
 // buffer is marked done and announced with MM_WIM_DATA. Frames that come
 // while no buffer is queued are lost, as on a real device that overruns.
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_device_internal.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // have come due to the speaker and returns a finished buffer with
 // MM_WOM_DONE. The clock runs only while there is something to play and the
 // device is not paused, so the position counts frames actually played.
-#include "platform/wave/wave_device.h"
+#include "platform/wave/wave_device_internal.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/kernel/local_memory.h"
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

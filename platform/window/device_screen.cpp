@@ -7,7 +7,7 @@
 #include "platform/gdi/gdi_surface.h"
 #include "platform/system/system_info.h"
 #include "platform/window/device_shell.h"
-#include "platform/window/picture_file.h"
+#include "platform/window/picture_file_internal.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 

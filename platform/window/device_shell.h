@@ -13,7 +13,7 @@
 // first program that paints shows the screen itself, as before.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <string>
 

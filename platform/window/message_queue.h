@@ -10,7 +10,7 @@
 // a timer is due, and only when nothing else matches the filter.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

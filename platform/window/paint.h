@@ -4,7 +4,7 @@
 // set_window_dc_provider.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

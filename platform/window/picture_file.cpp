@@ -1,4 +1,4 @@
-#include "platform/window/picture_file.h"
+#include "platform/window/picture_file_internal.h"
 
 #include "platform/device/device.h"
 #include "platform/window/window_internal.h"

@@ -18,12 +18,6 @@ namespace ce {
 namespace detail {
 namespace {
 
-std::mutex classes_mutex;
-std::vector<std::shared_ptr<WindowClass>>& classes() {
-    static auto* c = new std::vector<std::shared_ptr<WindowClass>>;
-    return *c;
-}
-
 std::mutex& wm() {
     static auto* m = new std::mutex;
     return *m;
@@ -40,19 +34,6 @@ std::atomic<std::uint32_t> next_serial{1};
 HWND make_handle() {
     const std::uint64_t v = (std::uint64_t(::getpid()) << 32) | next_serial.fetch_add(1);
     return reinterpret_cast<HWND>(std::uintptr_t(v));
-}
-
-std::shared_ptr<WindowClass> registered_class(const std::u16string& name) {
-    std::lock_guard lock(classes_mutex);
-    for (auto& c : classes())
-        if (equal_no_case(c->name, name)) return c;
-    return nullptr;
-}
-
-// The platform's own classes exist in every process from their first use.
-std::shared_ptr<WindowClass> find_class(const std::u16string& name) {
-    if (auto c = registered_class(name)) return c;
-    return register_system_class(name) ? registered_class(name) : nullptr;
 }
 
 }  // namespace
@@ -81,6 +62,14 @@ std::vector<std::shared_ptr<Window>> all_windows_locked() {
     std::vector<std::shared_ptr<Window>> out;
     for (auto& [h, w] : windows()) out.push_back(w);
     return out;
+}
+
+bool is_local_window(HWND hwnd) { return find_window(hwnd) != nullptr; }
+
+HWND local_parent(HWND hwnd) {
+    std::lock_guard lock(wm());
+    Window* w = find_window_locked(hwnd);
+    return w ? w->parent : nullptr;
 }
 
 DWORD handle_process(HWND hwnd) { return DWORD(reinterpret_cast<std::uintptr_t>(hwnd) >> 32); }
@@ -155,12 +144,6 @@ bool equal_no_case(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-}  // namespace detail
-
-using namespace detail;
-
-namespace {
-
 std::u16string text_or_empty(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
 int copy_text(const std::u16string& text, char16_t* buffer, int max_count) {
@@ -171,79 +154,15 @@ int copy_text(const std::u16string& text, char16_t* buffer, int max_count) {
     return n;
 }
 
-// Only the window's own thread may change what its procedure sees.
 std::shared_ptr<Window> own_window(HWND hwnd) {
     auto w = find_window(hwnd);
     if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
 
-void republish(HWND hwnd) {
-    auto w = find_window(hwnd);
-    if (!w || !w->top_level()) return;
-    Window copy;
-    {
-        std::lock_guard lock(windows_mutex());
-        copy = *w;
-    }
-    publish_window(copy);
-}
+}  // namespace detail
 
-}  // namespace
-
-ATOM RegisterClass(const WNDCLASS* wc) {
-    if (!wc || !wc->lpszClassName || !*wc->lpszClassName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::lock_guard lock(classes_mutex);
-    const std::u16string name = wc->lpszClassName;
-    for (auto& c : classes())
-        if (equal_no_case(c->name, name)) {
-            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-            return 0;
-        }
-    auto c = std::make_shared<WindowClass>();
-    c->name = name;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->instance = wc->hInstance;
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    c->window_extra = std::max(0, wc->cbWndExtra);
-    classes().push_back(c);
-    static std::atomic<ATOM> next_atom{0xC000};
-    return next_atom.fetch_add(1);
-}
-
-BOOL UnregisterClass(const char16_t* class_name, HINSTANCE) {
-    std::lock_guard lock(classes_mutex);
-    const std::u16string name = text_or_empty(class_name);
-    auto it = std::find_if(classes().begin(), classes().end(),
-                           [&](auto& c) { return equal_no_case(c->name, name); });
-    if (it == classes().end()) {
-        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        return 0;
-    }
-    if ((*it)->windows > 0) {
-        SetLastError(ERROR_CLASS_HAS_WINDOWS);
-        return 0;
-    }
-    classes().erase(it);
-    return 1;
-}
-
-BOOL GetClassInfo(HINSTANCE, const char16_t* class_name, WNDCLASS* out) {
-    auto c = find_class(text_or_empty(class_name));
-    if (!c || !out) {
-        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        return 0;
-    }
-    *out = WNDCLASS{c->style, c->proc, 0, c->window_extra, c->instance, c->icon, c->cursor,
-                    c->background, nullptr, c->name.c_str()};
-    return 1;
-}
+using namespace detail;
 
 HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* title, DWORD style,
                     int x, int y, int width, int height, HWND parent, HMENU menu,
@@ -294,7 +213,7 @@ HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* 
         windows()[reinterpret_cast<std::uintptr_t>(w->handle)] = w;
     }
     {
-        std::lock_guard lock(classes_mutex);
+        std::lock_guard lock(classes_mutex());
         ++cls->windows;
     }
     current_queue();
@@ -350,7 +269,7 @@ BOOL DestroyWindow(HWND hwnd) {
         windows().erase(reinterpret_cast<std::uintptr_t>(hwnd));
     }
     {
-        std::lock_guard lock(classes_mutex);
+        std::lock_guard lock(classes_mutex());
         --w->cls->windows;
     }
     forget_window_picture(hwnd);
@@ -407,7 +326,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (show) InvalidateRect(hwnd, nullptr, 1);
     screen_area_changed(hwnd, old_place, was_visible);
-    if (w->top_level()) republish(hwnd);
+    if (w->top_level()) republish_window(hwnd);
     if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
         SetActiveWindow(hwnd);
     if (!show && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
@@ -455,106 +374,6 @@ BOOL IsWindowEnabled(HWND hwnd) {
     return w && !(w->style & WS_DISABLED);
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
-    auto w = own_window(hwnd);
-    if (!w) return 0;
-    bool moved = false, sized = false;
-    RECT r, old_place;
-    UINT redraw_style = 0;
-    bool was_visible, raised = false;
-    {
-        std::lock_guard lock(windows_mutex());
-        old_place = screen_rect_locked(*w);
-        was_visible = effectively_visible_locked(*w);
-        r = w->rect;
-        if (!(flags & SWP_NOMOVE)) {
-            const int width = r.right - r.left, height = r.bottom - r.top;
-            moved = r.left != x || r.top != y;
-            r = RECT{x, y, x + width, y + height};
-        }
-        if (!(flags & SWP_NOSIZE)) {
-            cx = std::max(0, cx);
-            cy = std::max(0, cy);
-            sized = (r.right - r.left) != cx || (r.bottom - r.top) != cy;
-            r.right = r.left + cx;
-            r.bottom = r.top + cy;
-        }
-        w->rect = r;
-        redraw_style = w->cls->style;
-        if (!(flags & SWP_NOZORDER) && w->top_level()) {
-            w->z = next_z();
-            raised = true;
-        }
-    }
-    if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-    if (sized) {
-        SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
-        if ((redraw_style & (CS_HREDRAW | CS_VREDRAW)) && !(flags & SWP_NOREDRAW))
-            InvalidateRect(hwnd, nullptr, 1);
-    }
-    if (moved || sized || raised) screen_area_changed(hwnd, old_place, was_visible);
-    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-    if (w->top_level()) republish(hwnd);
-    return 1;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    if (!SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE)) return 0;
-    if (repaint) InvalidateRect(hwnd, nullptr, 1);
-    return 1;
-}
-
-namespace {
-
-POINT client_origin_locked(const Window* w) {
-    POINT p{0, 0};
-    for (; w; w = w->parent ? find_window_locked(w->parent) : nullptr) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
-    }
-    return p;
-}
-
-}  // namespace
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-    std::lock_guard lock(windows_mutex());
-    Window* w = find_window_locked(hwnd);
-    if (!w || !rect) return 0;
-    const POINT o = client_origin_locked(w);
-    *rect = RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
-    return 1;
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-    std::lock_guard lock(windows_mutex());
-    Window* w = find_window_locked(hwnd);
-    if (!w || !rect) return 0;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    return 1;
-}
-
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
-    std::lock_guard lock(windows_mutex());
-    Window* w = find_window_locked(hwnd);
-    if (!w || !point) return 0;
-    const POINT o = client_origin_locked(w);
-    point->x += o.x;
-    point->y += o.y;
-    return 1;
-}
-
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
-    std::lock_guard lock(windows_mutex());
-    Window* w = find_window_locked(hwnd);
-    if (!w || !point) return 0;
-    const POINT o = client_origin_locked(w);
-    point->x -= o.x;
-    point->y -= o.y;
-    return 1;
-}
-
 BOOL SetWindowText(HWND hwnd, const char16_t* text) {
     if (!find_window(hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -581,24 +400,6 @@ int GetWindowTextLength(HWND hwnd) {
     std::lock_guard lock(windows_mutex());
     Window* w = find_window_locked(hwnd);
     return w ? int(w->title.size()) : 0;
-}
-
-int GetClassName(HWND hwnd, char16_t* buffer, int max_count) {
-    if (!is_local_handle(hwnd)) {
-        auto e = read_table_entry(hwnd);
-        if (!e) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        return copy_text(e->class_name, buffer, max_count);
-    }
-    std::lock_guard lock(windows_mutex());
-    Window* w = find_window_locked(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    return copy_text(w->cls->name, buffer, max_count);
 }
 
 LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
@@ -645,7 +446,7 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
         }
     }
     SetLastError(ERROR_SUCCESS);
-    if (style_changed && w->top_level()) republish(hwnd);
+    if (style_changed && w->top_level()) republish_window(hwnd);
     return old;
 }
 
@@ -698,7 +499,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             std::lock_guard lock(windows_mutex());
             w->title = lparam ? reinterpret_cast<const char16_t*>(lparam) : u"";
         }
-        if (w->top_level()) republish(hwnd);
+        if (w->top_level()) republish_window(hwnd);
         return 1;
     }
     case WM_GETTEXT:
@@ -708,130 +509,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     default:
         return 0;
     }
-}
-
-HWND SetFocus(HWND hwnd) {
-    if (hwnd) {
-        auto w = find_window(hwnd);
-        if (!w || w->thread_id != GetCurrentThreadId()) return nullptr;
-        std::lock_guard lock(windows_mutex());
-        if (w->style & WS_DISABLED) return nullptr;
-    }
-    auto q = current_queue();
-    HWND old;
-    {
-        std::lock_guard lock(q->m);
-        old = q->focus;
-        if (old == hwnd) return old;
-        q->focus = hwnd;
-    }
-    if (old && find_window(old)) SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
-    if (hwnd) SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
-    return old;
-}
-
-HWND GetFocus() {
-    auto q = current_queue();
-    std::lock_guard lock(q->m);
-    return q->focus;
-}
-
-HWND SetCapture(HWND hwnd) {
-    auto q = current_queue();
-    HWND old;
-    {
-        std::lock_guard lock(q->m);
-        old = q->capture;
-        q->capture = hwnd;
-    }
-    if (old && old != hwnd && find_window(old)) SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
-    return old;
-}
-
-BOOL ReleaseCapture() {
-    auto q = current_queue();
-    HWND old;
-    {
-        std::lock_guard lock(q->m);
-        old = q->capture;
-        q->capture = nullptr;
-    }
-    if (old && find_window(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
-    return 1;
-}
-
-HWND GetCapture() {
-    auto q = current_queue();
-    std::lock_guard lock(q->m);
-    return q->capture;
-}
-
-HWND SetActiveWindow(HWND hwnd) {
-    if (hwnd) {
-        auto w = find_window(hwnd);
-        if (!w || w->thread_id != GetCurrentThreadId() || !w->top_level()) return nullptr;
-        std::lock_guard lock(windows_mutex());
-        if (w->style & WS_DISABLED) return nullptr;
-        if (w->ex_style & WS_EX_NOACTIVATE) return nullptr;
-    }
-    auto q = current_queue();
-    HWND old;
-    {
-        std::lock_guard lock(q->m);
-        old = q->active;
-        if (old == hwnd) return old;
-        q->active = hwnd;
-    }
-    if (old && find_window(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(hwnd));
-    if (hwnd) SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, LPARAM(old));
-    return old;
-}
-
-HWND GetActiveWindow() {
-    auto q = current_queue();
-    std::lock_guard lock(q->m);
-    return q->active;
-}
-
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
-    DWORD tid = GetCurrentThreadId();
-    if (hwnd) {
-        auto w = find_window(hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        tid = w->thread_id;
-    }
-    auto q = queue_of_thread(tid);
-    if (!q) return 0;
-    std::lock_guard lock(q->m);
-    if (!hwnd) {
-        static std::atomic<UINT_PTR> next_id{0x7F00};
-        id = next_id.fetch_add(1);
-    }
-    const DWORD due = GetTickCount() + elapse_ms;
-    auto it = std::find_if(q->timers.begin(), q->timers.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it != q->timers.end()) *it = Timer{hwnd, id, elapse_ms, due, proc};
-    else q->timers.push_back(Timer{hwnd, id, elapse_ms, due, proc});
-    q->changed();
-    return hwnd ? (id ? id : 1) : id;
-}
-
-BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    DWORD tid = GetCurrentThreadId();
-    if (hwnd) {
-        auto w = find_window(hwnd);
-        if (!w) return 0;
-        tid = w->thread_id;
-    }
-    auto q = queue_of_thread(tid);
-    if (!q) return 0;
-    std::lock_guard lock(q->m);
-    const auto before = q->timers.size();
-    std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    return q->timers.size() != before;
 }
 
 }  // namespace ce

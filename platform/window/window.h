@@ -8,8 +8,8 @@
 // one to the front and send it messages (platform/window/window_table.h).
 #pragma once
 
+#include "platform/kernel/types.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/windows_types.h"
 
 #include <string>
 

@@ -1,10 +1,12 @@
 // Shared state of the window system's own files; nothing outside
-// platform/window includes this.
+// platform/window includes this (window_system.h is what the layers over
+// the window system use).
 #pragma once
 
 #include "platform/display/display.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
+#include "platform/window/window_system.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -132,26 +134,12 @@ bool handle_sent_messages(const std::shared_ptr<ThreadQueue>& me);
 void remove_window_messages(HWND hwnd, DWORD thread_id);
 
 // The device's window table (window_table.cpp).
-struct TableEntry {
-    HWND hwnd = nullptr;
-    std::uint32_t pid = 0;
-    HWND owner = nullptr;
-    bool visible = false;
-    std::uint64_t z = 0;
-    std::u16string class_name;
-    std::u16string title;
-    RECT rect{};  // on the screen
-    bool done_button = false;
-};
 void publish_window(const Window& w);  // windows_mutex() not held
 // Publishes the window's entry again after a change (a no-op for children).
 void republish_window(HWND hwnd);
 void unpublish_window(HWND hwnd);
 std::optional<TableEntry> read_table_entry(HWND hwnd);
-std::vector<TableEntry> read_window_table();  // top first
 std::uint64_t next_z();
-bool process_is_alive(std::uint32_t pid, std::uint64_t start_time);
-std::uint64_t process_start_time(std::uint32_t pid);
 
 // The device's run folder for reading and connecting: unlike
 // device_run_dir() it never makes the folder, so a program (the shell
@@ -159,7 +147,6 @@ std::uint64_t process_start_time(std::uint32_t pid);
 std::filesystem::path run_dir_path();
 
 // Other processes (remote_messages.cpp).
-void ensure_message_listener();
 LRESULT send_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool* ok);
 bool post_remote(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Asks the process of `hwnd` to make it its active window (no waiting).
@@ -186,10 +173,6 @@ constexpr UINT internal_run_message = 0x00010002;
 // of that name in this process; false when there is none of that name.
 bool register_system_class(const std::u16string& name);
 
-// The shell sees keys before DispatchMessage hands them to their window;
-// a filter that answers true has taken the key (message_queue.cpp).
-using DispatchFilter = bool (*)(const MSG& msg);
-void set_dispatch_filter(DispatchFilter filter);
 
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
@@ -214,8 +197,18 @@ void set_screenshot_hook(std::function<void()> hook);
 // The character TranslateMessage makes of a key, 0 for none.
 char16_t key_character(WPARAM vk);
 
-std::u16string to_u16(const std::string& utf8);
-std::string to_utf8(const std::u16string& text);
-bool equal_no_case(const std::u16string& a, const std::u16string& b);
+
+// Held while a class's fields or the list of classes change.
+std::mutex& classes_mutex();
+// A registered class by name (without regard to case); the platform's own
+// classes exist in every process from their first use.
+std::shared_ptr<WindowClass> find_class(const std::u16string& name);
+
+std::u16string text_or_empty(const char16_t* s);
+// Copies at most max_count - 1 characters and a zero; the count copied.
+int copy_text(const std::u16string& text, char16_t* buffer, int max_count);
+// The window, or null with ERROR_INVALID_WINDOW_HANDLE: only the window's
+// own thread may change what its procedure sees.
+std::shared_ptr<Window> own_window(HWND hwnd);
 
 }  // namespace ce::detail

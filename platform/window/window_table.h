@@ -3,7 +3,7 @@
 // are ignored and removed by whoever reads them.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 namespace ce {
 

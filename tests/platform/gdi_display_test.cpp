@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -232,6 +233,30 @@ TEST_F(GdiDisplay, SdlMapsMouseToStylusAndKeysToTheKeypad) {
         EXPECT_EQ(e.kind, InputEvent::Kind::key_down);
         EXPECT_EQ(e.key, k.device) << SDL_GetKeyName(k.host);
     }
+}
+
+// Text typed on the host keyboard arrives in UTF-8 and reaches the device as
+// UTF-16 units: a character beyond the BMP as its two surrogates.
+TEST_F(GdiDisplay, SdlTypedTextArrivesAsUtf16Units) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no host display";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "host graphics drivers under the leak checker";
+#endif
+    auto d = make_display("sdl", DisplayConfig{});
+    ASSERT_TRUE(d);
+    InputEvent e;
+    while (d->poll_event(e)) {}
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    std::strcpy(ev.text.text, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA4");  // a, e acute, euro, microphone
+    SDL_PushEvent(&ev);
+    const std::u16string expected = u"a\u00E9\u20AC\U0001F3A4";
+    std::u16string typed;
+    while (typed.size() < expected.size() && d->poll_event(e)) {
+        ASSERT_EQ(e.kind, InputEvent::Kind::character);
+        typed += e.ch;
+    }
+    EXPECT_EQ(typed, expected);
 }
 
 TEST_F(GdiDisplay, ProfileGivesScreenSizeDepthAndZoom) {

@@ -7,7 +7,7 @@
 #include "platform/shell/registry_notify.h"
 #include "platform/system/last_error.h"
 #include "platform/system/system_info.h"
-#include "platform/window/window_internal.h"
+#include "platform/window/window_system.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // of a process that died, or of a pid that a later process has taken over;
 // and a sender facing a peer that answers badly.
 #include "platform/window/message_queue.h"
-#include "platform/window/window_internal.h"
+#include "platform/window/window_system.h"
 #include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
 

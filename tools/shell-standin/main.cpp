@@ -5,7 +5,7 @@
 // address to the open handler, the mail program's attachment to the mail
 // handler.
 #include "platform/kernel/host_text.h"
-#include "platform/process/device_path.h"
+#include "platform/device/device_path.h"
 #include "platform/process/shell_execute.h"
 
 #include <sys/wait.h>
@@ -38,7 +38,7 @@ std::vector<std::string> mail_arguments(const std::string& command_line) {
         path = rest.substr(0, rest.find(' '));
     }
     if (path.empty()) return {};
-    const auto host = ce::process::host_path_of(ce::from_host_text(path));
+    const auto host = ce::host_path_of(ce::from_host_text(path));
     if (!host) return {};
     return {"--attach", host->string()};
 }

@@ -1,6 +1,6 @@
 // Pieces both wave device kinds share: handles, the device clock, the
 // buffer queue and its thread, the checks of open and of headers, and the
-// messages to the callback thread.
+// messages to the callback thread. Private to platform/wave.
 #pragma once
 
 #include "platform/wave/mmsystem.h"

@@ -1,9 +1,9 @@
 // A top-level window's picture as the device shell sees it: a file in
 // <run>/pictures named by the window's handle, mapped by the program that
-// draws it and by the shell. Internal to platform/window.
+// draws it and by the shell. Private to platform/window.
 #pragma once
 
-#include "platform/window/windows_types.h"
+#include "platform/kernel/types.h"
 
 #include <atomic>
 #include <cstdint>

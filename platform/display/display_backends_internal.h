@@ -1,4 +1,4 @@
-// The backend list: one factory per backend file. Internal to platform/display.
+// The backend list: one factory per backend file. Private to platform/display.
 #pragma once
 
 #include "platform/display/display.h"

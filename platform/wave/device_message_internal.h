@@ -1,4 +1,5 @@
 // The one place where the wave devices reach the thread message queues.
+// Private to platform/wave.
 #pragma once
 
 #include "platform/wave/mmsystem.h"
