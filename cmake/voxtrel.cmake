@@ -2,7 +2,7 @@
 # folder, so adding a file needs no edit here.
 include(GoogleTest)
 
-set(VOXTREL_WARNINGS -Wall -Wextra -Werror)
+set(VOXTREL_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Wimplicit-fallthrough -Werror)
 
 # voxtrel_own_code(TARGET): what every target built from our sources gets, the
 # warnings and includes relative to the tree's root.

@@ -239,7 +239,7 @@ const Mp3Case kMp3Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3AppendRoad, ::testing::ValuesIn(kMp3Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Appends that cannot continue the stream leave the file as it was.
 TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
@@ -357,7 +357,7 @@ const WavCase kWavCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WavAppendRoad, ::testing::ValuesIn(kWavCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace audio

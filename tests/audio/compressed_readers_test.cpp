@@ -231,7 +231,7 @@ TEST_P(CompressedReaders, OtherFilesAreRefusedAndDamageEndsEarly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CompressedReaders, ::testing::ValuesIn(kCodecs),
-                         [](const ::testing::TestParamInfo<CompressedCodec>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CompressedCodec>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace audio

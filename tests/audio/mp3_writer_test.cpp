@@ -123,7 +123,7 @@ const Framing kFramings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mp3EncoderFraming, ::testing::ValuesIn(kFramings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Mp3EncoderFormats, BuffersWithoutUsableSamplesAreIgnored) {
     EncoderMP3 enc(64000);
@@ -361,7 +361,7 @@ const Format kFormats[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterFormats, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- files ------------------------------------------------------------------
 
@@ -614,7 +614,7 @@ const Unwritten kUnwritten[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterWhileRecording, ::testing::ValuesIn(kUnwritten),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class Mp3WriterLog : public Mp3Writer {
 protected:

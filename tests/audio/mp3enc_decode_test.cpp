@@ -60,7 +60,7 @@ const RoundTrip kRoundTrips[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3EncRoundTrip, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Input sample p comes out at p + 1105: 576 samples of the encoder and 529
 // of the decoder. Noise leaves no doubt about the alignment.
@@ -208,6 +208,6 @@ TEST_P(Mp3EncDecoders, EverySignalDecodesCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3EncDecoders, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

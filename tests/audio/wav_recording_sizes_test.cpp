@@ -99,7 +99,7 @@ TEST_P(HeaderSizes, FollowTheDataWhileRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, HeaderSizes, ::testing::ValuesIn(kSizesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- killed part-way, for real -----------------------------------------------
 
@@ -247,7 +247,7 @@ const KilledCase kKilledCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, KilledRecording, ::testing::ValuesIn(kKilledCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace audio

@@ -284,6 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Application second(nullptr, u"Misuse");
                },
                "Singleton is already instantiated @ Singleton::Singleton()"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"missing_folder_reports_nothing", u"\\Nowhere", u"*", true, u"", {}},
         WalkCase{"empty_folder_means_the_pattern_alone", u"", u"\\Rec\\sub1\\*.mp3", false, u"",
                  {"F c.mp3", "D Rec"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Folder links on the host ("loop -> ." inside the tree, a second name for a
 // sibling) are neither reported nor entered, whether the walk recurses itself

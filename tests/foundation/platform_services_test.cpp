@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatformDetection,
                                            PlatformCase{"SMARTPHONE", 5, true, true},
                                            PlatformCase{"PocketPC", 5, false, true},
                                            PlatformCase{"PocketPC", 4, false, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.platform) + "_" + std::to_string(info.param.os_major);
+                         [](const auto& row) {
+                             return std::string(row.param.platform) + "_" + std::to_string(row.param.os_major);
                          });
 
 class CallNotification : public ::testing::Test {

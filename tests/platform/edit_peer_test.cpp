@@ -316,7 +316,7 @@ TEST_P(EditScreenshot, ShowsTextCaretAndSelection) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditScreenshot,
                          ::testing::Values(ScaleCase{240, 320, 96}, ScaleCase{480, 640, 192}),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" +
-                                                       std::to_string(info.param.height); });
+                         [](const auto& row) { return std::to_string(row.param.width) + "x" +
+                                                       std::to_string(row.param.height); });
 
 }  // namespace

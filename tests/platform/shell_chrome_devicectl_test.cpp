@@ -291,7 +291,7 @@ TEST_P(MessageBoxAnswers, DevicectlAnswersTheOpenBox) {
 
 INSTANTIATE_TEST_SUITE_P(Shell, MessageBoxAnswers,
                          ::testing::Values(AnswerCase{"Yes", "yes", 6}, AnswerCase{"No", "no", 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellChrome, MessageBoxIsAnsweredWithKeysAndTaps) {
     start_peer("pocket");
@@ -411,6 +411,6 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Shell, ChromeScreenshot,
                          ::testing::Values(ScreenCase{"Qvga", 240, 320, 96}, ScreenCase{"Vga", 480, 640, 192}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return s + "}\n";
                   }(), 535, "only 64996 fit in the first 64 KiB"}),
-    [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadSource>& row) { return std::string(row.param.name); });
 
 // Every length of UTF-8 sequence, and U+FFFD written out, which is text like
 // any other and not a sign of a bad byte.
