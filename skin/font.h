@@ -22,7 +22,7 @@ struct FontDescription {
     std::u16string face = u"Tahoma";
 
     // The default for a scale: 12 points, plain, "Tahoma".
-    explicit FontDescription(int scale = 1) : scale(scale) {}
+    explicit FontDescription(int for_scale = 1) : scale(for_scale) {}
 
     // Reads size, bold, italic and underline as integers separated by white
     // space, then the rest of the text as the face; stops at the first

@@ -238,20 +238,24 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
         handle_sent_messages(me);
         pump_display_input();
         std::uint64_t gen;
+        bool took_input = false;
         {
             std::lock_guard lock(me->m);
             if (!me->sent.empty()) continue;
             gen = me->generation;
             if (take_from(me->posted, out, filter, min, max, remove)) return Got::message;
-            if (take_from(me->input, out, filter, min, max, remove)) {
-                if (remove) note_input_taken(*out);
-                return Got::message;
-            }
-            if (me->quit && in_range(WM_QUIT, min, max)) {
+            took_input = take_from(me->input, out, filter, min, max, remove);
+            if (!took_input && me->quit && in_range(WM_QUIT, min, max)) {
                 *out = make_msg(nullptr, WM_QUIT, WPARAM(me->quit_code), 0);
                 if (remove) me->quit = false;
                 return Got::quit;
             }
+        }
+        // Noted outside the queue's lock: noting a composition takes the
+        // results' lock, under which the input method posts to this queue.
+        if (took_input) {
+            if (remove) note_input_taken(*out);
+            return Got::message;
         }
         if (in_range(WM_PAINT, min, max) && filter != thread_messages_only()) {
             if (HWND h = window_needing_paint(me->thread_id, filter)) {

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,7 +38,10 @@ public:
     // The size when it was opened: a reader keeps to what it mapped.
     int width() const { return width_; }
     int height() const { return height_; }
-    std::uint64_t serial() const { return header()->serial; }
+    // Acquire, to pair with the drawing program's release of each new serial.
+    std::uint64_t serial() const {
+        return std::atomic_ref(const_cast<std::uint64_t&>(header()->serial)).load(std::memory_order_acquire);
+    }
     const PictureHeader* header() const { return static_cast<const PictureHeader*>(base_); }
     PictureHeader* header() { return static_cast<PictureHeader*>(base_); }
     const std::uint32_t* pixels() const {

@@ -158,8 +158,8 @@ void export_pictures(const std::vector<std::pair<HWND, std::shared_ptr<gdi::Surf
         std::uint32_t* out = slot->pixels();
         const int w = picture->width();
         for (int y = 0; y < picture->height(); ++y) std::copy_n(picture->row(y), w, out + size_t(y) * size_t(w));
-        std::atomic_thread_fence(std::memory_order_release);
-        ++slot->header()->serial;
+        // Release: a shell that reads the new serial also reads these pixels.
+        std::atomic_ref(slot->header()->serial).fetch_add(1, std::memory_order_release);
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(AdpcmFiles, NewFileHasTheHeaderAndSizesOfItsBlocks) {
         EXPECT_EQ(w->info()->bit_rate(), 32768);
         EXPECT_TRUE(w->status()->is_valid());
     }
-    const Bytes file = read_file(host("new.wav"));
+    const Bytes file = read_bytes(host("new.wav"));
     ASSERT_EQ(file.size(), 90u + 2560u);
     EXPECT_EQ(get_u32(file, 4), 2642u);
     EXPECT_EQ(get_u32(file, 16), 50u);
@@ -247,7 +247,7 @@ TEST_F(AdpcmFiles, InterruptedFilePlaysWholeAndAppendKeepsIt) {
     ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 1.0));
     ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host("i.wav"))));
     const Bytes audio = sox_raw(host("i.wav"));
-    Bytes cut = read_file(host("i.wav"));
+    Bytes cut = read_bytes(host("i.wav"));
     for (size_t at : {size_t(4), size_t(78), size_t(86)}) std::fill(cut.begin() + long(at), cut.begin() + long(at) + 4, 0);
     write_file(host("i.wav"), cut);
     auto r = open_reader(device("i.wav"));
@@ -265,7 +265,7 @@ TEST_F(AdpcmFiles, InterruptedFilePlaysWholeAndAppendKeepsIt) {
     const Bytes after = sox_raw(host("i.wav"));
     ASSERT_EQ(after.size(), audio.size() + 1000);
     EXPECT_TRUE(std::equal(audio.begin(), audio.end(), after.begin()));
-    const Bytes file = read_file(host("i.wav"));
+    const Bytes file = read_bytes(host("i.wav"));
     EXPECT_EQ(get_u32(file, 78), 17u * 500);
     EXPECT_EQ(get_u32(file, 86), 17u * 256);
 }
@@ -274,7 +274,7 @@ TEST_F(AdpcmFiles, InterruptedFilePlaysWholeAndAppendKeepsIt) {
 TEST_F(AdpcmFiles, CraftedHeadersAreRefused) {
     ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 0.2));
     ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host("good.wav"))));
-    const Bytes good = read_file(host("good.wav"));
+    const Bytes good = read_bytes(host("good.wav"));
     struct Case {
         const char* what;
         size_t at;
@@ -321,7 +321,7 @@ TEST_F(AdpcmFiles, CraftedHeadersAreRefused) {
 TEST_F(AdpcmFiles, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 0.5));
     ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host("t.wav"))));
-    const Bytes whole = read_file(host("t.wav"));
+    const Bytes whole = read_bytes(host("t.wav"));
     // Cut inside the fourth block: three whole blocks play.
     write_file(host("cut.wav"), Bytes(whole.begin(), whole.begin() + 90 + 3 * 256 + 100));
     EXPECT_EQ(decode("cut.wav").size(), 3u * 500 * 2);

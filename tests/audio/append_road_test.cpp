@@ -24,18 +24,17 @@ using Bytes = std::vector<uint8_t>;
 
 using Source = audio_fixtures::PcmSource;
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 double ffprobe_duration(const std::filesystem::path& p) {
     std::string out;
-    mp3test::run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(p), &out);
+    mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", p.string()}, &out);
     return std::atof(out.c_str());
 }
 
 // mp3val's lines that report something, but the missing tag.
 std::string mp3val_problems(const std::filesystem::path& p) {
     std::string out, line, bad;
-    mp3test::run("mp3val " + quoted(p), &out);
+    mp3test::run({"mp3val", p.string()}, &out);
     std::istringstream in(out);
     while (std::getline(in, line))
         if ((line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos) &&
@@ -143,19 +142,25 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     const Pcm first = mp3test::sine(c.rate, 1, 1.3, 330, 0.4);
     if (c.maker) {
         const auto wav = dev.host("Temp/src.wav");
-        ASSERT_EQ(mp3test::run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 " + quoted(wav) +
-                               " synth 1.3 sine 330 vol 0.4"),
+        ASSERT_EQ(mp3test::run({"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels), "-b",
+                                "16", wav.string(), "synth", "1.3", "sine", "330", "vol", "0.4"}),
                   0);
         const std::string maker = c.maker;
-        const std::string command =
-            maker.rfind("lame ", 0) == 0
-                ? "lame --quiet " + maker.substr(5) + " " + quoted(wav) + " " + quoted(host())
-                : "ffmpeg -nostdin -v error -y -i " + quoted(wav) + " " + maker.substr(7) + " -f mp3 " + quoted(host());
-        ASSERT_EQ(mp3test::run(command), 0) << command;
+        std::vector<std::string> command;
+        if (maker.rfind("lame ", 0) == 0) {
+            command = {"lame", "--quiet"};
+            for (const auto& w : testing_support::words(maker.substr(5))) command.push_back(w);
+            command.insert(command.end(), {wav.string(), host().string()});
+        } else {
+            command = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav.string()};
+            for (const auto& w : testing_support::words(maker.substr(7))) command.push_back(w);
+            command.insert(command.end(), {"-f", "mp3", host().string()});
+        }
+        ASSERT_EQ(mp3test::run(command), 0) << maker;
     } else {
         record(kCodecMP3, first, c.rate, c.kbps * 1000);
     }
-    const Bytes before = mp3test::read_file(host());
+    const Bytes before = testing_support::read_bytes(host());
     const double before_seconds = ffprobe_duration(host());
     ASSERT_GT(before_seconds, 1.2);
     const bool sum_held = summary_sum_holds(before);
@@ -168,7 +173,7 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     EXPECT_EQ(a.reported_bit_rate, c.kbps * 1000);
     EXPECT_TRUE(a.valid_before && a.valid_after);
 
-    const Bytes after = mp3test::read_file(host());
+    const Bytes after = testing_support::read_bytes(host());
     ASSERT_GT(after.size(), before.size());
     // Only the counts of an encoder's summary in the first frame may change,
     // and a tag stays last.
@@ -187,7 +192,7 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     // A check sum that held still holds; one that did not is left alone.
     EXPECT_EQ(summary_sum_holds(after), sum_held);
     std::string out;
-    EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(host()) + " -f null -", &out), 0);
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", host().string(), "-f", "null", "-"}, &out), 0);
     EXPECT_EQ(out, "");
     const int32_t samples_per_frame = c.rate > 24000 ? 1152 : 576;
     EXPECT_NEAR(ffprobe_duration(host()),
@@ -234,7 +239,7 @@ const Mp3Case kMp3Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Mp3AppendRoad, ::testing::ValuesIn(kMp3Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Appends that cannot continue the stream leave the file as it was.
 TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
@@ -254,17 +259,20 @@ TEST_F(AppendRoad, RefusedMp3AppendLeavesTheFileUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto wav = dev.host("Temp/src.wav");
-        ASSERT_EQ(mp3test::run("sox -n -r " + std::to_string(c.rate) + " -c 1 -b 16 " + quoted(wav) +
-                               " synth 1.5 sine 330 vol 0.4"),
+        ASSERT_EQ(mp3test::run({"sox", "-n", "-r", std::to_string(c.rate), "-c", "1", "-b", "16", wav.string(), "synth",
+                                "1.5", "sine", "330", "vol", "0.4"}),
                   0);
-        ASSERT_EQ(mp3test::run("lame --quiet " + std::string(c.lame) + " " + quoted(wav) + " " + quoted(host())), 0);
-        const Bytes before = mp3test::read_file(host());
+        std::vector<std::string> lame{"lame", "--quiet"};
+        for (const auto& w : testing_support::words(c.lame)) lame.push_back(w);
+        lame.insert(lame.end(), {wav.string(), host().string()});
+        ASSERT_EQ(mp3test::run(lame), 0);
+        const Bytes before = testing_support::read_bytes(host());
         const Appended a = append(mp3test::sine(c.rate, 1, 0.7, 550, 0.4));
         EXPECT_EQ(a.codec, std::u16string(kCodecMP3));
         EXPECT_FALSE(a.valid_before);
         EXPECT_FALSE(a.valid_after);
         EXPECT_NE(a.error.find(c.reason), std::string::npos) << a.error;
-        EXPECT_EQ(mp3test::read_file(host()), before);
+        EXPECT_EQ(testing_support::read_bytes(host()), before);
     }
 }
 
@@ -281,7 +289,7 @@ TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
         {"TheHeader", 4, false},       {"HalfAFrame", 50, false}, {"HalfAFrameBeforeATag", 50, true},
     };
     record(kCodecMP3, mp3test::sine(22050, 1, 1.3, 330, 0.4), 22050, 32000);
-    const Bytes recorded = mp3test::read_file(host());
+    const Bytes recorded = testing_support::read_bytes(host());
     const auto frames = mp3test::frames_of(recorded);
     ASSERT_GT(frames.size(), 2u);
     const size_t last = frames.back().offset;
@@ -294,7 +302,7 @@ TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
         mp3test::write_file(host(), file.data(), file.size());
         const Appended a = append(mp3test::sine(22050, 1, 2.5, 550, 0.4));
         EXPECT_TRUE(a.valid_before && a.valid_after);
-        Bytes after = mp3test::read_file(host());
+        Bytes after = testing_support::read_bytes(host());
         if (c.tagged) {
             ASSERT_GT(after.size(), tag.size());
             EXPECT_TRUE(std::equal(tag.begin(), tag.end(), after.end() - 128));
@@ -307,7 +315,7 @@ TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
         EXPECT_GT(now.size(), frames.size() + 30);
         EXPECT_EQ(mp3val_problems(host()), "");
         std::string out;
-        EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(host()) + " -f null -", &out), 0);
+        EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", host().string(), "-f", "null", "-"}, &out), 0);
         EXPECT_EQ(out, "");
         EXPECT_EQ(mp3test::decode_with_libmad(after).errors, 0);
     }
@@ -333,7 +341,7 @@ TEST_P(WavAppendRoad, AppendedAudioContinuesTheStream) {
     EXPECT_EQ(a.codec, std::u16string(c.codec));
     EXPECT_TRUE(a.valid_before && a.valid_after);
     std::string out;
-    EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(host()) + " -f null -", &out), 0);
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", host().string(), "-f", "null", "-"}, &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_NEAR(ffprobe_duration(host()), before_seconds + 0.7, c.tolerance);
     auto r = open_reader(kPath);
@@ -349,7 +357,7 @@ const WavCase kWavCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WavAppendRoad, ::testing::ValuesIn(kWavCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace audio

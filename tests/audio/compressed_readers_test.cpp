@@ -182,7 +182,7 @@ TEST_P(CompressedReaders, OtherFilesAreRefusedAndDamageEndsEarly) {
 
     const std::string name = file("t");
     ASSERT_TRUE(encode(name, 44100, 2, 2.0));
-    const Bytes whole = read_file(host(name));
+    const Bytes whole = read_bytes(host(name));
     auto full_reader = open_reader(device(name));
     ASSERT_TRUE(full_reader);
     const Bytes full = pull_all(*full_reader->producer());
@@ -231,7 +231,7 @@ TEST_P(CompressedReaders, OtherFilesAreRefusedAndDamageEndsEarly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CompressedReaders, ::testing::ValuesIn(kCodecs),
-                         [](const ::testing::TestParamInfo<CompressedCodec>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CompressedCodec>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace audio

@@ -22,8 +22,10 @@ inline bool sh(const std::string& command) { return std::system((command + " >/d
 // A tone (two sines, so every band carries something) made by sox.
 inline bool make_tone(const std::filesystem::path& out, int rate, int channels, double seconds,
                       const std::string& encoding = "") {
-    return sh("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " + encoding + " " +
-              quoted(out) + " synth " + std::to_string(seconds) + " sine 440 sine 1250 gain -3");
+    std::vector<std::string> argv{"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16"};
+    for (const auto& w : testing_support::words(encoding)) argv.push_back(w);
+    argv.insert(argv.end(), {out.string(), "synth", std::to_string(seconds), "sine", "440", "sine", "1250", "gain", "-3"});
+    return testing_support::run_tool(argv).status == 0;
 }
 
 // Every byte the producer hands out until it gives an empty buffer.
@@ -37,14 +39,11 @@ inline Bytes pull_all(audio::Producer& producer, int32_t frames_per_pull = 16384
     return out;
 }
 
-inline Bytes tool_output(const std::string& command) {
-    const std::string s = run(command);
-    return Bytes(s.begin(), s.end());
-}
-
 // 16-bit little-endian samples as ffmpeg decodes them (channels interleaved).
 inline Bytes ffmpeg_s16(const std::filesystem::path& p) {
-    return tool_output("ffmpeg -v error -i " + quoted(p) + " -f s16le -acodec pcm_s16le -");
+    const std::string s =
+        wav_fixtures::tool_stdout({"ffmpeg", "-v", "error", "-i", p.string(), "-f", "s16le", "-acodec", "pcm_s16le", "-"});
+    return Bytes(s.begin(), s.end());
 }
 
 inline int16_t sample(const Bytes& b, size_t i) { return int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8))); }

@@ -55,13 +55,13 @@ TEST_F(GsmFiles, NewFileHasTheHeaderAndSizesOfItsBlocks) {
             w->consumer()->on_data(pcm(std::vector<int16_t>(input.begin() + long(at), input.begin() + long(at) + 1000)));
         EXPECT_EQ(w->status()->data_size(), 3250);
     }
-    const Bytes file = read_file(host("new.wav"));
+    const Bytes file = read_bytes(host("new.wav"));
     ASSERT_EQ(file.size(), 60u + 3250u);
     EXPECT_EQ(get_u32(file, 4), 3302u);
     EXPECT_EQ(get_u32(file, 48), 16000u);
     EXPECT_EQ(get_u32(file, 56), 3250u);
     EXPECT_EQ(ffprobe(host("new.wav"), "codec_name"), "gsm_ms");
-    EXPECT_EQ(run("soxi -D " + quoted(host("new.wav"))), "2.000000\n");
+    EXPECT_EQ(wav_fixtures::tool_stdout({"soxi", "-D", host("new.wav").string()}), "2.000000\n");
 
     auto r = open_reader(device("new.wav"));
     ASSERT_TRUE(r);
@@ -173,7 +173,7 @@ TEST_F(GsmFiles, SeeksLandOnBlocksAndClamp) {
 TEST_F(GsmFiles, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     ASSERT_TRUE(make_tone(host("src.wav"), 8000, 1, 1.0));
     ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e gsm-full-rate " + quoted(host("t.wav"))));
-    const Bytes whole = read_file(host("t.wav"));
+    const Bytes whole = read_bytes(host("t.wav"));
     write_file(host("cut.wav"), Bytes(whole.begin(), whole.begin() + 60 + 4 * 65 + 30));
     EXPECT_EQ(decode("cut.wav").size(), 4u * 640);
     // Its header still counts the blocks of the whole file: size, duration

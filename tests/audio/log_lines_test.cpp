@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "tests/audio/wave_device_fixture.h"
+#include "tests/support/device_log.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,7 @@ protected:
         std::u16string device_path = log_file_path();
         std::string relative;
         for (char16_t c : device_path.substr(1)) relative += c == u'\\' ? '/' : char(c);
-        const Bytes b = read_file(dev.host(relative));
-        std::u16string text;
-        for (size_t i = 2; i + 1 < b.size(); i += 2) text += char16_t(b[i] | b[i + 1] << 8);
-        return text;
+        return testing_support::read_device_log_units(dev.host(relative));
     }
     testing_support::TempDevice dev{file_audio_profile({{"mic", "tone"}, {"wave_in_open_fails", "true"}})};
 };

@@ -5,6 +5,7 @@
 
 #include "tests/audio/decode_fixtures.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/device_log.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +208,8 @@ TEST_F(Mp3Files, DecodesLikeFfmpeg) {
         // Everything ffmpeg plays is there.
         EXPECT_GE(samples(ours), samples(ff) + shift);
         if (c.bit_rate) {
-            const double probed = std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                                quoted(host(c.name))));
+            const double probed = std::stod(wav_fixtures::tool_stdout(
+                {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", host(c.name).string()}));
             EXPECT_NEAR(r->info()->duration(), probed, 0.08);
         }
     }
@@ -276,7 +277,7 @@ TEST_F(Mp3Files, SummaryFrameGivesDurationAndSeekTargets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sh("lame --quiet " + std::string(c.lame) + " " + quoted(host("mix.wav")) + " " + quoted(host("made.mp3"))));
-        const Bytes file = c.craft(read_file(host("made.mp3")));
+        const Bytes file = c.craft(read_bytes(host("made.mp3")));
         write_file(host("s.mp3"), file);
         const auto frames = walk_frames(file);
         ASSERT_EQ(frames.back().offset + frames.back().length, file.size());
@@ -323,7 +324,7 @@ TEST_F(Mp3Files, PositionsAreBytesAndSeeksClamp) {
     EXPECT_EQ(info->time_to_position(1.0), 16000);
     const int32_t size = info->size();
     // All but lame's "Info" frame in front.
-    const Bytes file = read_file(host("s.mp3"));
+    const Bytes file = read_bytes(host("s.mp3"));
     EXPECT_EQ(size, int32_t(file.size() - walk_frames(file)[0].length));
     struct Case {
         int32_t to, lands;
@@ -343,7 +344,7 @@ TEST_F(Mp3Files, PositionsAreBytesAndSeeksClamp) {
 
 TEST_F(Mp3Files, Id3v1Title) {
     ASSERT_TRUE(lame("plain.mp3", 22050, 1, 0.5, "-b 32"));
-    const Bytes plain = read_file(host("plain.mp3"));
+    const Bytes plain = read_bytes(host("plain.mp3"));
     auto tag = [](const std::string& title, const std::string& artist) {
         Bytes t = {'T', 'A', 'G'};
         std::string fields = title;
@@ -400,7 +401,7 @@ TEST_F(Mp3Files, Id3v1Title) {
 // playing from the start nor after a seek back to it.
 TEST_F(Mp3Files, JunkBeforeTheStreamCostsNoFrame) {
     ASSERT_TRUE(lame("clean.mp3", 44100, 2, 0.5, "-b 128 -t"));  // the first frame is audio
-    const Bytes clean = read_file(host("clean.mp3"));
+    const Bytes clean = read_bytes(host("clean.mp3"));
     Bytes junk(100, 0x20);
     const uint8_t fake[4] = {0xFF, 0xFB, 0x90, 0x64};  // would claim 417 bytes
     std::copy(fake, fake + 4, junk.begin() + 40);
@@ -426,7 +427,7 @@ TEST_F(Mp3Files, JunkBeforeTheStreamCostsNoFrame) {
 // bytes are neither searched for frames nor counted in size or duration.
 TEST_F(Mp3Files, Id3v2TagAtTheStartIsSkipped) {
     ASSERT_TRUE(lame("bare.mp3", 44100, 2, 3.0, "-b 128"));
-    const Bytes bare = read_file(host("bare.mp3"));
+    const Bytes bare = read_bytes(host("bare.mp3"));
     // Three MPEG-2 mono headers 104 bytes apart: a stream of their own.
     Bytes false_stream(400, 0x20);
     for (size_t at : {10, 114, 218}) {
@@ -477,7 +478,7 @@ TEST_F(Mp3Files, OverlongFramesAreSkipped) {
     EXPECT_FALSE(FileReaderMP3(device("long.mp3")).is_valid());
 
     ASSERT_TRUE(lame("good.mp3", 8000, 1, 1.0, "-b 16"));
-    const Bytes good = read_file(host("good.mp3"));
+    const Bytes good = read_bytes(host("good.mp3"));
     Bytes mixed(good.begin(), good.begin() + long(good.size() / 2));
     mixed.insert(mixed.end(), crafted.begin(), crafted.begin() + 3 * 2880);
     mixed.insert(mixed.end(), good.begin() + long(good.size() / 2), good.end());
@@ -490,7 +491,7 @@ TEST_F(Mp3Files, OverlongFramesAreSkipped) {
 
 TEST_F(Mp3Files, TruncatedOrGarbledFilesEndEarlyWithoutHarm) {
     ASSERT_TRUE(lame("t.mp3", 44100, 2, 1.0, "-b 128"));
-    const Bytes whole = read_file(host("t.mp3"));
+    const Bytes whole = read_bytes(host("t.mp3"));
     const size_t full = pull_all(*open_reader(device("t.mp3"))->producer()).size();
     write_file(host("cut.mp3"), Bytes(whole.begin(), whole.begin() + long(whole.size() / 2) + 123));
     auto cut = open_reader(device("cut.mp3"));
@@ -526,7 +527,7 @@ TEST_F(Mp3Files, EmptyFileIsAnMp3AtItsEnd) {
 // positions it computes.
 TEST_F(Mp3Files, BitRateOfAFileOverOneHundredMegabytes) {
     ASSERT_TRUE(lame("one.mp3", 44100, 1, 1.0, "-b 128 -t"));  // no header frame
-    const Bytes one = read_file(host("one.mp3"));
+    const Bytes one = read_bytes(host("one.mp3"));
     {
         std::ofstream out(host("big.mp3"), std::ios::binary);
         for (int64_t written = 0; written < 115'000'000; written += int64_t(one.size()))
@@ -562,9 +563,7 @@ TEST_F(Mp3Files, ShortReadEndsTheStreamAndIsLogged) {
     get_log() << "";
     std::string relative;
     for (char16_t c : log_file_path().substr(1)) relative += c == u'\\' ? '/' : char(c);
-    const Bytes b = read_file(dev.host(relative));
-    std::string text;
-    for (size_t i = 2; i + 1 < b.size(); i += 2) text += char(b[i]);
+    const std::string text = testing_support::read_device_log(dev.host(relative));
     const std::string line = "FileReaderMP3::read_more error=";
     EXPECT_NE(text.find(line), std::string::npos);
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);  // once

@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Lines of a tool's output that report a problem, except the allowed one.
 std::string problems(const std::string& output, const char* allowed) {
@@ -45,12 +44,12 @@ TEST(Mp3RecordingProgram, ToneFromTheFileMicrophoneBecomesAValidStreamOfItsLengt
     mp3test::TempDir dir;
     const auto wav = dir / "tone.wav";
     // Longer than the recording, so the microphone never runs dry.
-    ASSERT_EQ(mp3test::run("sox -n -r 22050 -c 1 -b 16 " + quoted(wav) + " synth 4 sine 440 vol 0.5"), 0);
+    ASSERT_EQ(mp3test::run({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav.string(), "synth", "4", "sine", "440", "vol", "0.5"}), 0);
     testing_support::TempDevice dev(file_microphone(wav));
     const auto out = dir / "out.mp3";
 
     std::string report;
-    ASSERT_EQ(mp3test::run(program + " " + quoted(out) + " --seconds 3 --codec mp3 --rate 22050 --bitrate 32", &report),
+    ASSERT_EQ(mp3test::run({program, out.string(), "--seconds", "3", "--codec", "mp3", "--rate", "22050", "--bitrate", "32"}, &report),
               0)
         << report;
     const size_t at = report.find("recorded");
@@ -61,14 +60,14 @@ TEST(Mp3RecordingProgram, ToneFromTheFileMicrophoneBecomesAValidStreamOfItsLengt
     EXPECT_EQ(report.find("dropped     0 "), report.find("dropped")) << report;
 
     std::string text;
-    EXPECT_EQ(mp3test::run("mp3val " + quoted(out), &text), 0);
+    EXPECT_EQ(mp3test::run({"mp3val", out.string()}, &text), 0);
     EXPECT_EQ(problems(text, "No supported tags"), "");
-    EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + quoted(out) + " -f null -", &text), 0);
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", out.string(), "-f", "null", "-"}, &text), 0);
     EXPECT_EQ(text, "");
-    EXPECT_EQ(mp3test::run("mpg123 -t " + quoted(out), &text), 0);
+    EXPECT_EQ(mp3test::run({"mpg123", "-t", out.string()}, &text), 0);
     EXPECT_EQ(problems(text, nullptr), "");
 
-    const auto bytes = mp3test::read_file(out);
+    const auto bytes = testing_support::read_bytes(out);
     const auto d = mp3test::decode_with_libmad(bytes);
     EXPECT_EQ(d.errors, 0);
     EXPECT_EQ(d.rate, 22050);
@@ -80,7 +79,7 @@ TEST(Mp3RecordingProgram, ToneFromTheFileMicrophoneBecomesAValidStreamOfItsLengt
     EXPECT_GE(double(d.left.size()), recorded_samples + 1105);
     EXPECT_LE(double(d.left.size()), recorded_samples + 1105 + 3 * 576);
     text.clear();
-    mp3test::run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(out), &text);
+    mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", out.string()}, &text);
     EXPECT_NEAR(std::atof(text.c_str()), double(d.left.size()) / 22050, 0.03);
     // What plays is the tone the microphone delivered.
     const mp3test::Pcm tone = mp3test::sine(22050, 1, 3.0, 440, 0.5);

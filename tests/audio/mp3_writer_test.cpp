@@ -10,6 +10,7 @@
 #include "tests/audio/mp3enc_test_support.h"
 #include "tests/audio/pcm_source.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/device_log.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ const Framing kFramings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mp3EncoderFraming, ::testing::ValuesIn(kFramings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Mp3EncoderFormats, BuffersWithoutUsableSamplesAreIgnored) {
     EncoderMP3 enc(64000);
@@ -312,13 +313,13 @@ std::string problems(const std::string& output, const std::vector<std::string>& 
 // tag: bytes of a tag that ends the file, after the frames.
 void expect_clean_stream(const std::filesystem::path& file, const std::string& what, size_t tag = 0) {
     std::string out;
-    EXPECT_EQ(mp3test::run("mp3val '" + file.string() + "'", &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"mp3val", file.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {"No supported tags"}), "") << what;
-    EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i '" + file.string() + "' -f null -", &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, &out), 0) << what;
     EXPECT_EQ(out, "") << what;
-    EXPECT_EQ(mp3test::run("mpg123 -t '" + file.string() + "'", &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"mpg123", "-t", file.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {}), "") << what;
-    Bytes s = mp3test::read_file(file);
+    Bytes s = testing_support::read_bytes(file);
     ASSERT_GE(s.size(), tag) << what;
     s.resize(s.size() - tag);
     const auto d = mp3test::decode_with_libmad(s);
@@ -345,7 +346,7 @@ TEST_P(Mp3WriterFormats, EverySignalMakesAValidStream) {
         expect_clean_stream(host_of(path), what);
         // Nothing of the input is lost: the decoded stream reaches past the
         // last input sample (1105 samples of delay).
-        const auto d = mp3test::decode_with_libmad(mp3test::read_file(host_of(path)));
+        const auto d = mp3test::decode_with_libmad(testing_support::read_bytes(host_of(path)));
         EXPECT_EQ(d.rate, f.rate) << what;
         EXPECT_EQ(d.channels, f.channels) << what;
         EXPECT_GE(d.left.size(), pcm.size() / size_t(f.channels) + 1105) << what;
@@ -360,7 +361,7 @@ const Format kFormats[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterFormats, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- files ------------------------------------------------------------------
 
@@ -382,7 +383,7 @@ TEST_F(Mp3Writer, NewFileWithoutDataIsRemovedAnAppendedOneStays) {
 TEST_F(Mp3Writer, RecordingShorterThanAFrameStillEndsInWholeFrames) {
     const Pcm blip = mp3test::sine(22050, 1, 0.01, 440, 0.5);
     record(u"\\Temp\\short.mp3", blip, 22050, 1, 32000);
-    const Bytes s = mp3test::read_file(dev.host("Temp/short.mp3"));
+    const Bytes s = testing_support::read_bytes(dev.host("Temp/short.mp3"));
     const auto frames = mp3test::frames_of(s);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.back().offset + size_t(frames.back().length), s.size());
@@ -409,7 +410,7 @@ TEST_F(Mp3Writer, BytesReachTheFileInOrderSmallOnesGathered) {
     Bytes want = a;
     want.insert(want.end(), b.begin(), b.end());
     want.insert(want.end(), c.begin(), c.end());
-    EXPECT_EQ(mp3test::read_file(dev.host("Temp/raw.mp3")), want);
+    EXPECT_EQ(testing_support::read_bytes(dev.host("Temp/raw.mp3")), want);
 }
 
 TEST_F(Mp3Writer, AppendCountsFromTheOldLength) {
@@ -431,13 +432,13 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
         const std::u16string path = u"\\Temp\\note.mp3";
         const auto host = host_of(path);
         record(path, speech_like(f.rate, f.channels, 1.0), f.rate, f.channels, f.kbps * 1000);
-        const Bytes first = mp3test::read_file(host);
+        const Bytes first = testing_support::read_bytes(host);
         const size_t first_frames = mp3test::frames_of(first).size();
         const Outcome o = record(path, mp3test::sine(f.rate, f.channels, 0.7, 440, 0.5), f.rate, f.channels,
                                  f.kbps * 1000, true);
         EXPECT_TRUE(o.valid_before_push && o.valid_at_end) << f.name;
         EXPECT_EQ(o.start_size, int32_t(first.size())) << f.name;
-        const Bytes both = mp3test::read_file(host);
+        const Bytes both = testing_support::read_bytes(host);
         ASSERT_GT(both.size(), first.size()) << f.name;
         EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin())) << f.name;
         expect_clean_stream(host, f.name);
@@ -449,7 +450,7 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
         const size_t frame = f.rate > 24000 ? 1152 : 576;
         EXPECT_EQ(d.left.size(), (first_frames + second_frames) * frame) << f.name;
         std::string out;
-        mp3test::run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + host.string() + "'", &out);
+        mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", host.string()}, &out);
         EXPECT_NEAR(std::atof(out.c_str()), double((first_frames + second_frames) * frame) / f.rate, 0.03)
             << f.name;
         std::filesystem::remove(host);
@@ -478,7 +479,7 @@ protected:
         const Unwritten& c = GetParam();
         if (!c.append_before_a_tag) return;
         record(kPath, speech_like(c.f.rate, c.f.channels, 0.5), c.f.rate, c.f.channels, c.f.kbps * 1000);
-        Bytes b = mp3test::read_file(host_of(kPath));
+        Bytes b = testing_support::read_bytes(host_of(kPath));
         old_frames = mp3test::frames_of(b).size();
         b = concat(b, tag);
         mp3test::write_file(host_of(kPath), b.data(), b.size());
@@ -486,7 +487,7 @@ protected:
     // Seconds of the new audio in the file now, by its whole frames.
     double seconds_in_file() {
         const Unwritten& c = GetParam();
-        Bytes b = mp3test::read_file(host_of(kPath));
+        Bytes b = testing_support::read_bytes(host_of(kPath));
         if (c.append_before_a_tag) {
             EXPECT_GE(b.size(), tag.size());
             if (b.size() < tag.size()) return 0;
@@ -613,7 +614,7 @@ const Unwritten kUnwritten[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterWhileRecording, ::testing::ValuesIn(kUnwritten),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class Mp3WriterLog : public Mp3Writer {
 protected:
@@ -628,10 +629,7 @@ protected:
         get_log() << "";
     }
     std::string log_text() {
-        const Bytes b = mp3test::read_file(host_of(log_file_path()));
-        std::string text;
-        for (size_t i = 2; i + 1 < b.size(); i += 2) text += char(b[i]);
-        return text;
+        return testing_support::read_device_log(host_of(log_file_path()));
     }
 };
 
@@ -661,14 +659,14 @@ TEST_F(Mp3WriterLog, AppendsThatWouldNotContinueTheStreamAreRefused) {
             record(path, speech_like(c.file.rate, c.file.channels, 0.5), c.file.rate, c.file.channels,
                    c.file.kbps * 1000);
         }
-        const Bytes before = mp3test::read_file(host);
+        const Bytes before = testing_support::read_bytes(host);
         const int32_t channels = std::max(c.file.channels, 1);
         const Outcome o =
             record(path, mp3test::sine(c.file.rate, channels, 0.5, 440, 0.5), c.file.rate, channels, c.bit_rate, true);
         EXPECT_FALSE(o.valid_before_push) << c.name;
         EXPECT_FALSE(o.valid_at_end) << c.name;
         EXPECT_NE(o.error.find(c.reason), std::string::npos) << c.name << ": " << o.error;
-        EXPECT_EQ(mp3test::read_file(host), before) << c.name;
+        EXPECT_EQ(testing_support::read_bytes(host), before) << c.name;
         EXPECT_NE(log_text().find("FileWriterMP3 refused: " + o.error + "\n"), std::string::npos) << c.name;
         std::filesystem::remove(host);
     }
@@ -684,7 +682,7 @@ TEST_F(Mp3Writer, FramesOfAnotherStreamAreNotAppended) {
     for (const Case& c : cases) {
         const std::u16string path = u"\\Temp\\old.mp3";
         record(path, speech_like(22050, 1, 0.5), 22050, 1, 32000);
-        const Bytes before = mp3test::read_file(host_of(path));
+        const Bytes before = testing_support::read_bytes(host_of(path));
         auto w = create_writer(path, kCodecMP3, 1, 16, 22050, 32000, true);
         ASSERT_TRUE(w->status()->is_valid());
         Source src;
@@ -693,7 +691,7 @@ TEST_F(Mp3Writer, FramesOfAnotherStreamAreNotAppended) {
         EXPECT_FALSE(w->status()->is_valid()) << c.rate;
         connect(&src, nullptr);
         w.reset();
-        EXPECT_EQ(mp3test::read_file(host_of(path)), before) << c.rate;
+        EXPECT_EQ(testing_support::read_bytes(host_of(path)), before) << c.rate;
     }
 }
 

@@ -127,7 +127,7 @@ TEST(Mp3EncSilence, MatchesTheGoldenStream) {
   if (std::getenv("VOXTREL_UPDATE_GOLDEN") != nullptr) {
     mp3test::write_file(golden, s.data(), s.size());
   }
-  const auto want = mp3test::read_file(golden);
+  const auto want = testing_support::read_bytes(golden);
   ASSERT_FALSE(want.empty()) << golden;
   EXPECT_EQ(s, want);
   const auto d = mp3test::decode_with_libmad(s);
@@ -204,13 +204,14 @@ TEST(Mp3EncTables, HuffmanCodesArePrefixFreeAndComplete) {
 }
 
 TEST(Mp3EncTables, GeneratedSourceIsUpToDate) {
-  mp3test::TempDir dir;
   const std::string src = VOXTREL_SOURCE_DIR;
-  const auto out = dir / "tables.cpp";
-  ASSERT_EQ(mp3test::run("python3 " + src + "/audio/mp3enc/data/gen_tables.py " + src +
-                         "/audio/mp3enc/data/mpeg-audio-tables.json > " + out.string()),
-            0);
-  EXPECT_EQ(mp3test::read_file(out), mp3test::read_file(src + "/audio/mp3enc/tables.cpp"));
+  testing_support::ToolOptions stdout_only;
+  stdout_only.merge_stderr = false;
+  const auto r = testing_support::run_tool(
+      {"python3", src + "/audio/mp3enc/data/gen_tables.py", src + "/audio/mp3enc/data/mpeg-audio-tables.json"},
+      stdout_only);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, testing_support::read_file(src + "/audio/mp3enc/tables.cpp"));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ const RoundTrip kRoundTrips[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3EncRoundTrip, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Input sample p comes out at p + 1105: 576 samples of the encoder and 529
 // of the decoder. Noise leaves no doubt about the alignment.
@@ -106,11 +106,10 @@ Pcm speech(const mp3test::TempDir& dir, uint32_t rate, int channels) {
   if (mp3test::have_tool("espeak-ng") && mp3test::have_tool("sox")) {
     const auto wav = dir / "speech.wav";
     const auto raw = dir / "speech.raw";
-    std::ostringstream cmd;
-    cmd << "espeak-ng -w " << wav << " 'Recording a short voice note, at nine fifteen.' && sox "
-        << wav << " -r " << rate << " -c " << channels << " -b 16 -e signed -t raw " << raw;
-    if (mp3test::run(cmd.str()) == 0) {
-      const auto bytes = mp3test::read_file(raw);
+    if (mp3test::run({"espeak-ng", "-w", wav.string(), "Recording a short voice note, at nine fifteen."}) == 0 &&
+        mp3test::run({"sox", wav.string(), "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16",
+                      "-e", "signed", "-t", "raw", raw.string()}) == 0) {
+      const auto bytes = testing_support::read_bytes(raw);
       Pcm pcm(bytes.size() / 2);
       std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
       if (!pcm.empty()) return pcm;
@@ -190,16 +189,16 @@ TEST_P(Mp3EncDecoders, EverySignalDecodesCleanly) {
     const std::string what = std::string(f.name) + " " + sig.name;
 
     std::string out;
-    EXPECT_EQ(mp3test::run("mp3val " + path.string(), &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"mp3val", path.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {"No supported tags"}), "") << what;
     EXPECT_NE(out.find("INFO"), std::string::npos) << what << out;
 
-    EXPECT_EQ(mp3test::run("ffmpeg -nostdin -v error -i " + path.string() + " -f null -", &out),
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-f", "null", "-"}, &out),
               0)
         << what;
     EXPECT_EQ(out, "") << what;
 
-    EXPECT_EQ(mp3test::run("mpg123 -t " + path.string(), &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"mpg123", "-t", path.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {}), "") << what;
 
     const auto d = mp3test::decode_with_libmad(s);
@@ -209,6 +208,6 @@ TEST_P(Mp3EncDecoders, EverySignalDecodesCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3EncDecoders, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_P(Mp3EncParamTest, DerivesTheCodingParameters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Mp3EncParamTest, ::testing::ValuesIn(kParamCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusedCase {
   const char* name;

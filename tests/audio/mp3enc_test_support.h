@@ -16,6 +16,8 @@
 
 #include "audio/mp3enc/encoder.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/host_files.h"
+#include "tests/support/run_tool.h"
 
 namespace mp3test {
 
@@ -194,26 +196,15 @@ inline void write_file(const std::filesystem::path& p, const void* data, size_t 
   f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
 }
 
-inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using testing_support::have_tool;
+using testing_support::read_bytes;
 
-// Runs a command line and returns its exit status and combined output.
-inline int run(const std::string& command, std::string* output = nullptr) {
-  FILE* f = ::popen((command + " 2>&1").c_str(), "r");
-  if (f == nullptr) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-  const int status = ::pclose(f);
-  if (output != nullptr) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline bool have_tool(const std::string& name) {
-  return run("command -v " + name + " >/dev/null") == 0;
+// Runs a tool with an argument vector; its exit status, and what it wrote
+// (stderr included) when asked.
+inline int run(const std::vector<std::string>& argv, std::string* output = nullptr) {
+  const testing_support::ToolResult r = testing_support::run_tool(argv);
+  if (output != nullptr) *output = r.out;
+  return r.status;
 }
 
 }  // namespace mp3test

@@ -1,6 +1,9 @@
 // Small WAV files for the tests, built byte by byte or by the real tools.
 #pragma once
 
+#include "tests/support/host_files.h"
+#include "tests/support/run_tool.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -88,10 +91,7 @@ inline void write_file(const std::filesystem::path& p, const Bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-inline Bytes read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::read_bytes;
 
 // Output of a command (stdout), stderr silenced.
 inline std::string run(const std::string& command) {
@@ -107,16 +107,23 @@ inline std::string run(const std::string& command) {
 
 inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
+// What a tool wrote on stdout, stderr dropped.
+inline std::string tool_stdout(const std::vector<std::string>& argv) {
+    testing_support::ToolOptions stdout_only;
+    stdout_only.merge_stderr = false;
+    return testing_support::run_tool(argv, stdout_only).out;
+}
+
 // The samples as sox decodes them.
 inline Bytes sox_raw(const std::filesystem::path& p) {
-    const std::string s = run("sox " + quoted(p) + " -t raw -");
+    const std::string s = tool_stdout({"sox", p.string(), "-t", "raw", "-"});
     return Bytes(s.begin(), s.end());
 }
 
 // One ffprobe stream field, e.g. "sample_rate".
 inline std::string ffprobe(const std::filesystem::path& p, const std::string& field) {
-    std::string s = run("ffprobe -v error -select_streams a:0 -show_entries stream=" + field +
-                        " -of default=nw=1:nk=1 " + quoted(p));
+    std::string s = tool_stdout({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                 "stream=" + field, "-of", "default=nw=1:nk=1", p.string()});
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }

@@ -107,7 +107,7 @@ TEST(WaveHeaderPCM, WritesTheCanonicalLayout) {
         h.riff_size = 436;
         ASSERT_TRUE(h.write(f));
     }
-    const Bytes b = read_file(dev.host("Temp/w.wav"));
+    const Bytes b = read_bytes(dev.host("Temp/w.wav"));
     ASSERT_EQ(b.size(), 44u);
     struct Field {
         size_t at;
@@ -127,17 +127,19 @@ TEST(WaveHeaderPCM, ReadsWhatSoxAndFfmpegWrite) {
     std::filesystem::create_directories(dev.host("Temp"));
     struct Case {
         const char* name;
-        std::string command;
+        std::vector<std::string> command;
         uint32_t rate;
         int channels;
     } cases[] = {
-        {"sox", "sox -n -r 11025 -c 2 -b 16 " + quoted(dev.host("Temp/s.wav")) + " synth 0.1 sine 440", 11025, 2},
+        {"sox", {"sox", "-n", "-r", "11025", "-c", "2", "-b", "16", dev.host("Temp/s.wav").string(), "synth", "0.1", "sine", "440"}, 11025, 2},
         {"ffmpeg (LIST chunk)",
-         "ffmpeg -v error -y -f lavfi -i sine=f=440:d=0.1:r=16000 -c:a pcm_s16le " + quoted(dev.host("Temp/s.wav")),
+         {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=0.1:r=16000", "-c:a", "pcm_s16le",
+          dev.host("Temp/s.wav").string()},
          16000, 1},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(std::system(c.command.c_str()), 0) << c.name;
+        const auto made = testing_support::run_tool(c.command);
+        ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
         FileStream f(u"\\Temp\\s.wav", 0);
         WaveHeaderPCM h;
         ASSERT_TRUE(h.read(f)) << c.name;

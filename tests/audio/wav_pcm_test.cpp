@@ -42,7 +42,7 @@ TEST_F(WavFiles, NewRecordingMatchesToolsBitExactly) {
         EXPECT_EQ(w.data_size(), 44100);
         EXPECT_EQ(w.bit_rate(), 352800);
     }
-    const Bytes file = read_file(host("new.wav"));
+    const Bytes file = read_bytes(host("new.wav"));
     ASSERT_EQ(file.size(), 44144u);
     EXPECT_EQ(get_u32(file, 4), 44136u);   // RIFF size
     EXPECT_EQ(get_u32(file, 40), 44100u);  // data size
@@ -52,7 +52,7 @@ TEST_F(WavFiles, NewRecordingMatchesToolsBitExactly) {
     EXPECT_EQ(ffprobe(host("new.wav"), "codec_name"), "pcm_s16le");
     EXPECT_EQ(ffprobe(host("new.wav"), "sample_rate"), "22050");
     EXPECT_EQ(ffprobe(host("new.wav"), "channels"), "1");
-    EXPECT_EQ(run("soxi -D " + quoted(host("new.wav"))), "1.000000\n");
+    EXPECT_EQ(tool_stdout({"soxi", "-D", host("new.wav").string()}), "1.000000\n");
 }
 
 TEST_F(WavFiles, EveryDeviceFormatRoundTripsThroughTheTools) {
@@ -95,9 +95,9 @@ TEST_F(WavFiles, EveryDeviceFormatRoundTripsThroughTheTools) {
 
 TEST_F(WavFiles, ReaderGivesWhatFfmpegWrote) {
     const auto file = host("ff.wav");
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=f=523:d=0.5:r=22050 -ac 2 -c:a pcm_s16le " +
-                           quoted(file)).c_str()),
-              0);
+    const auto made = testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                 "sine=f=523:d=0.5:r=22050", "-ac", "2", "-c:a", "pcm_s16le", file.string()});
+    ASSERT_EQ(made.status, 0) << made.out;
     FileReaderWAV r(u"\\Temp\\ff.wav");
     ASSERT_TRUE(r.is_valid());
     EXPECT_GT(r.header().data_offset, 44u);  // ffmpeg puts a LIST chunk before the data
@@ -164,7 +164,7 @@ TEST_F(WavFiles, AppendKeepsOldAudioAndLayout) {
             w.on_data(buffer_of(fresh, {1, 16, 8000}));
             EXPECT_EQ(w.data_size(), 956 + 600) << c.name;
         }
-        const Bytes file = read_file(host("app.wav"));
+        const Bytes file = read_bytes(host("app.wav"));
         ASSERT_EQ(file.size(), header_bytes + 956 + 600) << c.name;
         // Header bytes other than the two sizes are untouched.
         for (size_t i = 8; i < header_bytes - 4; ++i) ASSERT_EQ(file[i], original[i]) << c.name << " byte " << i;
@@ -191,7 +191,7 @@ TEST_F(WavFiles, AppendToSomethingElseWritesNothing) {
             EXPECT_FALSE(w.is_valid()) << c.name;
             w.on_data(buffer_of(ramp16(10), {1, 16, 8000}));
         }
-        EXPECT_EQ(read_file(host("other.wav")), c.content) << c.name;
+        EXPECT_EQ(read_bytes(host("other.wav")), c.content) << c.name;
     }
 }
 

@@ -70,11 +70,11 @@ TEST_P(HeaderSizes, FollowTheDataWhileRecording) {
         const Bytes b = ramp16(size_t(8 * ms), from);
         push_to_sink(&source, AudioBuffer(SharedBuffer(int32_t(b.size()), b.data()), {1, 16, 8000}));
     };
-    auto on_disk = [&] { return get_u32(read_file(host), c.data_size_at); };
+    auto on_disk = [&] { return get_u32(read_bytes(host), c.data_size_at); };
     int at = 0;
     for (int i = 0; i < 12; ++i, at += 800) {
         push_ms(100, at);
-        const Bytes file = read_file(host);
+        const Bytes file = read_bytes(host);
         const uint32_t disk = get_u32(file, c.data_size_at);
         const uint32_t written = uint32_t(w->status()->data_size());
         const uint32_t bytes_per_second = get_u32(file, 28);
@@ -99,7 +99,7 @@ TEST_P(HeaderSizes, FollowTheDataWhileRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, HeaderSizes, ::testing::ValuesIn(kSizesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- killed part-way, for real -----------------------------------------------
 
@@ -247,7 +247,7 @@ const KilledCase kKilledCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, KilledRecording, ::testing::ValuesIn(kKilledCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace audio

@@ -44,7 +44,7 @@ inline long peak_rss_kb() {
 
 // The data chunk of a canonical 44-byte WAV (what the file speaker writes).
 inline Bytes wav_samples(const std::filesystem::path& p) {
-    const Bytes b = read_file(p);
+    const Bytes b = read_bytes(p);
     return b.size() > 44 ? Bytes(b.begin() + 44, b.end()) : Bytes{};
 }
 

@@ -38,7 +38,7 @@ protected:
     fs::path shortcuts() const {
         return device_.host(smartphone() ? "Windows/Start Menu" : "Windows/Start Menu/Programs");
     }
-    std::string installer_log() const { return e2e::log_text(device_.host("Temp/devicectl.txt")); }
+    std::string installer_log() const { return e2e::read_device_log(device_.host("Temp/devicectl.txt")); }
     testing_support::TempDevice device_;
 };
 

@@ -68,7 +68,7 @@ protected:
     void language(const std::string& text) { std::ofstream(device_.host("Program Files/Voxtrel/chinese.lng")) << text; }
     // The library's log, without the platform-detection lines.
     std::string log() const {
-        std::istringstream all(e2e::log_text(device_.host("Temp/e2e_tests.txt")));
+        std::istringstream all(e2e::read_device_log(device_.host("Temp/e2e_tests.txt")));
         std::string kept;
         for (std::string line; std::getline(all, line);)
             if (line.rfind("static_capability_is_smartphone=", 0) != 0) kept += line + "\n";

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/device_log.h"
 
 #include <chrono>
 #include <filesystem>
@@ -58,13 +60,7 @@ inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
     return out;
 }
 
-// A UTF-16LE log file (after its FF FE) as narrow text.
-inline std::string log_text(const std::filesystem::path& p) {
-    const std::string b = read_file(p);
-    std::string t;
-    for (std::size_t i = 2; i + 1 < b.size(); i += 2) t += b[i];
-    return t;
-}
+using testing_support::read_device_log;
 
 using testing_support::eventually;
 

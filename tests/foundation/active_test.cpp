@@ -240,9 +240,7 @@ TEST_P(SchedulerMisuse, IsFatalWithItsLine) {
     testing_support::DeviceLog log_on;
     ASSERT_TRUE(log_on.on());
     EXPECT_EXIT(GetParam().act(), ::testing::ExitedWithCode(fatal_exit_status), "");
-    std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
+    const std::string text = testing_support::read_device_log(device.host("Temp/foundation_tests.txt"));
     EXPECT_NE(text.find(GetParam().line), std::string::npos) << text;
 }
 
@@ -286,6 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Application second(nullptr, u"Misuse");
                },
                "Singleton is already instantiated @ Singleton::Singleton()"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

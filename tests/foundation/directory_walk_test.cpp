@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"missing_folder_reports_nothing", u"\\Nowhere", u"*", true, u"", {}},
         WalkCase{"empty_folder_means_the_pattern_alone", u"", u"\\Rec\\sub1\\*.mp3", false, u"",
                  {"F c.mp3", "D Rec"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Folder links on the host ("loop -> ." inside the tree, a second name for a
 // sibling) are neither reported nor entered, whether the walk recurses itself
@@ -126,9 +126,7 @@ TEST(FindDrives, ReportsLargeCardsThatDoNotHoldMyDocuments) {
     EXPECT_EQ(first.calls, (std::vector<std::string>{"D \\Storage Card"})) << "a false answer ends the list";
     get_log().flush();
 
-    std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
+    const std::string text = testing_support::read_device_log(device.host("Temp/foundation_tests.txt"));
     EXPECT_EQ(text.substr(0, text.find("find_drives", 1)),
               "find_drives: mydoc={\\My Documents}\n"
               "returning result={\\Storage Card}\n"

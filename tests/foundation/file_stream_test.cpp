@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"OneByte", "\xE9", whole_stream, std::u16string{0xE9}, false},
                     TextCase{"Surrogates", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), whole_stream,
                              std::u16string{0xD83D, 0xDE00}, true}),
-    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 
 TEST_F(FileStreamTest, ReadTextStartsAtThePosition) {
     put_host_bytes(device.host("Temp/t.txt"), "headBODY");

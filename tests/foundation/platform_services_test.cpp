@@ -17,10 +17,7 @@
 namespace {
 
 std::string log_text(const testing_support::TempDevice& device) {
-    std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {}), text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i];
-    return text;
+    return testing_support::read_device_log(device.host("Temp/foundation_tests.txt"));
 }
 
 struct PlatformCase {
@@ -48,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatformDetection,
                                            PlatformCase{"SMARTPHONE", 5, true, true},
                                            PlatformCase{"PocketPC", 5, false, true},
                                            PlatformCase{"PocketPC", 4, false, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.platform) + "_" + std::to_string(info.param.os_major);
+                         [](const auto& row) {
+                             return std::string(row.param.platform) + "_" + std::to_string(row.param.os_major);
                          });
 
 class CallNotification : public ::testing::Test {

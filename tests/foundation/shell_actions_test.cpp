@@ -7,6 +7,7 @@
 #include "platform/process/shell_execute.h"
 #include "tests/support/device_log.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/host_files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,10 @@ protected:
         fs::copy_file("/bin/true", device.host("Windows/ok.exe"));
     }
     std::string shell_log() const {
-        std::ifstream in(device.root() / ".device" / "shell.log");
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+        return testing_support::read_file(device.root() / ".device" / "shell.log");
     }
     std::u16string log_text() const {
-        std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
-        std::string b((std::istreambuf_iterator<char>(in)), {});
-        std::u16string out;
-        for (std::size_t i = 2; i + 1 < b.size(); i += 2)
-            out += char16_t(std::uint8_t(b[i]) | std::uint8_t(b[i + 1]) << 8);
-        return out;
+        return testing_support::read_device_log_units(device.host("Temp/foundation_tests.txt"));
     }
     testing_support::TempDevice device;
     std::optional<testing_support::DeviceLog> log_;  // goes before the device

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CaseMatters", u"Key=1\nkey=2", {{u"Key", u"1"}, {u"key", u"2"}}},
         LineCase{"Empty", u"", {}},
         LineCase{"OnlyBlankLines", u"\r\n\r\n  \n", {}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LineCase>& row) { return row.param.name; });
 
 class TextMapFile : public testing::Test {
 protected:

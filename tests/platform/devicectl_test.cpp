@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Long_CAMERA\tHold Camera\t\"\\Windows\\camera.exe\"\t",
                                   "Long_POC\tHold Comm Manager\t\"\\Windows\\commmanager.exe\"\t",
                                   "Long_VolUp\tHold Volume Up\t\"\\Windows\\voicenotes.exe\"\t"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DevicectlCards, ParallelInsertsAreAllKept) {
     testing_support::TempDevice device;

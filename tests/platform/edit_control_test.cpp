@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"MultilineBackspaceJoinsLines", ce::ES_MULTILINE, u"ab\r\ncd", 4, 4, "Back", u"abcd", 2, 2},
         KeyCase{"MultilineRightStepsOverTheBreak", ce::ES_MULTILINE, u"a\r\nb", 1, 1, "Shift+Right", u"a\r\nb", 1,
                 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EditTest, MessagesSetAndReadTextAndSelection) {
     ce::HWND e = make_edit(0);

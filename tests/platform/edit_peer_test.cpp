@@ -12,7 +12,8 @@
 #include "platform/window/screen.h"
 #include "platform/window/window_table.h"
 #include "tests/platform/gdi_test_support.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -315,7 +316,7 @@ TEST_P(EditScreenshot, ShowsTextCaretAndSelection) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditScreenshot,
                          ::testing::Values(ScaleCase{240, 320, 96}, ScaleCase{480, 640, 192}),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" +
-                                                       std::to_string(info.param.height); });
+                         [](const auto& row) { return std::to_string(row.param.width) + "x" +
+                                                       std::to_string(row.param.height); });
 
 }  // namespace

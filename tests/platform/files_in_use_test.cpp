@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InUseCase{"move_its_folder_to_card", W, false, folder_to_card},
                       InUseCase{"move_its_folder_while_another_process_writes", W, true, folder_to_card},
                       InUseCase{"copy_over_it_while_another_process_writes", W, true, copy_over_take}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A card declared with a size: every byte that lands on it, by any handle of
 // any process, by a move or a copy, counts against it.

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"open_always_creates", false, ce::OPEN_ALWAYS, true, ce::ERROR_SUCCESS, ""},
                       OpenCase{"open_always_keeps", true, ce::OPEN_ALWAYS, true, ce::ERROR_ALREADY_EXISTS, "old"},
                       OpenCase{"truncate_existing", true, ce::TRUNCATE_EXISTING, true, ce::ERROR_SUCCESS, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Files, ReadWriteSeekTruncate) {
     testing_support::TempDevice device;
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"reader_then_writer", R, SR, R | W, SRW, false},
                       ShareCase{"reader_sharing_writes_then_writer", R, SRW, W, SRW, true},
                       ShareCase{"exclusive_reader", R, 0, R, SRW, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A second process creating the file anew while the first still writes it
 // (two starts of a program logging to one file) is refused and empties nothing.

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"gif", "three.png", {}, "GIF:g.gif", 0, 0, false},
         DecodeCase{"gif_interlaced", "many.png", {"-interlace", "GIF"}, "GIF:gi.gif", 0, 0, false},
         DecodeCase{"gif_transparent", "three.png", {"-transparent", "blue"}, "GIF:gt.gif", 0, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Hand-made BMPs for layouts ImageMagick does not write.
 struct BmpBuilder {
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}; }},
         BrokenCase{"gif_truncated", [](const auto&, const auto&) {
                        return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0}; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The loaders over the decoders.
 class PictureLoaders : public gdi_testing::GdiTest {

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RopCase{"xor", SRCINVERT, 0xFF00FF, 0x0F0F0F, 0xF00FF0},
                       RopCase{"blackness", BLACKNESS, 0x123456, 0xABCDEF, 0x000000},
                       RopCase{"whiteness", WHITENESS, 0x123456, 0xABCDEF, 0xFFFFFF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(GdiRaster, MaskedBlitShowsImageWhereMaskIsWhite) {
     // The masked drawing of skins: OR the mask, then AND the image, which is

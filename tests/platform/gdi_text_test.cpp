@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, GdiTextAlign,
                                            AlignCase{"left_vcentre", DT_VCENTER, -1, 0},
                                            AlignCase{"centre_vcentre", DT_CENTER | DT_VCENTER, 0, 0},
                                            AlignCase{"right_bottom", DT_RIGHT | DT_BOTTOM, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(GdiText, PrefixUnderlinesTheNextCharacterOnly) {
     TextCanvas plain(100, 40, logfont(u"Tahoma", -16));

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"document", u"\\My Documents.txt", ERROR_NO_ASSOCIATION},
                       ShellCase{"climbing_out", u"\\..\\..\\bin\\sh.exe", ERROR_FILE_NOT_FOUND},
                       ShellCase{"quoted_missing", u"\"\\Windows\\none.exe\"", ERROR_FILE_NOT_FOUND}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ShellExecute, ARequestStaysOneLineOfTheLog) {
     testing_support::TempDevice device;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SystemInfo,
                                            PlatformCase{"smartphone", "Smartphone", "5", u"SmartPhone", 5},
                                            PlatformCase{"smartphone_case", "SMARTPHONE", "6", u"SmartPhone", 6},
                                            PlatformCase{"empty_is_pocketpc", "", "5", u"PocketPC", 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Libraries, ShellLibraryOffersNotificationsUnlessSwitchedOff) {
     for (bool off : {false, true}) {

@@ -406,6 +406,6 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldLockCase{"write", true, {"reg", "set", "HKCU\\x", "N", "dword", "2"}, 1,
                                    "devicectl: registry error"},
                       HeldLockCase{"new_registry", false, {"reg", "get", "HKCU"}, 1, "devicectl: registry error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

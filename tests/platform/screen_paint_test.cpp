@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ScreenUncover,
                          ::testing::Values(Uncover{"hide", [](HWND w) { ShowWindow(w, SW_HIDE); }, kBlack},
                                            Uncover{"move", [](HWND w) { MoveWindow(w, 120, 120, 100, 100, 1); }, kGreen},
                                            Uncover{"destroy", [](HWND w) { DestroyWindow(w); }, kBlack}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScreenPaint, HidingAChildRepaintsItsParentThere) {
     HWND parent = make(kBlue, 0, 0, 100, 100);

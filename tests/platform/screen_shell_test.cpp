@@ -9,7 +9,8 @@
 #include "platform/window/window_table.h"
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 
 #include <signal.h>

@@ -7,7 +7,8 @@
 #include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/device_report.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -328,7 +329,7 @@ TEST_P(MessageBoxAnswers, DevicectlAnswersTheOpenBox) {
 
 INSTANTIATE_TEST_SUITE_P(Shell, MessageBoxAnswers,
                          ::testing::Values(AnswerCase{"Yes", "yes", 6}, AnswerCase{"No", "no", 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellChrome, MessageBoxIsAnsweredWithKeysAndTaps) {
     ASSERT_NO_FATAL_FAILURE(start_peer("pocket"));
@@ -454,6 +455,6 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Shell, ChromeScreenshot,
                          ::testing::Values(ScreenCase{"Qvga", 240, 320, 96}, ScreenCase{"Vga", 480, 640, 192}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"no_hash", "abc", std::nullopt},
                       ReadCase{"no_number", "#abc", std::nullopt},
                       ReadCase{"not_a_number", "1x#abc", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

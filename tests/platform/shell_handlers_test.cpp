@@ -3,7 +3,8 @@
 // recording stub in place of xdg-open and xdg-email.
 #include "platform/process/shell_execute.h"
 #include "platform/system/last_error.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Tmail.exe -attach \"\\My Documents\\My Voxtrel\\take#1 'a' $(b).wav\" -> handed to"},
         HandOverCase{"old_mail", u"\\Windows\\pmail.exe", u"-attach \"\\My Documents\\help.htm\"",
                      "== mail-stub\n--attach\n%root%/My Documents/help.htm\n", "pmail.exe -attach"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellHandlers, WithoutAHandlerOrADocumentNothingStarts) {
     struct Row {

@@ -10,7 +10,8 @@
 #include "platform/system/last_error.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_device.h"
 
 #include <signal.h>
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EscClosesTheSubmenuFirst", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, 110},
                       KeyCase{"UpWrapsToTheLastEntry", {VK_UP, VK_RETURN}, 130},
                       KeyCase{"EscDismisses", {VK_ESCAPE}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct TapCase {
     const char* name;
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, PopupTaps,
                                            TapCase{"OnTheSeparatorNothing", {{30, 59}}, 0},
                                            TapCase{"OutsideDismisses", {{200, 300}, {30, 20}}, 0},
                                            TapCase{"IntoTheSubmenu", {{30, 70}, {0, 0}}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellMenus, SubmenuEntryIsTappedBesideItsParent) {
     const HMENU menu = sample_menu();
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignCase{"CentreMiddle", TPM_CENTERALIGN | TPM_VCENTERALIGN, 120, 160, 'c', 'm'},
                       AlignCase{"RightBottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 230, 290, 'r', 'b'},
                       AlignCase{"KeptOnTheScreen", TPM_LEFTALIGN | TPM_TOPALIGN, 235, 315, 'f', 'f'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellMenus, OwnerHearsOfEachMenuAndWithoutReturnCmdGetsTheCommand) {
     const HMENU menu = sample_menu();
@@ -380,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"BetweenThePools", false, 122, {}, {}},
                       TemplateCase{"TapresHasNo1121", true, 1121, {}, {}},
                       TemplateCase{"ProgramHasNo18100", false, 18100, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellMenus, BadRecordsAreRefused) {
     SHMENUBARINFO info{};
@@ -504,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"NotifyAndNoDefault", SHMBOF_NODEFAULT | SHMBOF_NOTIFY, {"hotkey 27 1b0000", "hotkey 27 1b1000"}},
                       BackCase{"NotifyOnly", SHMBOF_NOTIFY, {"key 27", "hotkey 27 1b0000", "hotkey 27 1b1000"}},
                       BackCase{"NoDefaultOnly", SHMBOF_NODEFAULT, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 ce::BOOL collect(HWND hwnd, LPARAM lparam) {
     reinterpret_cast<std::vector<HWND>*>(lparam)->push_back(hwnd);

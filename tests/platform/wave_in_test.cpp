@@ -63,7 +63,7 @@ TEST_P(WaveInCapture, FileMicrophoneGivesTheFileSamplesInOrderThenSilence) {
 INSTANTIATE_TEST_SUITE_P(Formats, WaveInCapture,
                          testing::Values(Format {1, 16, 8000}, Format {2, 16, 22050}, Format {1, 8, 11025},
                                          Format {2, 8, 48000}, Format {1, 16, 44100}),
-                         [](const auto& info) { return name_of(info.param); });
+                         [](const auto& row) { return name_of(row.param); });
 
 TEST(WaveIn, LoopingMicrophoneStartsTheFileAgain) {
     const Format f {1, 16, 8000};

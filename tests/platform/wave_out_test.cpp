@@ -87,7 +87,7 @@ TEST_P(WaveOutPlayback, SpeakerFileHoldsExactlyWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Formats, WaveOutPlayback,
                          testing::Values(Format {1, 16, 8000}, Format {2, 16, 44100}, Format {1, 8, 22050},
                                          Format {2, 8, 11025}, Format {2, 16, 48000}),
-                         [](const auto& info) { return name_of(info.param); });
+                         [](const auto& row) { return name_of(row.param); });
 
 TEST(WaveOut, PositionCountsPlayedFramesAndStopsWhenTheQueueRunsDry) {
     TempDevice device(wave_profile());

@@ -10,7 +10,8 @@
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 
 #include <gtest/gtest.h>
 

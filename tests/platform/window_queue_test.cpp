@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"window_one", true, WM_USER + 3, WM_USER + 3, {WM_USER + 3}},
                       FilterCase{"thread_only", false, 0, 0, {WM_USER + 2}},
                       FilterCase{"thread_range_miss", false, WM_USER + 3, WM_USER + 9, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowQueue, ThreadThatNeverTouchedItsQueueReceivesPosts) {
     std::promise<DWORD> id;

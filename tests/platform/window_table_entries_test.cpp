@@ -88,7 +88,7 @@ const StaleCase stale_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Owners, TableEntries, ::testing::ValuesIn(stale_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A listener standing in for another process of the device: it takes one
 // request and answers with the first reply_bytes bytes of a reply that
@@ -179,6 +179,6 @@ const PeerCase peer_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, BadPeer, ::testing::ValuesIn(peer_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

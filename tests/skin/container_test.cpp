@@ -3,7 +3,8 @@
 // container's own visible and enabled flags.
 #include "platform/display/virtual_keys.h"
 #include "tests/skin/form_fixture.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 
 #include <memory>
 

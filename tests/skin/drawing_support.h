@@ -13,6 +13,8 @@
 #include "skin/hdc_selector.h"
 #include "skin/screen_metrics.h"
 #include "tests/support/temp_device.h"
+#include "tests/support/device_log.h"
+#include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +41,7 @@ inline ce::DeviceProfile drawing_profile(const char* platform = "PocketPC", int 
     return p;
 }
 
-// Runs a command of our own making (fixed words and our temporary paths).
-inline int run(const std::string& command) { return std::system(command.c_str()); }
-
-inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_bytes;
 
 class DrawingDevice {
 public:
@@ -70,10 +66,11 @@ public:
 
     // Writes a 24-bit BMP of what the ImageMagick arguments draw.
     void make_bmp(const std::string& name, const std::string& drawing) const {
-        ASSERT_EQ(run("convert " + drawing + " -type TrueColor -define bmp:format=bmp3 'BMP3:" +
-                      picture_file(name).string() + "'"),
-                  0)
-            << drawing;
+        std::vector<std::string> argv{"convert"};
+        for (const auto& w : testing_support::words(drawing)) argv.push_back(w);
+        argv.insert(argv.end(), {"-type", "TrueColor", "-define", "bmp:format=bmp3", "BMP3:" + picture_file(name).string()});
+        const auto made = testing_support::run_tool(argv);
+        ASSERT_EQ(made.status, 0) << drawing << ": " << made.out;
     }
 
     // Logging on, into "\Temp\skin_tests.txt".
@@ -84,10 +81,7 @@ public:
     }
     // The log file's text, narrowed (the tests log ASCII).
     std::string log_text() const {
-        std::vector<std::uint8_t> b = file_bytes(device_.host("Temp/skin_tests.txt"));
-        std::string out;
-        for (std::size_t i = 2; i + 1 < b.size(); i += 2) out += static_cast<char>(b[i]);
-        return out;
+        return testing_support::read_device_log(device_.host("Temp/skin_tests.txt"));
     }
 
 private:
@@ -146,8 +140,11 @@ private:
 inline std::vector<std::uint8_t> magick_rgb(const std::filesystem::path& scratch, const std::string& arguments) {
     const auto out = scratch / "expected.rgb";
     std::filesystem::remove(out);
-    if (run("convert " + arguments + " -depth 8 'rgb:" + out.string() + "'") != 0) return {};
-    return file_bytes(out);
+    std::vector<std::string> argv{"convert"};
+    for (const auto& w : testing_support::words(arguments)) argv.push_back(w);
+    argv.insert(argv.end(), {"-depth", "8", "rgb:" + out.string()});
+    if (testing_support::run_tool(argv).status != 0) return {};
+    return read_bytes(out);
 }
 
 // Where two rgb images differ, as "(x, y)" of the first few pixels.

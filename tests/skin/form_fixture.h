@@ -92,7 +92,7 @@ inline void compile_into(const testing_support::TempDevice& device, const std::s
     skin_testing::SkincRunner runner;
     std::filesystem::create_directories(device.host("Temp"));
     const auto out = device.host("Temp/" + name + ".skin");
-    const auto result = runner.run("'" + source_file + "' -o '" + out.string() + "'");
+    const auto result = runner.run({source_file, "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.messages;
 }
 

@@ -5,7 +5,8 @@
 #include "platform/window/screen.h"
 #include "platform/window/window_table.h"
 #include "tests/skin/form_fixture.h"
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 
 #include <signal.h>

@@ -80,9 +80,9 @@ std::string part(const std::string& src, int n, int x, int y, int w, int h, int 
                              std::to_string(sx) + "+" + std::to_string(sy) + " +repage";
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string at = " -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite ";
-    if (stretch) return "\\( " + crop + " -filter point -resize " + size + "! \\)" + at;
+    if (stretch) return "( " + crop + " -filter point -resize " + size + "! )" + at;
     const std::string tile = "mpr:part" + std::to_string(n);
-    return "\\( " + crop + " -write " + tile + " +delete \\) \\( -size " + size + " tile:" + tile + " \\)" + at;
+    return "( " + crop + " -write " + tile + " +delete ) ( -size " + size + " tile:" + tile + " )" + at;
 }
 
 class NinePatchDrawing : public ::testing::TestWithParam<NinePatchCase> {};

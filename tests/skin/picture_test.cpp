@@ -81,7 +81,7 @@ TEST_P(PictureFiles, LoadAsTheFileSetSays) {
             std::ofstream(device.picture_file(file), std::ios::binary) << "BM this is not a picture at all";
         } else if (drawing == "truncated") {
             device.make_bmp("whole.bmp", drawings.at("big"));
-            auto bytes = skin_testing::file_bytes(device.picture_file("whole.bmp"));
+            auto bytes = skin_testing::read_bytes(device.picture_file("whole.bmp"));
             bytes.resize(bytes.size() / 2);
             std::ofstream(device.picture_file(file), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                        put32(b, p.form_b + kNodeLeft, 0);
                    },
                    true}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrokenCase>& row) { return std::string(row.param.name); });
 
 TEST(BrokenSkinFileLookups, RebalancedTreeIsSearchedByOrder) {
     skin_testing::SkincRunner skinc;

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NameListMayOverlapTheHeader", [](auto& b) { b[kFontCountOffset] = 2; }, true},
         HeaderCase{"FormRootOutsideFile", [](auto& b) { b[kFormRootOffset + 1] = 0x10; }, false},
         HeaderCase{"KindRootInsideHeaderButTooShort", [](auto& b) { b[kKindRootOffset] = 0xF0; b[kKindRootOffset + 1] = 0x01; }, false}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HeaderCase>& row) { return std::string(row.param.name); });
 
 TEST(SkinNames, OrderIsUnsignedCodeUnitsWithPrefixFirst) {
     struct Row {

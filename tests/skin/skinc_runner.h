@@ -2,9 +2,11 @@
 // skin tests read files exactly as the build writes them.
 #pragma once
 
+#include "tests/support/host_files.h"
+#include "tests/support/run_tool.h"
+
 #include <cstdint>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,19 +17,12 @@ namespace skin_testing {
 
 struct CompileResult {
     int status = -1;
-    std::string messages;        // what skinc printed on stderr
+    std::string messages;        // what skinc printed
     std::vector<uint8_t> bytes;  // the compiled file when status is 0
 };
 
-inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_bytes;
+inline std::string read_text(const std::filesystem::path& path) { return testing_support::read_file(path); }
 
 class SkincRunner {
 public:
@@ -44,15 +39,14 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
-    // Arguments are passed through the shell; they are our own paths and
-    // option words, never input.
-    CompileResult run(const std::string& arguments) const {
-        const auto err = dir_ / "stderr.txt";
-        const std::string command = std::string(VOXTREL_BIN_DIR) + "/skinc " + arguments + " 2>'" + err.string() + "'";
+    // skinc with these arguments; its messages are what it printed.
+    CompileResult run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{std::string(VOXTREL_BIN_DIR) + "/skinc"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const testing_support::ToolResult r = testing_support::run_tool(argv);
         CompileResult result;
-        const int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.messages = read_text(err);
+        result.status = r.status;
+        result.messages = r.out;
         return result;
     }
 
@@ -61,7 +55,7 @@ public:
         std::ofstream(src, std::ios::binary) << source;
         const auto out = dir_ / "test.skin";
         std::filesystem::remove(out);
-        CompileResult result = run("--no-picture-check '" + src.string() + "' -o '" + out.string() + "'");
+        CompileResult result = run({"--no-picture-check", src.string(), "-o", out.string()});
         if (result.status == 0) result.bytes = read_bytes(out);
         return result;
     }

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return s + "}\n";
                   }(), 535, "only 64996 fit in the first 64 KiB"}),
-    [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadSource>& row) { return std::string(row.param.name); });
 
 // Every length of UTF-8 sequence, and U+FFFD written out, which is text like
 // any other and not a sign of a bad byte.
@@ -129,12 +129,12 @@ TEST(Skinc, MissingPictureFileIsAnErrorUnlessUnchecked) {
     const auto src = skinc.dir() / "s.skinsrc";
     std::ofstream(src) << "picture back = \"sub\\\\back\"\n";
     const auto out = skinc.dir() / "s.skin";
-    auto result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
+    auto result = skinc.run({src.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.messages.find("s.skinsrc:1: error: picture file"), std::string::npos) << result.messages;
     std::filesystem::create_directory(skinc.dir() / "sub");
     std::ofstream(skinc.dir() / "sub" / "back.bmp") << "BM";
-    result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
+    result = skinc.run({src.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 0) << result.messages;
     const std::vector<uint8_t> bytes = skin_testing::read_bytes(out);
     const skin::SkinFile file(bytes);
@@ -183,7 +183,7 @@ TEST(Skinc, PictureGeometryMustLieInsideThePicture) {
         const auto src = skinc.dir() / "s.skinsrc";
         std::ofstream(src) << "picture back = back\nkind K {\n  picture Back = back " << c.geometry << "\n}\n";
         const auto out = skinc.dir() / "s.skin";
-        const auto result = skinc.run("'" + src.string() + "' -o '" + out.string() + "'");
+        const auto result = skinc.run({src.string(), "-o", out.string()});
         if (!c.error) {
             EXPECT_EQ(result.status, 0) << result.messages;
         } else {
@@ -199,7 +199,7 @@ TEST(Skinc, APictureInUseNeedsABmpHeader) {
     std::ofstream(skinc.dir() / "back.bmp") << "BM";
     const auto src = skinc.dir() / "s.skinsrc";
     std::ofstream(src) << "picture back = back\nkind K {\n  picture Back = back 0 0 1 1\n}\n";
-    const auto result = skinc.run("'" + src.string() + "' -o '" + (skinc.dir() / "s.skin").string() + "'");
+    const auto result = skinc.run({src.string(), "-o", (skinc.dir() / "s.skin").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.messages.find("s.skinsrc:3: error: picture back is not a BMP file"), std::string::npos)
         << result.messages;
@@ -270,9 +270,9 @@ TEST(Skinc, WarnsOfControlAndPlacementPropertiesTheFormsCannotUse) {
 
 TEST(Skinc, UsageErrors) {
     skin_testing::SkincRunner skinc;
-    for (const char* args : {"", "only-source", "-o out", "--bogus a -o b"}) EXPECT_EQ(skinc.run(args).status, 2) << args;
-    EXPECT_EQ(skinc.run("'" + (skinc.dir() / "none.skinsrc").string() + "' -o x").status, 1);
-    EXPECT_EQ(skinc.run("--dump '" + (skinc.dir() / "none.skin").string() + "'").status, 1);
+    for (const char* args : {"", "only-source", "-o out", "--bogus a -o b"}) EXPECT_EQ(skinc.run(testing_support::words(args)).status, 2) << args;
+    EXPECT_EQ(skinc.run({(skinc.dir() / "none.skinsrc").string(), "-o", "x"}).status, 1);
+    EXPECT_EQ(skinc.run({"--dump", (skinc.dir() / "none.skin").string()}).status, 1);
 }
 
 // The sample skin as the build compiled it, read back value by value.
@@ -318,10 +318,11 @@ TEST(SampleSkin, CompiledByTheBuildAndReadBack) {
 TEST(SampleSkin, DumpCompilesBackToTheSameBytes) {
     skin_testing::SkincRunner skinc;
     const auto path = std::filesystem::path(VOXTREL_BIN_DIR) / "skins" / "sample" / "sample.skin";
-    const auto dumped = skinc.dir() / "dumped.skinsrc";
-    auto result = skinc.run("--dump '" + path.string() + "' > '" + dumped.string() + "'");
-    ASSERT_EQ(result.status, 0) << result.messages;
-    result = skinc.compile(skin_testing::read_text(dumped));
+    testing_support::ToolOptions stdout_only;
+    stdout_only.merge_stderr = false;
+    const auto dumped = testing_support::run_tool({std::string(VOXTREL_BIN_DIR) + "/skinc", "--dump", path.string()}, stdout_only);
+    ASSERT_EQ(dumped.status, 0);
+    auto result = skinc.compile(dumped.out);
     ASSERT_EQ(result.status, 0) << result.messages;
     EXPECT_EQ(result.bytes, skin_testing::read_bytes(path));
 }

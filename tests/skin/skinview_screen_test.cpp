@@ -5,7 +5,9 @@
 #include "platform/window/window_table.h"
 #include "tests/support/temp_device.h"
 
-#include "tests/support/peer_checks.h"
+#include "tests/support/eventually.h"
+#include "tests/support/host_files.h"
+#include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,26 +36,23 @@ const std::string reference = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/dat
 
 using testing_support::eventually;
 
-int devicectl(const std::string& arguments) {
-    const int raw = std::system((bin + "/devicectl " + arguments + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+int devicectl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{bin + "/devicectl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testing_support::run_tool(argv).status;
 }
 
-// Pixels that differ by more than a small colour distance (as the
-// screenshot test of skinview counts them), below the shell's title bar:
-// the window covers the rest of the screen.
-long differing_pixels(const fs::path& a, const std::string& b, const fs::path& scratch) {
-    const fs::path out = scratch / "compare.txt";
-    const std::string below_title = "[240x294+0+26]";
-    const std::string command = "compare -metric AE -fuzz 6% '" + a.string() + below_title + "' '" + b + below_title +
-                                "' null: 2>'" + out.string() + "'";
-    std::system(command.c_str());
-    std::FILE* f = std::fopen(out.c_str(), "r");
-    if (!f) return -1;
-    double count = -1;
-    if (std::fscanf(f, "%lf", &count) != 1) count = -1;
-    std::fclose(f);
-    return long(count);
+// Pixels below the title bar that differ by more than a small colour
+// distance (as the screenshot test of skinview counts them); -1 when there
+// is no count. The title bar is the device shell's, drawn once it knows the
+// window's title, and the reference, skinview's own picture, has none.
+long differing_pixels(const fs::path& a, const std::string& b) {
+    const std::string below_title_bar = "[240x294+0+26]";
+    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a.string() + below_title_bar,
+                                              b + below_title_bar, "null:"});
+    char* end = nullptr;
+    const double count = std::strtod(r.out.c_str(), &end);
+    return end == r.out.c_str() ? -1 : long(count);
 }
 
 class SkinviewOnTheScreen : public ::testing::Test {
@@ -64,7 +62,7 @@ protected:
             ::kill(viewer_, SIGKILL);
             ::waitpid(viewer_, nullptr, 0);
         }
-        devicectl("shell stop");
+        devicectl({"shell", "stop"});
     }
     void start_viewer(std::vector<std::string> options = {}) {
         std::vector<std::string> args{bin + "/skinview", sample_skin};
@@ -73,11 +71,9 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         // Headless even when the test runs where a display exists.
-        std::string headless = "VOXTREL_DISPLAY=headless";
+        std::vector<std::string> own_env = testing_support::environment_with({"VOXTREL_DISPLAY=headless"});
         std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("VOXTREL_DISPLAY=", 0) != 0) env.push_back(*e);
-        env.push_back(headless.data());
+        for (auto& e : own_env) env.push_back(e.data());
         env.push_back(nullptr);
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
@@ -110,8 +106,8 @@ TEST_F(SkinviewOnTheScreen, ShowsTheSampleFormUntilEscCloses) {
     const fs::path shot = device_.root() / "out.png";
     long differing = -1;
     eventually([&] {
-        if (devicectl("screenshot '" + shot.string() + "'") != 0) return false;
-        differing = differing_pixels(shot, reference, device_.root());
+        if (devicectl({"screenshot", shot.string()}) != 0) return false;
+        differing = differing_pixels(shot, reference);
         return differing >= 0 && differing <= 40;
     });
     ASSERT_TRUE(fs::exists(shot));
@@ -120,7 +116,7 @@ TEST_F(SkinviewOnTheScreen, ShowsTheSampleFormUntilEscCloses) {
 
     // Still there while nobody closes it.
     EXPECT_EQ(exit_within(200), -1);
-    ASSERT_EQ(devicectl("key Esc"), 0);
+    ASSERT_EQ(devicectl({"key", "Esc"}), 0);
     EXPECT_EQ(exit_within(10000), 0);
     EXPECT_EQ(ce::FindWindow(u"SkinView", nullptr), nullptr);
 }
@@ -132,10 +128,10 @@ TEST_F(SkinviewOnTheScreen, OtherKeysLeaveItOpen) {
     ASSERT_TRUE(eventually([&] { return ce::display_owner_process() != 0; }));
     for (const char* key : {"Enter", "Left", "a", "F1"}) {
         SCOPED_TRACE(key);
-        ASSERT_EQ(devicectl(std::string("key ") + key), 0);
+        ASSERT_EQ(devicectl({"key", key}), 0);
     }
     EXPECT_EQ(exit_within(300), -1);
-    ASSERT_EQ(devicectl("key Esc"), 0);
+    ASSERT_EQ(devicectl({"key", "Esc"}), 0);
     EXPECT_EQ(exit_within(10000), 0);
 }
 

@@ -2,15 +2,14 @@
 // a fresh device's screen, headless, and the screenshot matches the
 // reference picture; with a display, the same program keeps an SDL window
 // open.
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -18,20 +17,24 @@ const std::string bin = VOXTREL_BIN_DIR;
 const std::string sample_skin = bin + "/skins/sample/sample.skin";
 const std::string data = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/";
 
-int exit_status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+// skinview headless, whatever display the test itself has.
+testing_support::ToolResult skinview(const std::vector<std::string>& arguments, const char* display = "headless",
+                                     int timeout_ms = 0) {
+    std::vector<std::string> argv{bin + "/skinview"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testing_support::ToolOptions options;
+    options.env = {std::string("VOXTREL_DISPLAY=") + display};
+    options.timeout_ms = timeout_ms;
+    return testing_support::run_tool(argv, options);
+}
 
-// Pixels that differ by more than a small colour distance.
-long differing_pixels(const std::string& a, const std::string& b, const std::filesystem::path& scratch) {
-    const auto out = scratch / "compare.txt";
-    const std::string command =
-        "compare -metric AE -fuzz 6% '" + a + "' '" + b + "' null: 2>'" + out.string() + "'";
-    std::system(command.c_str());
-    std::FILE* f = std::fopen(out.c_str(), "r");
-    if (!f) return -1;
-    double count = -1;
-    if (std::fscanf(f, "%lf", &count) != 1) count = -1;
-    std::fclose(f);
-    return long(count);
+// Pixels that differ by more than a small colour distance (compare prints
+// the count on stderr); -1 when there is no count.
+long differing_pixels(const std::string& a, const std::string& b) {
+    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a, b, "null:"});
+    char* end = nullptr;
+    const double count = std::strtod(r.out.c_str(), &end);
+    return end == r.out.c_str() ? -1 : long(count);
 }
 
 struct ScreenCase {
@@ -55,13 +58,12 @@ TEST(Skinview, DrawsTheSampleFormAsTheReferenceShowsIt) {
         profile.set("screen_dpi", std::to_string(c.dpi));
         testing_support::TempDevice device(profile);
         const auto shot = device.root() / "sample.png";
-        const std::string command = "VOXTREL_DISPLAY=headless '" + bin + "/skinview' '" + sample_skin +
-                                    "' --form FormSample --screenshot '" + shot.string() + "'";
-        ASSERT_EQ(exit_status(std::system(command.c_str())), 0);
+        const auto shown = skinview({sample_skin, "--form", "FormSample", "--screenshot", shot.string()});
+        ASSERT_EQ(shown.status, 0) << shown.out;
         ASSERT_TRUE(std::filesystem::exists(shot));
         // Text rendering may differ by a few edge pixels between font builds;
         // a missing 16 x 16 picture differs by some 200.
-        const long differing = differing_pixels(shot.string(), data + c.reference, device.root());
+        const long differing = differing_pixels(shot.string(), data + c.reference);
         ASSERT_GE(differing, 0) << "compare failed";
         EXPECT_LE(differing, 40);
     }
@@ -69,10 +71,9 @@ TEST(Skinview, DrawsTheSampleFormAsTheReferenceShowsIt) {
 
 TEST(Skinview, RefusesWhatItCannotShow) {
     testing_support::TempDevice device;
-    const std::string viewer = "VOXTREL_DISPLAY=headless '" + bin + "/skinview' ";
-    EXPECT_EQ(exit_status(std::system((viewer + "'" + sample_skin + "' --form FormNone 2>/dev/null").c_str())), 1);
-    EXPECT_EQ(exit_status(std::system((viewer + "/no/such.skin 2>/dev/null").c_str())), 1);
-    EXPECT_EQ(exit_status(std::system((viewer + "--bogus 2>/dev/null").c_str())), 2);
+    EXPECT_EQ(skinview({sample_skin, "--form", "FormNone"}).status, 1);
+    EXPECT_EQ(skinview({"/no/such.skin"}).status, 1);
+    EXPECT_EQ(skinview({"--bogus"}).status, 2);
 }
 
 TEST(Skinview, OpensAnSdlWindowWhenADisplayExists) {
@@ -81,9 +82,7 @@ TEST(Skinview, OpensAnSdlWindowWhenADisplayExists) {
     const auto shot = device.root() / "sdl.png";
     // The window stays until it is closed: still running when the time-out
     // ends it means the SDL loop ran (a headless fallback would end at once).
-    const std::string command = "VOXTREL_DISPLAY=sdl timeout 2 '" + bin + "/skinview' '" + sample_skin +
-                                "' --screenshot '" + shot.string() + "'";
-    EXPECT_EQ(exit_status(std::system(command.c_str())), 124);
+    EXPECT_TRUE(skinview({sample_skin, "--screenshot", shot.string()}, "sdl", 2000).timed_out);
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 

@@ -1,10 +1,15 @@
-// The log of the current device, switched on for the life of one object.
+// The log of the current device: switched on for the life of one object, and
+// read as text. A program's log is "\Temp\<program file name>.txt", UTF-16LE
+// after the byte-order mark FF FE.
 #pragma once
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
+#include "tests/support/host_files.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace testing_support {
 
@@ -34,5 +39,55 @@ private:
     }
     bool on_ = false;
 };
+
+// The log's code units after the byte-order mark; empty when there is no log.
+// A trailing odd byte (a write cut short) is left out.
+inline std::u16string read_device_log_units(const std::filesystem::path& host_path) {
+    const std::string bytes = read_file(host_path);
+    std::size_t at = 0;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        at = 2;
+    std::u16string units;
+    for (; at + 1 < bytes.size(); at += 2)
+        units += char16_t(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return units;
+}
+
+// The log as UTF-8, so that a test can look for its lines with narrow
+// literals; a surrogate without its partner becomes U+FFFD.
+inline std::string read_device_log(const std::filesystem::path& host_path) {
+    const std::u16string units = read_device_log_units(host_path);
+    std::string text;
+    auto put = [&text](char32_t c) {
+        if (c < 0x80) {
+            text += char(c);
+        } else if (c < 0x800) {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += char(0xE0 | (c >> 12));
+            text += char(0x80 | ((c >> 6) & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        } else {
+            text += char(0xF0 | (c >> 18));
+            text += char(0x80 | ((c >> 12) & 0x3F));
+            text += char(0x80 | ((c >> 6) & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            put(0xFFFD);
+        } else {
+            put(u);
+        }
+    }
+    return text;
+}
 
 }  // namespace testing_support

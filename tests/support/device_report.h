@@ -3,7 +3,7 @@
 // them, so that a rare failure under load can be understood afterwards.
 #pragma once
 
-#include "tests/support/peer_checks.h"
+#include "tests/support/host_files.h"
 
 #include <cstdio>
 #include <cstdlib>

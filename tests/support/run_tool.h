@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,13 +31,29 @@ struct ToolOptions {
     std::string input;          // written to its stdin, which is then closed
     bool merge_stderr = true;   // else stderr is dropped
     int timeout_ms = 0;         // 0: wait as long as it runs; else killed after
+    std::vector<std::string> env;  // "NAME=value" to set for it, "NAME" to unset
 };
+
+// Our environment with `changes` made: "NAME=value" sets, "NAME" unsets.
+inline std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& c) { return name_of(c) == name_of(entry); }))
+            out.push_back(entry);
+    }
+    for (const auto& c : changes)
+        if (c.find('=') != std::string::npos) out.push_back(c);
+    return out;
+}
 
 // A started tool with pipes to its stdin and from its stdout (stderr
 // merged); killed and reaped when the object goes.
 class ToolProcess {
 public:
-    explicit ToolProcess(const std::vector<std::string>& argv, bool merge_stderr = true) {
+    explicit ToolProcess(const std::vector<std::string>& argv, bool merge_stderr = true,
+                         const std::vector<std::string>& env = {}) {
         // A tool that ends before it read all its input must not end us.
         ::signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
@@ -54,7 +72,11 @@ public:
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        const std::vector<std::string> own_env = environment_with(env);
+        std::vector<char*> envp;
+        for (const auto& e : own_env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (::posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -147,7 +169,7 @@ private:
 // Runs the tool to its end (or its time-out) and gives what it wrote.
 inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptions& options = {}) {
     ToolResult result;
-    ToolProcess tool(argv, options.merge_stderr);
+    ToolProcess tool(argv, options.merge_stderr, options.env);
     if (!tool.started()) return result;
     if (!options.input.empty()) tool.write(options.input);
     tool.close_input();
@@ -160,6 +182,43 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
     if (result.timed_out) result.status = -1;
     result.out = tool.output();
     return result;
+}
+
+// Fixed option words of a test table ("-b 64", "-draw 'point 1,0'") as
+// arguments: split at spaces, single quotes hold words together as a shell's
+// do. For a table's own words only, never for paths or input.
+inline std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (c == ' ' && !quoted) {
+            if (in_word) out.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) out.push_back(word);
+    return out;
+}
+
+// Whether a program of that name is on PATH, as posix_spawnp would find it.
+inline bool have_tool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 }  // namespace testing_support

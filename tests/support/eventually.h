@@ -1,21 +1,11 @@
-// Helpers for tests that watch another process: the text it left in a file,
-// and a condition polled until it holds or time runs out.
+// Waiting for what another thread or process does: a condition polled until
+// it holds or the time is up.
 #pragma once
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <thread>
 
 namespace testing_support {
-
-// The whole file as text; empty when it cannot be read.
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Polls condition every 5 ms for up to ms milliseconds; the last answer wins.
 template <class F>
