@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine and runs every test: the normal build, then
+# Sets up a fresh Debian machine, checks the formatting and runs every test:
+# the normal build, then
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the platform and audio tests under ThreadSanitizer, and the fuzz targets.
 set -euo pipefail
@@ -7,6 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 bash tools/setup.sh
+bash tools/format.sh --check
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
