@@ -31,7 +31,9 @@ int32_t adpcm_samples_per_block(int32_t block_align, int32_t channels, int32_t b
 
 namespace {
 
-int32_t clamp16(int64_t v) { return int32_t(std::clamp<int64_t>(v, -32768, 32767)); }
+int32_t clamp16(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
+}
 
 int32_t predict(const AdpcmChannel& ch) {
     return (ch.s1 * ch.coef.c1 + ch.s2 * ch.coef.c2) >> 8;
@@ -48,7 +50,9 @@ void put16(uint8_t* p, int32_t v) {
     p[1] = uint8_t(uint32_t(v) >> 8);
 }
 
-int32_t get16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+int32_t get16(const uint8_t* p) {
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
 
 }  // namespace
 

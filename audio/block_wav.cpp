@@ -135,8 +135,7 @@ int32_t BlockWavWriter::data_size() {
     return blocks_ * header_->block_align;
 }
 
-BlockWavReader::BlockWavReader(const std::u16string& path, std::unique_ptr<WaveHeaderBlocks> header,
-                               int32_t skip_step)
+BlockWavReader::BlockWavReader(const std::u16string& path, std::unique_ptr<WaveHeaderBlocks> header, int32_t skip_step)
     : FileReaderWaveBase(path), header_(std::move(header)), skip_step_(skip_step) {
     Lock lock(lock_);
     ok_ = header_->read(file_) && header_->block_align > 0 && header_->samples_per_block > 0;

@@ -8,7 +8,9 @@ namespace audio {
 
 namespace {
 
-inline int32_t mag(int32_t v) { return v < 0 ? -v : v; }
+inline int32_t mag(int32_t v) {
+    return v < 0 ? -v : v;
+}
 
 // Clipping at full scale; wrapping the low 16 bits would turn an overshoot
 // into a loud click.
@@ -16,7 +18,9 @@ inline int16_t to_sample(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
 }
 
-inline bool crosses(const int16_t* s, int32_t j) { return int32_t(s[j - 1]) * int32_t(s[j]) <= 0; }
+inline bool crosses(const int16_t* s, int32_t j) {
+    return int32_t(s[j - 1]) * int32_t(s[j]) <= 0;
+}
 
 void apply(int16_t* s, int32_t from, int32_t to, int32_t g) {
     for (int32_t q = from; q < to; ++q) s[q] = to_sample(int64_t(s[q]) * g / BoostFilter::kUnity);
@@ -34,7 +38,9 @@ void ramp(int16_t* s, int32_t from, int32_t to, int32_t ga, int32_t gb) {
 
 }  // namespace
 
-BoostFilter::BoostFilter() { build_curve(); }
+BoostFilter::BoostFilter() {
+    build_curve();
+}
 
 void BoostFilter::build_curve() {
     Curve c{750, 750, 2000, 0, 0, 30000};
@@ -213,14 +219,15 @@ void BoostFilter::on_data(const AudioBuffer& buffer) {
     if (new_bytes) std::memcpy(out + held_bytes, buffer.bytes(), size_t(new_bytes));
 
     // The block comes from the allocator, so it is aligned for 16-bit access.
-    const int32_t final_samples =
-        process(reinterpret_cast<int16_t*>(out), total / 2, buffer.format.rate);
+    const int32_t final_samples = process(reinterpret_cast<int16_t*>(out), total / 2, buffer.format.rate);
     const AudioBuffer all(joined, buffer.format);
     const int32_t final_bytes = final_samples * 2;
     held_ = all.slice(final_bytes, total - final_bytes);
     if (final_bytes > 0) push_to_sink(this, all.slice(0, final_bytes));
 }
 
-AudioBuffer BoostFilter::get_data(int32_t n) { return pull_from_source(this, n); }
+AudioBuffer BoostFilter::get_data(int32_t n) {
+    return pull_from_source(this, n);
+}
 
 }  // namespace audio

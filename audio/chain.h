@@ -15,7 +15,6 @@
 
 namespace audio {
 
-
 // 0/0/0 means "carries no data".
 struct AudioFormat {
     int32_t channels = 0;
@@ -24,8 +23,12 @@ struct AudioFormat {
 };
 
 bool audio_format_equal(const AudioFormat& a, const AudioFormat& b);
-inline int32_t bytes_per_sample(const AudioFormat& f) { return (f.bits + 7) / 8; }
-inline int32_t frame_bytes(const AudioFormat& f) { return f.channels * bytes_per_sample(f); }
+inline int32_t bytes_per_sample(const AudioFormat& f) {
+    return (f.bits + 7) / 8;
+}
+inline int32_t frame_bytes(const AudioFormat& f) {
+    return f.channels * bytes_per_sample(f);
+}
 
 // A view of shared storage plus its format; passed by value, copies share the
 // storage. Interleaved little-endian samples (16-bit signed, 8-bit unsigned).
@@ -37,8 +40,7 @@ struct AudioBuffer {
     int32_t block_size = 0;
 
     AudioBuffer() = default;
-    AudioBuffer(SharedBuffer d, AudioFormat f, int32_t block = 0)
-        : data(std::move(d)), format(f), block_size(block) {}
+    AudioBuffer(SharedBuffer d, AudioFormat f, int32_t block = 0) : data(std::move(d)), format(f), block_size(block) {}
 
     AudioBuffer copy() const { return *this; }
     int32_t length() const { return data.length(); }

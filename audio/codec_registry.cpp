@@ -13,7 +13,9 @@
 
 namespace audio {
 
-std::u16string title_from_path(const std::u16string& path) { return file_name_part(path); }
+std::u16string title_from_path(const std::u16string& path) {
+    return file_name_part(path);
+}
 
 CodecFileReader::~CodecFileReader() {
     if (decoder_) connect(reader_.get(), nullptr);
@@ -46,18 +48,14 @@ const WriterCodec kWriters[] = {
 
 // Probed in this order; the MP3 reader, whose check is the weakest, last.
 const ReaderCodec kReaders[] = {
-    {kCodecPCM, open_pcm_reader},
-    {kCodecADPCM, open_adpcm_reader},
-    {kCodecGSM, open_gsm_reader},
-    {kCodecVorbis, open_vorbis_reader},
-    {kCodecMPC, open_mpc_reader},
-    {kCodecMP3, open_mp3_reader},
+    {kCodecPCM, open_pcm_reader},       {kCodecADPCM, open_adpcm_reader}, {kCodecGSM, open_gsm_reader},
+    {kCodecVorbis, open_vorbis_reader}, {kCodecMPC, open_mpc_reader},     {kCodecMP3, open_mp3_reader},
 };
 
 }  // namespace
 
-std::unique_ptr<AudioFileWriter> create_writer(const std::u16string& path, const std::u16string& codec,
-                                               int32_t, int32_t, int32_t, int32_t bit_rate, bool append) {
+std::unique_ptr<AudioFileWriter> create_writer(const std::u16string& path, const std::u16string& codec, int32_t,
+                                               int32_t, int32_t, int32_t bit_rate, bool append) {
     for (const WriterCodec& row : kWriters)
         if (codec == row.name) return row.create(path, bit_rate, append);
     return nullptr;

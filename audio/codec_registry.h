@@ -15,8 +15,8 @@ namespace audio {
 // Channels, bits and rate are not used: every writer takes its format from
 // the first buffer it receives. The bit rate matters only for "mp3".
 std::unique_ptr<AudioFileWriter> create_writer(const std::u16string& path, const std::u16string& codec,
-                                               int32_t channels, int32_t bits, int32_t sample_rate,
-                                               int32_t bit_rate, bool append);
+                                               int32_t channels, int32_t bits, int32_t sample_rate, int32_t bit_rate,
+                                               bool append);
 // The first reader that accepts the file, or null.
 std::unique_ptr<AudioFileReader> open_reader(const std::u16string& path);
 
@@ -53,8 +53,7 @@ private:
 template <class FileWriter, class Encoder>
 class AudioFileWriterEncoded : public AudioFileWriter {
 public:
-    AudioFileWriterEncoded(std::u16string codec, std::unique_ptr<FileWriter> writer,
-                           std::unique_ptr<Encoder> encoder)
+    AudioFileWriterEncoded(std::u16string codec, std::unique_ptr<FileWriter> writer, std::unique_ptr<Encoder> encoder)
         : writer_(std::move(writer)), encoder_(std::move(encoder)), codec_(std::move(codec)) {
         connect(static_cast<Producer*>(encoder_.get()), static_cast<Consumer*>(writer_.get()));
     }

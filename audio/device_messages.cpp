@@ -5,7 +5,9 @@
 
 namespace audio {
 
-unsigned wm_user() { return ce::WM_USER; }
+unsigned wm_user() {
+    return ce::WM_USER;
+}
 
 bool peek_thread_message(ThreadMessage& msg, unsigned min, unsigned max, bool remove) {
     ce::MSG m{};
@@ -25,9 +27,13 @@ bool post_thread_message(std::uint32_t thread_id, unsigned message) {
     return ce::PostThreadMessage(thread_id, message, 0, 0) != 0;
 }
 
-unsigned wm_timer() { return ce::WM_TIMER; }
+unsigned wm_timer() {
+    return ce::WM_TIMER;
+}
 
-std::uintptr_t start_thread_timer(unsigned ms) { return ce::SetTimer(nullptr, 0, ms, nullptr); }
+std::uintptr_t start_thread_timer(unsigned ms) {
+    return ce::SetTimer(nullptr, 0, ms, nullptr);
+}
 
 void stop_thread_timer(std::uintptr_t id) {
     if (id) ce::KillTimer(nullptr, id);

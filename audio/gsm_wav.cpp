@@ -90,8 +90,8 @@ std::unique_ptr<AudioFileWriter> create_gsm_writer(const std::u16string& path, i
 }
 
 std::unique_ptr<AudioFileReader> open_gsm_reader(const std::u16string& path) {
-    return std::make_unique<CodecFileReader>(kCodecGSM, std::make_unique<FileReaderGSM>(path),
-                                             title_from_path(path), std::make_unique<DecoderGSM>());
+    return std::make_unique<CodecFileReader>(kCodecGSM, std::make_unique<FileReaderGSM>(path), title_from_path(path),
+                                             std::make_unique<DecoderGSM>());
 }
 
 }  // namespace audio

@@ -18,7 +18,9 @@ MadDecoder::~MadDecoder() {
     mad_stream_finish(&stream_);
 }
 
-std::unique_ptr<MadDecoder> MadDecoder::create() { return std::unique_ptr<MadDecoder>(new (std::nothrow) MadDecoder); }
+std::unique_ptr<MadDecoder> MadDecoder::create() {
+    return std::unique_ptr<MadDecoder>(new (std::nothrow) MadDecoder);
+}
 
 int MadDecoder::decode(const uint8_t* input, int32_t length, uint8_t* output, int32_t capacity, int32_t& written,
                        int32_t& consumed) {
@@ -40,8 +42,7 @@ int MadDecoder::decode(const uint8_t* input, int32_t length, uint8_t* output, in
     return ok;
 }
 
-void MadDecoder::convert(const mad_fixed_t* left, const mad_fixed_t* right, int32_t n, int32_t channels,
-                         uint8_t* out) {
+void MadDecoder::convert(const mad_fixed_t* left, const mad_fixed_t* right, int32_t n, int32_t channels, uint8_t* out) {
     const mad_fixed_t* source[2] = {left, right};
     int64_t error[2] = {0, 0};
     for (int32_t i = 0; i < n; ++i) {
@@ -75,10 +76,18 @@ AudioBuffer DecoderMP3::decode(const AudioBuffer& frame) {
     MpegHeader h;
     if (!mad_ || frame.length() < 4 || !parse_mpeg_header(frame.bytes(), h)) return AudioBuffer::empty();
     switch (h.sample_rate) {
-        case 8000: case 11025: case 12000: case 16000: case 22050: case 24000: case 32000: case 44100: case 48000:
-            break;
-        default:
-            return AudioBuffer::empty();
+    case 8000:
+    case 11025:
+    case 12000:
+    case 16000:
+    case 22050:
+    case 24000:
+    case 32000:
+    case 44100:
+    case 48000:
+        break;
+    default:
+        return AudioBuffer::empty();
     }
     const int32_t capacity = h.samples * h.channels * 2;
     SharedBuffer out(capacity);

@@ -34,8 +34,7 @@ bool parse_mpeg_header(const uint8_t* b, MpegHeader& out) {
     const uint32_t layer_bits = (h >> 17) & 3;
     const uint32_t rate_index = (h >> 12) & 15;
     const uint32_t freq_index = (h >> 10) & 3;
-    if ((h & 0xFFE00000u) != 0xFFE00000u || layer_bits == 0 || rate_index == 0 || rate_index == 15 ||
-        freq_index == 3)
+    if ((h & 0xFFE00000u) != 0xFFE00000u || layer_bits == 0 || rate_index == 0 || rate_index == 15 || freq_index == 3)
         return false;
     MpegHeader m;
     m.version = ((h >> 20) & 1) == 0 ? 3 : (((h >> 19) & 1) ? 1 : 2);
@@ -65,9 +64,15 @@ bool parse_mpeg_header(const uint8_t* b, MpegHeader& out) {
 
 namespace {
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t be16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | p[1];
+}
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
 
 // n bytes at a file offset; false when they are not all there.
 bool read_at(ReadStream& file, int64_t at, uint8_t* out, int32_t n) {
@@ -400,7 +405,9 @@ bool FileReaderMP3::at_end() {
     return !(ok_ && file_position() < data_end_ - 4);
 }
 
-int32_t FileReaderMP3::bit_rate() { return time_map_.empty() ? stream_.bit_rate * 1000 : bits_per_second_; }
+int32_t FileReaderMP3::bit_rate() {
+    return time_map_.empty() ? stream_.bit_rate * 1000 : bits_per_second_;
+}
 
 int32_t FileReaderMP3::time_to_position(double seconds) {
     if (time_map_.empty()) return saturate_int32(double(stream_.bit_rate) * seconds * 125);
@@ -408,10 +415,12 @@ int32_t FileReaderMP3::time_to_position(double seconds) {
     const auto& m = time_map_;
     const double per_second = double(m.back().first) / m.back().second;
     if (!(seconds > 0)) return saturate_int32(seconds * per_second);
-    if (seconds >= m.back().second) return saturate_int32(double(m.back().first) + (seconds - m.back().second) * per_second);
+    if (seconds >= m.back().second)
+        return saturate_int32(double(m.back().first) + (seconds - m.back().second) * per_second);
     const auto b = std::upper_bound(m.begin(), m.end(), seconds, [](double t, const auto& p) { return t < p.second; });
     const auto a = b - 1;
-    return saturate_int32(double(a->first) + double(b->first - a->first) * (seconds - a->second) / (b->second - a->second));
+    return saturate_int32(double(a->first) +
+                          double(b->first - a->first) * (seconds - a->second) / (b->second - a->second));
 }
 
 double FileReaderMP3::position_to_time(int32_t bytes) {
@@ -423,7 +432,8 @@ double FileReaderMP3::position_to_time(int32_t bytes) {
     const double per_byte = m.back().second / double(m.back().first);
     if (bytes <= 0) return double(bytes) * per_byte;
     if (bytes >= m.back().first) return m.back().second + double(bytes - m.back().first) * per_byte;
-    const auto b = std::upper_bound(m.begin(), m.end(), int64_t(bytes), [](int64_t x, const auto& p) { return x < p.first; });
+    const auto b =
+        std::upper_bound(m.begin(), m.end(), int64_t(bytes), [](int64_t x, const auto& p) { return x < p.first; });
     const auto a = b - 1;
     return a->second + (b->second - a->second) * double(bytes - a->first) / double(b->first - a->first);
 }

@@ -19,8 +19,8 @@ struct MpegHeader {
     int32_t version = 0;  // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5
     int32_t layer = 0;    // 1 to 3
     int32_t channels = 0;
-    int32_t sample_rate = 0;  // Hz
-    int32_t bit_rate = 0;     // kbit/s
+    int32_t sample_rate = 0;   // Hz
+    int32_t bit_rate = 0;      // kbit/s
     int32_t frame_length = 0;  // bytes, padding included
     int32_t samples = 0;       // per frame
 };

@@ -14,7 +14,9 @@ namespace audio {
 
 namespace {
 
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 }  // namespace
 
@@ -32,9 +34,13 @@ EncoderMP3::~EncoderMP3() {
     flush_encoder();
 }
 
-AudioBuffer EncoderMP3::get_data(int32_t) { return AudioBuffer::empty(); }
+AudioBuffer EncoderMP3::get_data(int32_t) {
+    return AudioBuffer::empty();
+}
 
-int32_t EncoderMP3::bit_rate() { return bit_rate_; }
+int32_t EncoderMP3::bit_rate() {
+    return bit_rate_;
+}
 
 int32_t EncoderMP3::waiting_bytes() {
     Lock lock(Consumer::lock());
@@ -48,8 +54,7 @@ void EncoderMP3::flush_encoder() {
     std::vector<uint8_t> tail(size_t(std::max(mp3enc::flush_bound(encoder_.get()), 1)));
     const int n = mp3enc::encode_flush(encoder_.get(), tail.data(), int(tail.size()));
     if (n > 0)
-        push_to_sink(this, AudioBuffer(SharedBuffer(n, tail.data()),
-                                       AudioFormat{channels_, 0, encoder_->output_rate}));
+        push_to_sink(this, AudioBuffer(SharedBuffer(n, tail.data()), AudioFormat{channels_, 0, encoder_->output_rate}));
     else if (n < 0)
         get_log() << "EncoderMP3::flush error=" << n << "\n";
     encoder_.reset();
@@ -143,7 +148,9 @@ bool same_stream(const MpegHeader& a, const MpegHeader& b) {
     return a.version == b.version && a.sample_rate == b.sample_rate && a.channels == b.channels;
 }
 
-uint32_t get_be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t get_be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 void put_be32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
     p[1] = uint8_t(v >> 16);
@@ -246,8 +253,8 @@ uint32_t whole_frames_end(ReadStream& stream, const Mp3StreamFormat& f, uint32_t
         for (;;) {
             if (q == t.size()) return end;
             // The piece may end inside the header, or inside the frame.
-            cut_short = q + 4 > t.size() || (layer3_header_at(&t[q], &h) && continues(f, h) &&
-                                              q + size_t(h.frame_length) > t.size());
+            cut_short = q + 4 > t.size() ||
+                        (layer3_header_at(&t[q], &h) && continues(f, h) && q + size_t(h.frame_length) > t.size());
             if (cut_short || !layer3_header_at(&t[q], &h) || !continues(f, h)) break;
             q += size_t(h.frame_length);
         }
@@ -294,7 +301,9 @@ FileWriterMP3::~FileWriterMP3() {
     file_.reset();
 }
 
-bool FileWriterMP3::valid_locked() const { return last_write_complete_ && file_ && file_->is_open(); }
+bool FileWriterMP3::valid_locked() const {
+    return last_write_complete_ && file_ && file_->is_open();
+}
 
 void FileWriterMP3::refuse(const std::u16string& reason) {
     error_ = reason;
@@ -332,9 +341,8 @@ bool FileWriterMP3::check_append(int32_t bit_rate) {
     }
     const int32_t output_rate = probe->output_rate;
     if (output_rate != stream_.sample_rate) {
-        refuse(u"at " + wide(std::to_string(kbps)) + u" kbit/s the encoder makes " +
-               wide(std::to_string(output_rate)) + u" Hz frames, the file's stream is " +
-               wide(std::to_string(stream_.sample_rate)) + u" Hz");
+        refuse(u"at " + wide(std::to_string(kbps)) + u" kbit/s the encoder makes " + wide(std::to_string(output_rate)) +
+               u" Hz frames, the file's stream is " + wide(std::to_string(stream_.sample_rate)) + u" Hz");
         return false;
     }
     return true;
@@ -540,8 +548,8 @@ std::u16string FileWriterMP3::error() {
 std::unique_ptr<AudioFileWriter> create_mp3_writer(const std::u16string& path, int32_t bit_rate, bool append) {
     auto writer = std::make_unique<FileWriterMP3>(path, append);
     if (append) writer->check_append(bit_rate);
-    return std::make_unique<AudioFileWriterEncoded<FileWriterMP3, EncoderMP3>>(
-        kCodecMP3, std::move(writer), std::make_unique<EncoderMP3>(bit_rate));
+    return std::make_unique<AudioFileWriterEncoded<FileWriterMP3, EncoderMP3>>(kCodecMP3, std::move(writer),
+                                                                               std::make_unique<EncoderMP3>(bit_rate));
 }
 
 }  // namespace audio

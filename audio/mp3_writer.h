@@ -142,13 +142,13 @@ private:
     // headers; once they stop looking like frames, frames_known_ is false
     // (then they are written as they come and the summary is left alone).
     bool frames_known_ = true;
-    int64_t accepted_ = 0;       // bytes taken
-    int64_t written_ = 0;        // of them handed to the file
-    int64_t whole_end_ = 0;      // of them up to the end of the last whole frame
-    int64_t whole_frames_ = 0;   // whole frames taken
+    int64_t accepted_ = 0;          // bytes taken
+    int64_t written_ = 0;           // of them handed to the file
+    int64_t whole_end_ = 0;         // of them up to the end of the last whole frame
+    int64_t whole_frames_ = 0;      // whole frames taken
     double unwritten_seconds_ = 0;  // audio of the whole frames not yet written
-    int32_t frame_left_ = 0;     // bytes of the current frame still to come
-    double frame_seconds_ = 0;   // its audio
+    int32_t frame_left_ = 0;        // bytes of the current frame still to come
+    double frame_seconds_ = 0;      // its audio
     uint8_t header_[4] = {};
     int32_t header_fill_ = 0;
     // What the file's "Info" summary already counts of the new frames.

@@ -11,7 +11,9 @@ namespace audio {
 
 namespace {
 
-FileStream& stream_of(mpc_reader* r) { return *static_cast<FileStream*>(r->data); }
+FileStream& stream_of(mpc_reader* r) {
+    return *static_cast<FileStream*>(r->data);
+}
 
 mpc_int32_t read_callback(mpc_reader* r, void* buffer, mpc_int32_t size) {
     if (size <= 0) return 0;
@@ -22,11 +24,17 @@ mpc_bool_t seek_callback(mpc_reader* r, mpc_int32_t offset) {
     return offset >= 0 && stream_of(r).seek(uint32_t(offset));
 }
 
-mpc_int32_t tell_callback(mpc_reader* r) { return mpc_int32_t(std::min<uint32_t>(stream_of(r).tell(), INT_MAX)); }
+mpc_int32_t tell_callback(mpc_reader* r) {
+    return mpc_int32_t(std::min<uint32_t>(stream_of(r).tell(), INT_MAX));
+}
 
-mpc_int32_t size_callback(mpc_reader* r) { return mpc_int32_t(std::min<uint32_t>(stream_of(r).size(), INT_MAX)); }
+mpc_int32_t size_callback(mpc_reader* r) {
+    return mpc_int32_t(std::min<uint32_t>(stream_of(r).size(), INT_MAX));
+}
 
-mpc_bool_t can_seek_callback(mpc_reader*) { return 1; }
+mpc_bool_t can_seek_callback(mpc_reader*) {
+    return 1;
+}
 
 }  // namespace
 
@@ -100,9 +108,13 @@ bool FileReaderMPC::at_end() {
     return info_.channels == 0 || position_ >= length_;
 }
 
-int32_t FileReaderMPC::bit_rate() { return saturate_int32(info_.average_bitrate); }
+int32_t FileReaderMPC::bit_rate() {
+    return saturate_int32(info_.average_bitrate);
+}
 
-int32_t FileReaderMPC::time_to_position(double seconds) { return saturate_int32(info_.sample_freq * seconds); }
+int32_t FileReaderMPC::time_to_position(double seconds) {
+    return saturate_int32(info_.sample_freq * seconds);
+}
 
 double FileReaderMPC::position_to_time(int32_t frames) {
     return info_.sample_freq == 0 ? 0.0 : double(frames) / info_.sample_freq;

@@ -4,8 +4,8 @@
 #include "audio/wave_device_limits.h"
 
 #include "foundation/log.h"
-#include "platform/wave/mmsystem.h"
 #include "platform/system/clock.h"
+#include "platform/wave/mmsystem.h"
 
 #include <algorithm>
 #include <array>
@@ -78,7 +78,9 @@ PlayerPCMImpl::~PlayerPCMImpl() {
     join();
 }
 
-bool PlayerPCMImpl::post_command() { return post_thread_message(thread_id(), wm_user()); }
+bool PlayerPCMImpl::post_command() {
+    return post_thread_message(thread_id(), wm_user());
+}
 
 bool PlayerPCMImpl::all_free() const {
     for (const ce::WAVEHDR& h : headers)
@@ -201,8 +203,8 @@ void PlayerPCMImpl::open_device() {
         headers[i].lpData = blocks[i].data();
     }
     ce::HWAVEOUT h = nullptr;
-    const ce::MMRESULT rc = ce::waveOutOpen(&h, ce::WAVE_MAPPER, &fmt, ce::DWORD_PTR(thread_id()),
-                                            ce::DWORD_PTR(this), ce::CALLBACK_THREAD);
+    const ce::MMRESULT rc = ce::waveOutOpen(&h, ce::WAVE_MAPPER, &fmt, ce::DWORD_PTR(thread_id()), ce::DWORD_PTR(this),
+                                            ce::CALLBACK_THREAD);
     if (rc != ce::MMSYSERR_NOERROR || size <= 0) {
         // No device: the playback ends here instead of waiting for a device
         // message that will never come.
@@ -343,8 +345,7 @@ void PlayerPCMImpl::close_now() {
         ce::waveOutClose(handle);
         // The old device's DONE and CLOSE messages are of no use any more.
         ThreadMessage msg;
-        while (peek_thread_message(msg, ce::MM_WOM_OPEN, ce::MM_WOM_DONE, true)) {
-        }
+        while (peek_thread_message(msg, ce::MM_WOM_OPEN, ce::MM_WOM_DONE, true)) {}
     }
     pending = AudioBuffer::empty();
     on_closed();
@@ -369,9 +370,13 @@ void PlayerPCMImpl::on_closed() {
 
 // --- PlayerPCM ----------------------------------------------------------------
 
-PlayerPCM::PlayerPCM() { impl_ = std::make_unique<PlayerPCMImpl>(this); }
+PlayerPCM::PlayerPCM() {
+    impl_ = std::make_unique<PlayerPCMImpl>(this);
+}
 
-PlayerPCM::~PlayerPCM() { impl_.reset(); }
+PlayerPCM::~PlayerPCM() {
+    impl_.reset();
+}
 
 void PlayerPCM::on_data(const AudioBuffer&) {
     fatal_error(u"PlayerPCM::on_data", u"on_data unexpected - player is active object");
@@ -443,4 +448,3 @@ int32_t PlayerPCM::pending_frames() {
 }
 
 }  // namespace audio
-

@@ -4,8 +4,8 @@
 #include "audio/wave_device_limits.h"
 
 #include "foundation/log.h"
-#include "platform/wave/mmsystem.h"
 #include "platform/system/clock.h"
+#include "platform/wave/mmsystem.h"
 
 #include <array>
 #include <chrono>
@@ -15,14 +15,15 @@
 
 namespace audio {
 
-
 namespace {
 // A device that has not said MM_WIM_OPEN, or refused every start, after this
 // many 100 ms passes is given up.
 constexpr int kPassesBeforeGivingUp = kDeviceOpenTimeoutMs / 100;
 constexpr auto kPass = std::chrono::milliseconds(100);
 
-unsigned long tick() { return ce::GetTickCount(); }
+unsigned long tick() {
+    return ce::GetTickCount();
+}
 }  // namespace
 
 class RecorderPCMImpl : public Thread {
@@ -147,8 +148,7 @@ void RecorderPCMImpl::run() {
             // MM_WIM_DATA notes would only pile up in the queue for the
             // whole recording, so they are thrown away unread.
             ThreadMessage msg;
-            while (peek_thread_message(msg, 0, 0, true)) {
-            }
+            while (peek_thread_message(msg, 0, 0, true)) {}
         } else {
             break;
         }
@@ -216,7 +216,9 @@ RecorderPCM::RecorderPCM(int32_t channels, int32_t sample_rate, int32_t bits)
     impl_ = std::make_unique<RecorderPCMImpl>(channels, sample_rate, bits, this);
 }
 
-RecorderPCM::~RecorderPCM() { impl_.reset(); }
+RecorderPCM::~RecorderPCM() {
+    impl_.reset();
+}
 
 AudioBuffer RecorderPCM::get_data(int32_t) {
     fatal_error(u"RecorderPCM::get_data", u"get_data unexpected - recorder is active object");
@@ -279,6 +281,8 @@ int32_t RecorderPCM::sample_rate() {
     return sample_rate_;
 }
 
-int32_t RecorderPCM::bit_rate() { return sample_rate_ * channels_ * ((bits_ + 7) / 8) * 8; }
+int32_t RecorderPCM::bit_rate() {
+    return sample_rate_ * channels_ * ((bits_ + 7) / 8) * 8;
+}
 
 }  // namespace audio

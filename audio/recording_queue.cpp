@@ -44,7 +44,9 @@ void ActiveBuffer::on_data(const AudioBuffer& buffer) {
     wake_.set();
 }
 
-AudioBuffer ActiveBuffer::get_data(int32_t) { return AudioBuffer::empty(); }
+AudioBuffer ActiveBuffer::get_data(int32_t) {
+    return AudioBuffer::empty();
+}
 
 bool ActiveBuffer::is_valid() {
     Lock lock(Consumer::lock());

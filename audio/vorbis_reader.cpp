@@ -29,9 +29,13 @@ int seek_callback(void* source, ogg_int64_t offset, int whence) {
     return file.seek(uint32_t(target)) ? 0 : -1;
 }
 
-int close_callback(void*) { return 0; }  // the reader closes its file itself
+int close_callback(void*) {
+    return 0;
+}  // the reader closes its file itself
 
-long tell_callback(void* source) { return long(static_cast<FileStream*>(source)->tell()); }
+long tell_callback(void* source) {
+    return long(static_cast<FileStream*>(source)->tell());
+}
 
 }  // namespace
 
@@ -88,11 +92,17 @@ bool FileReaderVorbis::at_end() {
     return !info_ || position() >= size();
 }
 
-int32_t FileReaderVorbis::channels() { return info_ ? info_->channels : 0; }
+int32_t FileReaderVorbis::channels() {
+    return info_ ? info_->channels : 0;
+}
 
-int32_t FileReaderVorbis::sample_rate() { return info_ ? int32_t(info_->rate) : 0; }
+int32_t FileReaderVorbis::sample_rate() {
+    return info_ ? int32_t(info_->rate) : 0;
+}
 
-int32_t FileReaderVorbis::time_to_position(double seconds) { return saturate_int32(sample_rate() * seconds); }
+int32_t FileReaderVorbis::time_to_position(double seconds) {
+    return saturate_int32(sample_rate() * seconds);
+}
 
 double FileReaderVorbis::position_to_time(int32_t frames) {
     const int32_t rate = sample_rate();

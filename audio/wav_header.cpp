@@ -30,7 +30,9 @@ bool write_u32(FileStream& s, uint32_t v) {
     return s.write(b, 4) == 4;
 }
 
-bool write_id(FileStream& s, const char* id) { return s.write(id, 4) == 4; }
+bool write_id(FileStream& s, const char* id) {
+    return s.write(id, 4) == 4;
+}
 
 bool expect_chunk_id(FileStream& s, const char* id) {
     char b[4];
@@ -57,8 +59,8 @@ bool WaveHeader::read(FileStream& s) {
     if (!expect_chunk_id(s, "WAVE") || !expect_chunk_id(s, "fmt ")) return false;
     uint16_t tag, ch, align, bps;
     uint32_t rate, avg;
-    if (!read_u32(s, fmt_size) || !read_u16(s, tag) || !read_u16(s, ch) || !read_u32(s, rate) ||
-        !read_u32(s, avg) || !read_u16(s, align) || !read_u16(s, bps))
+    if (!read_u32(s, fmt_size) || !read_u16(s, tag) || !read_u16(s, ch) || !read_u32(s, rate) || !read_u32(s, avg) ||
+        !read_u16(s, align) || !read_u16(s, bps))
         return false;
     format_tag = tag;
     avg_bytes_per_sec = avg;
@@ -77,12 +79,10 @@ bool WaveHeader::read(FileStream& s) {
 
 bool WaveHeader::write(FileStream& s) {
     if (!s.is_open()) return false;
-    return write_id(s, "RIFF") && write_u32(s, riff_size) && write_id(s, "WAVE") &&
-           write_id(s, "fmt ") && write_u32(s, fmt_size) && write_u16(s, format_tag) &&
-           write_u16(s, uint16_t(channels)) && write_u32(s, sample_rate) &&
-           write_u32(s, avg_bytes_per_sec) && write_u16(s, block_align) &&
-           write_u16(s, uint16_t(bits)) && write_ext(s) && write_id(s, "data") &&
-           write_u32(s, data_size);
+    return write_id(s, "RIFF") && write_u32(s, riff_size) && write_id(s, "WAVE") && write_id(s, "fmt ") &&
+           write_u32(s, fmt_size) && write_u16(s, format_tag) && write_u16(s, uint16_t(channels)) &&
+           write_u32(s, sample_rate) && write_u32(s, avg_bytes_per_sec) && write_u16(s, block_align) &&
+           write_u16(s, uint16_t(bits)) && write_ext(s) && write_id(s, "data") && write_u32(s, data_size);
 }
 
 bool WaveHeader::has_written_layout() const {
@@ -125,11 +125,12 @@ bool WaveHeaderPCM::read_ext(FileStream& s) {
     const uint64_t rest = uint64_t(fmt_size) - 16;
     if (rest > s.size()) return false;
     if (rest > 0 && s.skip(int32_t(rest)) != int32_t(rest)) return false;
-    if (format_tag != kTagPCM || channels < 1 || channels > kMaxChannels || bits < 8 || bits > kMaxBits)
-        return false;
+    if (format_tag != kTagPCM || channels < 1 || channels > kMaxChannels || bits < 8 || bits > kMaxBits) return false;
     return block_align == channels * ((bits + 7) / 8) && plausible_rate(sample_rate);
 }
 
-bool WaveHeaderPCM::write_ext(FileStream&) { return true; }
+bool WaveHeaderPCM::write_ext(FileStream&) {
+    return true;
+}
 
 }  // namespace audio

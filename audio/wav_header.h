@@ -9,7 +9,6 @@
 
 namespace audio {
 
-
 class WaveHeader {
 public:
     static constexpr uint16_t kTagPCM = 1;
@@ -62,7 +61,9 @@ protected:
 // header.
 inline constexpr uint32_t kLowestFileRate = 1000;
 inline constexpr uint32_t kHighestFileRate = 768000;
-inline bool plausible_rate(uint32_t rate) { return rate >= kLowestFileRate && rate <= kHighestFileRate; }
+inline bool plausible_rate(uint32_t rate) {
+    return rate >= kLowestFileRate && rate <= kHighestFileRate;
+}
 
 // PCM: any extra fmt bytes are skipped; tag 1 with 1 to 18 channels (the
 // speaker positions a WAV file can name), 8 to 32 bits a sample, a block

@@ -223,13 +223,12 @@ bool FileReaderWAV::skip_by_decoding(int32_t distance) {
 }
 
 std::unique_ptr<AudioFileWriter> create_pcm_writer(const std::u16string& path, int32_t, bool append) {
-    return std::make_unique<AudioFileWriterDirect<FileWriterWAV>>(
-        kCodecPCM, std::make_unique<FileWriterWAV>(path, append));
+    return std::make_unique<AudioFileWriterDirect<FileWriterWAV>>(kCodecPCM,
+                                                                  std::make_unique<FileWriterWAV>(path, append));
 }
 
 std::unique_ptr<AudioFileReader> open_pcm_reader(const std::u16string& path) {
-    return std::make_unique<CodecFileReader>(kCodecPCM, std::make_unique<FileReaderWAV>(path),
-                                             title_from_path(path));
+    return std::make_unique<CodecFileReader>(kCodecPCM, std::make_unique<FileReaderWAV>(path), title_from_path(path));
 }
 
 }  // namespace audio

@@ -9,8 +9,7 @@
 namespace audio {
 
 inline bool wave_device_takes(const AudioFormat& f) {
-    return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16) && f.rate >= 8000 &&
-           f.rate <= 48000;
+    return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16) && f.rate >= 8000 && f.rate <= 48000;
 }
 
 // A device that has not sent its open message by then never will.

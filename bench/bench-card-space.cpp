@@ -45,7 +45,8 @@ void reference_walk_whole_card(benchmark::State& state) {
 void free_space_on_sized_card(benchmark::State& state) {
     device();
     std::uint64_t free = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(ce::GetDiskFreeSpaceExW(u"\\Storage Card\\My Voxtrel", &free, nullptr, nullptr));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ce::GetDiskFreeSpaceExW(u"\\Storage Card\\My Voxtrel", &free, nullptr, nullptr));
     state.SetLabel("10,000 files; reads the running count");
 }
 
@@ -77,7 +78,9 @@ void write_4k(benchmark::State& state, const char16_t* path) {
     ce::DeleteFileW(path);
 }
 
-void write_4k_main_memory(benchmark::State& state) { write_4k(state, u"\\My Documents\\bench.wav"); }
+void write_4k_main_memory(benchmark::State& state) {
+    write_4k(state, u"\\My Documents\\bench.wav");
+}
 void write_4k_sized_card(benchmark::State& state) {
     write_4k(state, u"\\Storage Card\\bench.wav");
     state.SetLabel("counted against the card");

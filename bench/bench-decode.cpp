@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         const double seconds = frame > 0 && format.rate > 0 ? double(bytes) / frame / format.rate : 0.0;
         const std::u16string codec = reader->codec_name();
         std::printf("codec               %s, %d ch, %d Hz, %d bit/s (%s)\n",
-                    std::string(codec.begin(), codec.end()).c_str(), format.channels, format.rate,
-                    info->bit_rate(), argv[1]);
+                    std::string(codec.begin(), codec.end()).c_str(), format.channels, format.rate, info->bit_rate(),
+                    argv[1]);
         std::printf("audio seconds       %.3f (the reader says %.3f)\n", seconds, info->duration());
         std::printf("cpu seconds         %.4f\n", cpu);
         std::printf("realtime factor     %.1f x\n", cpu > 0 ? seconds / cpu : 0.0);

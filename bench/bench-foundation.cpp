@@ -61,8 +61,8 @@ void registry_query_on_open_key(benchmark::State& state) {
     ce::RegOpenKeyEx(ce::HKEY_CURRENT_USER, u"Software\\QUARN\\QUARN Voxtrel", 0, 0, &key);
     for (auto _ : state) {
         ce::DWORD v = 0, size = 4, type = 0;
-        benchmark::DoNotOptimize(ce::RegQueryValueEx(key, u"Quality", nullptr, &type,
-                                                     reinterpret_cast<ce::BYTE*>(&v), &size));
+        benchmark::DoNotOptimize(
+            ce::RegQueryValueEx(key, u"Quality", nullptr, &type, reinterpret_cast<ce::BYTE*>(&v), &size));
     }
     ce::RegCloseKey(key);
 }

@@ -51,8 +51,12 @@ Bytes read_host_file(const std::string& path) {
     return b;
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 struct Wav {
     int channels = 0;
@@ -110,8 +114,8 @@ bool encode_ours(const Wav& w, int kbps, const std::u16string& path) {
     const int32_t total = int32_t(w.samples.size() * 2);
     for (int32_t pos = 0; pos < total; pos += step) {
         const int32_t n = std::min(step, total - pos);
-        audio::push_to_sink(&feeder, audio::AudioBuffer(SharedBuffer(n, bytes + pos),
-                                                        audio::AudioFormat{w.channels, 16, w.rate}));
+        audio::push_to_sink(
+            &feeder, audio::AudioBuffer(SharedBuffer(n, bytes + pos), audio::AudioFormat{w.channels, 16, w.rate}));
     }
     const bool ok = writer->status()->is_valid();
     audio::connect(&feeder, nullptr);
@@ -222,8 +226,10 @@ int main(int argc, char** argv) {
     int kbps = 64;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--bitrate" && i + 1 < argc) kbps = std::atoi(argv[++i]);
-        else return usage();
+        if (a == "--bitrate" && i + 1 < argc)
+            kbps = std::atoi(argv[++i]);
+        else
+            return usage();
     }
     if (kbps <= 0) return usage();
 
@@ -273,19 +279,22 @@ int main(int argc, char** argv) {
     const Quality ours = quality(read_host_file(out_path), wav, in_path);
     std::printf("input               %s: %d Hz, %d channel%s, %.3f s of audio\n", in_path.c_str(), wav.rate,
                 wav.channels, wav.channels == 2 ? "s" : "", audio_seconds);
-    std::printf("ours                %.4f CPU s, realtime x%.1f, segmental SNR %.2f dB (%d Hz stream, %d decode "
-                "errors) -> %s\n",
-                ours_cpu, audio_seconds / ours_cpu, ours.snr, ours.rate, ours.errors, out_path.c_str());
+    std::printf(
+        "ours                %.4f CPU s, realtime x%.1f, segmental SNR %.2f dB (%d Hz stream, %d decode "
+        "errors) -> %s\n",
+        ours_cpu, audio_seconds / ours_cpu, ours.snr, ours.rate, ours.errors, out_path.c_str());
     if (!shine_ok) {
         std::printf("shine               cannot encode %d Hz at %d kbit/s\n", wav.rate, kbps);
         return 0;
     }
     const Quality shine = quality(read_host_file(shine_path), wav, in_path);
-    std::printf("shine               %.4f CPU s, realtime x%.1f, segmental SNR %.2f dB (%d Hz stream, %d decode "
-                "errors) -> %s\n",
-                shine_cpu, audio_seconds / shine_cpu, shine.snr, shine.rate, shine.errors, shine_path.c_str());
-    std::printf("ours / shine        speed %.2f (>= 1: at least as fast), segmental SNR %.3f (%+.2f dB; >= 1: "
-                "at least as good)\n",
-                shine_cpu / ours_cpu, shine.snr != 0 ? ours.snr / shine.snr : 0.0, ours.snr - shine.snr);
+    std::printf(
+        "shine               %.4f CPU s, realtime x%.1f, segmental SNR %.2f dB (%d Hz stream, %d decode "
+        "errors) -> %s\n",
+        shine_cpu, audio_seconds / shine_cpu, shine.snr, shine.rate, shine.errors, shine_path.c_str());
+    std::printf(
+        "ours / shine        speed %.2f (>= 1: at least as fast), segmental SNR %.3f (%+.2f dB; >= 1: "
+        "at least as good)\n",
+        shine_cpu / ours_cpu, shine.snr != 0 ? ours.snr / shine.snr : 0.0, ours.snr - shine.snr);
     return 0;
 }

@@ -67,14 +67,14 @@ int main(int argc, char** argv) {
         std::printf("played              %.3f s of %s (%s)\n", audio_seconds,
                     std::string(reader->codec_name().begin(), reader->codec_name().end()).c_str(), argv[1]);
         std::printf("wall time           %.3f s (device clock x%.2f)\n", wall, audio_seconds / wall);
-        std::printf("cpu per audio s     %.5f s (%.3f%% of one core per second of audio)\n",
-                    cpu / audio_seconds, 100.0 * cpu / audio_seconds);
+        std::printf("cpu per audio s     %.5f s (%.3f%% of one core per second of audio)\n", cpu / audio_seconds,
+                    100.0 * cpu / audio_seconds);
         if (missing >= 0)
             std::printf("buffers dropped     %ld (200 ms buffers the speaker did not get)\n", missing);
         else
             std::printf("buffers dropped     n/a (not the file speaker)\n");
-        std::printf("memory              peak %ld KB, resident %ld KB early, %ld KB at the end\n",
-                    bench::peak_rss_kb(), rss_early, bench::current_rss_kb());
+        std::printf("memory              peak %ld KB, resident %ld KB early, %ld KB at the end\n", bench::peak_rss_kb(),
+                    rss_early, bench::current_rss_kb());
         rc = ok ? 0 : 1;
     }
     std::filesystem::remove(temp_host, ec);

@@ -47,12 +47,18 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--seconds") seconds = std::atof(value().c_str());
-        else if (a == "--codec") codec = value();
-        else if (a == "--rate") rate = std::atoi(value().c_str());
-        else if (a == "--bitrate") kbps = std::atoi(value().c_str());
-        else if (a == "--boost") boost = true;
-        else return usage();
+        if (a == "--seconds")
+            seconds = std::atof(value().c_str());
+        else if (a == "--codec")
+            codec = value();
+        else if (a == "--rate")
+            rate = std::atoi(value().c_str());
+        else if (a == "--bitrate")
+            kbps = std::atoi(value().c_str());
+        else if (a == "--boost")
+            boost = true;
+        else
+            return usage();
     }
     if (seconds <= 0 || rate <= 0) return usage();
 
@@ -122,15 +128,15 @@ int main(int argc, char** argv) {
     }
 
     const double audio_seconds = duration.seconds();
-    std::printf("recorded            %.3f s of %s at %d Hz into %s (%ld data bytes)\n", audio_seconds,
-                codec.c_str(), rate, out.c_str(), data_bytes);
+    std::printf("recorded            %.3f s of %s at %d Hz into %s (%ld data bytes)\n", audio_seconds, codec.c_str(),
+                rate, out.c_str(), data_bytes);
     std::printf("wall time           %.3f s (device clock x%.2f)\n", wall, audio_seconds / wall);
-    std::printf("cpu per audio s     %.5f s (%.3f%% of one core per second of audio)\n",
-                cpu / audio_seconds, 100.0 * cpu / audio_seconds);
+    std::printf("cpu per audio s     %.5f s (%.3f%% of one core per second of audio)\n", cpu / audio_seconds,
+                100.0 * cpu / audio_seconds);
     std::printf("buffers dropped     %ld (queue took %ld, writer got %ld)%s%s\n",
-                into_queue.buffers - out_of_queue.buffers, long(into_queue.buffers),
-                long(out_of_queue.buffers), queue_ok ? "" : " QUEUE REFUSED", writer_ok ? "" : " WRITER FAILED");
-    std::printf("memory              peak %ld KB, resident %ld KB early, %ld KB at the end\n",
-                bench::peak_rss_kb(), rss_early, rss_end);
+                into_queue.buffers - out_of_queue.buffers, long(into_queue.buffers), long(out_of_queue.buffers),
+                queue_ok ? "" : " QUEUE REFUSED", writer_ok ? "" : " WRITER FAILED");
+    std::printf("memory              peak %ld KB, resident %ld KB early, %ld KB at the end\n", bench::peak_rss_kb(),
+                rss_early, rss_end);
     return queue_ok && writer_ok ? 0 : 1;
 }

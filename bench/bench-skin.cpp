@@ -62,8 +62,7 @@ struct Device {
         auto frame = [](int x, int y) { return std::uint32_t((x * 10) << 16 | (y * 10) << 8 | 0x80); };
         write_bmp(root / "Skin" / "frame.bmp", 24, 24, frame);
         write_bmp(root / "Skin" / "masked.bmp", 24, 24, frame);
-        write_bmp(root / "Skin" / "masked_1.bmp", 24, 24,
-                  [](int x, int y) { return (x + y) % 3 ? 0xFFFFFFu : 0u; });
+        write_bmp(root / "Skin" / "masked_1.bmp", 24, 24, [](int x, int y) { return (x + y) % 3 ? 0xFFFFFFu : 0u; });
         write_bmp(root / "Skin" / "glow.bmp", 24, 24, frame);
         write_bmp(root / "Skin" / "glow_8.bmp", 24, 24, [](int x, int) { return std::uint32_t(x * 10); });
     }
@@ -86,7 +85,8 @@ struct Target {
 };
 
 skin::PictureRef background(const char* name, bool stretch) {
-    skin::PictureRef ref = skin::PictureRef::load(std::u16string(u"\\Skin\\") + std::u16string(name, name + std::char_traits<char>::length(name)), stretch, 1);
+    skin::PictureRef ref = skin::PictureRef::load(
+        std::u16string(u"\\Skin\\") + std::u16string(name, name + std::char_traits<char>::length(name)), stretch, 1);
     ref.set_inner_min({8, 8});
     ref.set_inner_max({16, 16});
     return ref;

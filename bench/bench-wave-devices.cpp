@@ -20,7 +20,7 @@
 namespace {
 
 double cpu_seconds() {
-    rusage r {};
+    rusage r{};
     ::getrusage(RUSAGE_SELF, &r);
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     profile.set("mic", "tone");
     profile.save(ce::device_profile_path());
 
-    const ce::WAVEFORMATEX format {ce::WAVE_FORMAT_PCM, 1, ce::DWORD(rate), ce::DWORD(rate * 2), 2, 16, 0};
+    const ce::WAVEFORMATEX format{ce::WAVE_FORMAT_PCM, 1, ce::DWORD(rate), ce::DWORD(rate * 2), 2, 16, 0};
     const std::size_t bytes = std::size_t(rate / 5) * 2;
     ce::HWAVEIN in = nullptr;
     ce::HWAVEOUT out = nullptr;

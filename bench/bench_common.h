@@ -41,6 +41,8 @@ inline std::filesystem::path device_temp() {
     return dir;
 }
 
-inline std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 }  // namespace bench

@@ -170,13 +170,21 @@ Timer::~Timer() {
     delete active_;
 }
 
-void Timer::start(double seconds) { active_scheduler().start_timer(*active_, seconds); }
+void Timer::start(double seconds) {
+    active_scheduler().start_timer(*active_, seconds);
+}
 
-void Timer::cancel() { active_->cancel(); }
+void Timer::cancel() {
+    active_->cancel();
+}
 
-bool Timer::is_active() const { return active_->is_active(); }
+bool Timer::is_active() const {
+    return active_->is_active();
+}
 
-void TimerActive::run() { owner_.listener().on_timer_event(owner_); }
+void TimerActive::run() {
+    owner_.listener().on_timer_event(owner_);
+}
 
 void TimerActive::do_cancel() {
     due_tick = ce::GetTickCount();

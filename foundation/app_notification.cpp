@@ -13,9 +13,8 @@ bool set_app_notification(const std::u16string& name, const std::u16string& comm
     condition.ctComparisonType = ce::REG_CT_EQUAL;
     condition.dwMask = phone_call_talking_bit;
     condition.TargetValue.dw = phone_call_talking_bit;
-    const ce::HRESULT result =
-        notify(ce::HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", name.c_str(), command_line.c_str(),
-               nullptr, nullptr, 0, ce::RNAF_NONAMEONCMDLINE, &condition);
+    const ce::HRESULT result = notify(ce::HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", name.c_str(),
+                                      command_line.c_str(), nullptr, nullptr, 0, ce::RNAF_NONAMEONCMDLINE, &condition);
     get_log() << u"set_app_notification result=" << int(result) << u"\n";
     return result == ce::S_OK || result == ce::HRESULT_FROM_WIN32(ce::ERROR_ALREADY_REGISTERED);
 }

@@ -13,7 +13,9 @@ DirectoryScanner::DirectoryScanner(DirectoryScannerListener& listener)
 
 DirectoryScanner::~DirectoryScanner() = default;
 
-void DirectoryScanner::start(const std::u16string& folder, bool recursive) { impl_->start(folder, recursive); }
+void DirectoryScanner::start(const std::u16string& folder, bool recursive) {
+    impl_->start(folder, recursive);
+}
 
 DirectoryScannerImpl::DirectoryScannerImpl(DirectoryScanner& owner)
     : owner_(owner), search_(ce::INVALID_HANDLE_VALUE), timer_(*this) {}

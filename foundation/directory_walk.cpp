@@ -6,8 +6,12 @@
 #include "platform/device/storage_cards.h"
 #include "platform/fs/files.h"
 
-bool DirectoryWalkCallback::on_file(const std::u16string&) { return true; }
-bool DirectoryWalkCallback::on_directory(const std::u16string&) { return true; }
+bool DirectoryWalkCallback::on_file(const std::u16string&) {
+    return true;
+}
+bool DirectoryWalkCallback::on_directory(const std::u16string&) {
+    return true;
+}
 
 bool PathCollector::on_file(const std::u16string& path) {
     files.push_back(path);
@@ -43,8 +47,8 @@ bool is_walkable_folder(const ce::WIN32_FIND_DATAW& entry) {
 
 }  // namespace
 
-bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folder,
-                    const std::u16string& file_pattern, const std::u16string& directory_pattern, bool recurse) {
+bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folder, const std::u16string& file_pattern,
+                    const std::u16string& directory_pattern, bool recurse) {
     ce::WIN32_FIND_DATAW entry;
     {
         ce::HANDLE search = ce::FindFirstFileW(search_path(folder, file_pattern), &entry);

@@ -30,8 +30,8 @@ public:
 // recurse is set. A false answer ends the walk of the folder it was given
 // in (a subfolder's parent goes on). The search paths are expanded; the
 // reported paths are join_path(folder, name). Always true.
-bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folder,
-                    const std::u16string& file_pattern, const std::u16string& directory_pattern, bool recurse);
+bool walk_directory(DirectoryWalkCallback& callback, const std::u16string& folder, const std::u16string& file_pattern,
+                    const std::u16string& directory_pattern, bool recurse);
 
 // Reports through on_directory every storage card ("\Storage Card") that
 // does not hold My Documents and is larger than 1,000,000 bytes; a false

@@ -6,14 +6,17 @@ DynamicLibrary::DynamicLibrary(const std::u16string& path) {
     // A path without a placeholder needs no module path: the shell library is
     // loaded during static initialisation, before tests choose theirs.
     std::u16string expanded = path;
-    if (!path.empty() && path[0] == u'%') expanded = get_expanded_path(path);
+    if (!path.empty() && path[0] == u'%')
+        expanded = get_expanded_path(path);
     else
         for (auto& c : expanded)
             if (c == u'/') c = u'\\';
     module_ = ce::LoadLibrary(expanded.c_str());
 }
 
-DynamicLibrary::~DynamicLibrary() { release(); }
+DynamicLibrary::~DynamicLibrary() {
+    release();
+}
 
 void DynamicLibrary::release() {
     if (module_) ce::FreeLibrary(module_);

@@ -26,22 +26,22 @@ FileStream::FileStream(const std::u16string& path, int mode) {
     ce::DWORD access = 0;
     ce::DWORD creation = 0;
     switch (mode) {
-        case mode_read:
-            access = ce::GENERIC_READ;
-            creation = ce::OPEN_EXISTING;
-            break;
-        case mode_create:
-            access = ce::GENERIC_WRITE;
-            creation = ce::CREATE_ALWAYS;
-            break;
-        case mode_append:
-            access = ce::GENERIC_WRITE;
-            creation = ce::OPEN_ALWAYS;
-            break;
-        default:
-            access = ce::GENERIC_READ | ce::GENERIC_WRITE;
-            creation = ce::OPEN_ALWAYS;
-            break;
+    case mode_read:
+        access = ce::GENERIC_READ;
+        creation = ce::OPEN_EXISTING;
+        break;
+    case mode_create:
+        access = ce::GENERIC_WRITE;
+        creation = ce::CREATE_ALWAYS;
+        break;
+    case mode_append:
+        access = ce::GENERIC_WRITE;
+        creation = ce::OPEN_ALWAYS;
+        break;
+    default:
+        access = ce::GENERIC_READ | ce::GENERIC_WRITE;
+        creation = ce::OPEN_ALWAYS;
+        break;
     }
     handle_ = ce::CreateFileW(expanded, access, ce::FILE_SHARE_READ, creation,
                               ce::FILE_FLAG_RANDOM_ACCESS | ce::FILE_ATTRIBUTE_NORMAL);
@@ -49,14 +49,18 @@ FileStream::FileStream(const std::u16string& path, int mode) {
     if (mode == mode_append && is_open() && !move_pointer(handle_, 0, ce::FILE_END, end)) close();
 }
 
-FileStream::~FileStream() { close(); }
+FileStream::~FileStream() {
+    close();
+}
 
 void FileStream::close() {
     if (is_open()) ce::CloseHandle(handle_);
     handle_ = ce::INVALID_HANDLE_VALUE;
 }
 
-bool FileStream::is_open() const { return handle_ != ce::INVALID_HANDLE_VALUE; }
+bool FileStream::is_open() const {
+    return handle_ != ce::INVALID_HANDLE_VALUE;
+}
 
 int FileStream::read(void* buffer, int n) {
     if (!is_open() || n <= 0) return 0;
@@ -165,7 +169,9 @@ FileInfo::FileInfo(const std::u16string& path) : path_(path) {
     last_write_time_ = TimeStamp::local_from_utc(data.ftLastWriteTime);
 }
 
-bool FileInfo::is_directory() const { return exists() && (attributes_ & ce::FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool FileInfo::is_directory() const {
+    return exists() && (attributes_ & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 bool FileInfo::rename_to(const std::u16string& new_path) {
     bool moved = ce::MoveFileW(get_expanded_path(path_), get_expanded_path(new_path));
@@ -185,9 +191,13 @@ std::uint64_t get_total_space(const std::u16string& path) {
     return total;
 }
 
-bool remove_file(const std::u16string& path) { return ce::DeleteFileW(get_expanded_path(path)); }
+bool remove_file(const std::u16string& path) {
+    return ce::DeleteFileW(get_expanded_path(path));
+}
 
-void create_directory_path(const std::u16string& path) { create_directories(get_expanded_path(path)); }
+void create_directory_path(const std::u16string& path) {
+    create_directories(get_expanded_path(path));
+}
 
 void create_directories(const std::u16string& path) {
     if (path.empty()) return;

@@ -78,8 +78,7 @@ constexpr std::uint32_t whole_stream = 0xFFFFFFFFu;
 // count of 2 or more that begins FF FE is UTF-16LE (mark dropped) and goes
 // to wide, returning true; anything else (an odd count included) goes to
 // narrow byte for byte, returning false. A short read stores nothing.
-bool read_text_bytes(ReadStream& stream, std::string* narrow, std::u16string* wide,
-                     std::uint32_t limit = whole_stream);
+bool read_text_bytes(ReadStream& stream, std::string* narrow, std::u16string* wide, std::uint32_t limit = whole_stream);
 // The rest of the stream as wide text, narrow bytes widened one by one.
 std::u16string read_text(ReadStream& stream, std::uint32_t limit = whole_stream);
 // The rest of the stream as narrow text; UTF-16 goes through the ANSI code page.

@@ -25,7 +25,9 @@ const SmartphoneKey smartphone_keys[] = {
     {u"Hold Volume Up", u"Long_VolUp"},
 };
 
-std::u16string shortcut_path(const char16_t* file) { return u"%windows%/" + std::u16string(file) + u".lnk"; }
+std::u16string shortcut_path(const char16_t* file) {
+    return u"%windows%/" + std::u16string(file) + u".lnk";
+}
 
 // Exists, and opens for reading and writing. Looked at before the open,
 // which would create a missing file.
@@ -56,7 +58,9 @@ HardwareKey::HardwareKey(const std::u16string& key_path) : key_path_(key_path) {
 HardwareKey::HardwareKey(const std::u16string& name, const std::u16string& shortcut_file)
     : name_(name), shortcut_file_(shortcut_file) {}
 
-std::u16string HardwareKey::reset_value_name() const { return file_title(shortcut_file_); }
+std::u16string HardwareKey::reset_value_name() const {
+    return file_title(shortcut_file_);
+}
 
 void HardwareKey::load() {
     if (is_pocket_pc_key()) {
@@ -70,8 +74,10 @@ void HardwareKey::load() {
     if (shortcut_file_.empty()) return;
     FileStream stream(shortcut_file_, FileStream::mode_read);
     if (!stream.is_open()) return;
-    if (auto command = shortcut_command(read_text(stream))) command_ = *command;
-    else return;
+    if (auto command = shortcut_command(read_text(stream)))
+        command_ = *command;
+    else
+        return;
     read_registry_string(smartphone_reset_commands_key, reset_value_name(), reset_command_);
     assigned_ = recompute_assigned(command_);
 }
@@ -157,9 +163,8 @@ bool HardwareKey::reset() {
                 ce::RegDeleteValue(key, value.c_str());
                 ce::DWORD name_size = ce::MAX_REGISTRY_NAME + 1;
                 char16_t name[ce::MAX_REGISTRY_NAME + 1];
-                const bool empty =
-                    ce::RegEnumValue(key, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr) ==
-                    ce::LONG(ce::ERROR_NO_MORE_ITEMS);
+                const bool empty = ce::RegEnumValue(key, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr) ==
+                                   ce::LONG(ce::ERROR_NO_MORE_ITEMS);
                 ce::RegCloseKey(key);
                 if (empty) ce::RegDeleteKey(root, sub.c_str());
             }
@@ -198,7 +203,8 @@ std::vector<HardwareKey> list_hardware_keys() {
         }
         return keys;
     }
-    for (const auto& sub : list_registry_subkeys(hardware_keys_root)) keys.emplace_back(hardware_keys_root + u"\\" + sub);
+    for (const auto& sub : list_registry_subkeys(hardware_keys_root))
+        keys.emplace_back(hardware_keys_root + u"\\" + sub);
     for (auto& key : keys) key.load();
     std::sort(keys.begin(), keys.end(), HardwareKey::name_less);
     return keys;

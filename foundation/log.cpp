@@ -26,7 +26,9 @@ TextFileWriter::TextFileWriter(const std::u16string& path, int mode) : file_(pat
     }
 }
 
-TextFileWriter::~TextFileWriter() { file_.close(); }
+TextFileWriter::~TextFileWriter() {
+    file_.close();
+}
 
 void TextFileWriter::write(const char16_t* begin, const char16_t* end) {
     if (end <= begin) return;
@@ -34,7 +36,9 @@ void TextFileWriter::write(const char16_t* begin, const char16_t* end) {
     file_.write(begin, static_cast<int>(bytes & ~std::size_t{1}));
 }
 
-void TextFileWriter::flush() { file_.flush(); }
+void TextFileWriter::flush() {
+    file_.flush();
+}
 
 FileLogStream::FileLogStream(const std::u16string& path) : TextFileWriter(path, FileStream::mode_create) {}
 
@@ -53,7 +57,9 @@ void FileLogStream::retire() {
     file_.close();
 }
 
-std::u16string log_file_path() { return u"/Temp/" + get_expanded_path(u"%app_name%.txt"); }
+std::u16string log_file_path() {
+    return u"/Temp/" + get_expanded_path(u"%app_name%.txt");
+}
 
 namespace {
 
@@ -127,10 +133,18 @@ LogStream& formatted(LogStream& log, const char* format, T value) {
 
 }  // namespace
 
-LogStream& operator<<(LogStream& log, int value) { return formatted(log, "%d", value); }
-LogStream& operator<<(LogStream& log, long value) { return formatted(log, "%ld", value); }
-LogStream& operator<<(LogStream& log, unsigned value) { return formatted(log, "%u", value); }
-LogStream& operator<<(LogStream& log, double value) { return formatted(log, "%f", value); }
+LogStream& operator<<(LogStream& log, int value) {
+    return formatted(log, "%d", value);
+}
+LogStream& operator<<(LogStream& log, long value) {
+    return formatted(log, "%ld", value);
+}
+LogStream& operator<<(LogStream& log, unsigned value) {
+    return formatted(log, "%u", value);
+}
+LogStream& operator<<(LogStream& log, double value) {
+    return formatted(log, "%f", value);
+}
 
 LogStream& operator<<(LogStream& log, bool value) {
     for (const auto& row : boolean_names)

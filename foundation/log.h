@@ -63,11 +63,11 @@ std::u16string log_file_path();
 LogStream& operator<<(LogStream& log, const char16_t* text);
 LogStream& operator<<(LogStream& log, const std::u16string& text);
 LogStream& operator<<(LogStream& log, const char* text);  // each byte one unit
-LogStream& operator<<(LogStream& log, int value);          // "%d"
-LogStream& operator<<(LogStream& log, long value);         // "%ld"
-LogStream& operator<<(LogStream& log, unsigned value);     // "%u" (result codes)
-LogStream& operator<<(LogStream& log, double value);       // "%f"
-LogStream& operator<<(LogStream& log, bool value);         // "true" / "false"
+LogStream& operator<<(LogStream& log, int value);         // "%d"
+LogStream& operator<<(LogStream& log, long value);        // "%ld"
+LogStream& operator<<(LogStream& log, unsigned value);    // "%u" (result codes)
+LogStream& operator<<(LogStream& log, double value);      // "%f"
+LogStream& operator<<(LogStream& log, bool value);        // "true" / "false"
 // The key-code operator lives beside the key-name table (skin).
 
 // {value, name} rows; output takes the first row of a value, the settings

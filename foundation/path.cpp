@@ -79,31 +79,104 @@ struct LanguageRow {
 
 // By primary language identifier (the low 10 bits of a language id).
 constexpr LanguageRow languages[98] = {
-    {u"", u""},           {u"AR", u"ARABIC"},     {u"BG", u"BULGARIAN"},  {u"CA", u"CATALAN"},
-    {u"ZH", u"CHINESE"},  {u"CS", u"CZECH"},      {u"DA", u"DANISH"},     {u"DE", u"GERMAN"},
-    {u"EL", u"GREEK"},    {u"EN", u"ENGLISH"},    {u"ES", u"SPANISH"},    {u"FI", u"FINNISH"},
-    {u"FR", u"FRENCH"},   {u"HE", u"HEBREW"},     {u"HU", u"HUNGARIAN"},  {u"IS", u"ICELANDIC"},
-    {u"IT", u"ITALIAN"},  {u"JA", u"JAPANESE"},   {u"KO", u"KOREAN"},     {u"NL", u"DUTCH"},
-    {u"NO", u"NORWEGIAN"}, {u"PL", u"POLISH"},    {u"PT", u"PORTUGUESE"}, {u"", u""},
-    {u"RO", u"ROMANIAN"}, {u"RU", u"RUSSIAN"},    {u"HR", u"CROATIAN"},   {u"SK", u"SLOVAK"},
-    {u"SQ", u"ALBANIAN"}, {u"SV", u"SWEDISH"},    {u"TH", u"THAI"},       {u"TR", u"TURKISH"},
-    {u"UR", u"URDU"},     {u"ID", u"INDONESIAN"}, {u"UK", u"UKRAINIAN"},  {u"BE", u"BYELORUSSIAN"},
-    {u"SL", u"SLOVENIAN"}, {u"ET", u"ESTONIAN"},  {u"", u"LATVIAN"},      {u"LT", u"LITHUANIAN"},
-    {u"", u""},           {u"FA", u"PERSIAN"},    {u"VI", u"VIETNAMESE"}, {u"HY", u"ARMENIAN"},
-    {u"AZ", u"AZERBAIJANI"}, {u"EU", u"BASQUE"},  {u"", u""},             {u"MK", u"MACEDONIAN"},
-    {u"", u""},           {u"", u""},             {u"", u""},             {u"", u""},
-    {u"", u""},           {u"", u""},             {u"AF", u"AFRIKAANS"},  {u"KA", u"GEORGIAN"},
-    {u"FO", u"FAROESE"},  {u"HI", u"HINDI"},      {u"", u""},             {u"", u""},
-    {u"", u""},           {u"", u""},             {u"MS", u"MALAY"},      {u"KK", u"KAZAKH"},
-    {u"", u""},           {u"SW", u"SWAHILI"},    {u"", u""},             {u"UZ", u"UZBEK"},
-    {u"TT", u"TATAR"},    {u"", u"BENGALI"},      {u"PA", u"PUNJABI"},    {u"GU", u"GUJARATI"},
-    {u"OR", u"ORIYA"},    {u"TA", u"TAMIL"},      {u"TE", u"TELUGU"},     {u"KN", u"KANNADA"},
-    {u"ML", u"MALAYALAM"}, {u"AS", u"ASSAMESE"},  {u"MR", u"MARATHI"},    {u"SA", u"SANSKRIT"},
-    {u"", u""},           {u"", u""},             {u"", u""},             {u"", u""},
-    {u"", u""},           {u"", u""},             {u"", u""},             {u"", u""},
-    {u"", u""},           {u"SD", u"SINDHI"},     {u"", u""},             {u"", u""},
-    {u"", u""},           {u"", u""},             {u"", u""},             {u"", u""},
-    {u"KS", u"KASHMIRI"}, {u"NE", u"NEPALI"},
+    {u"", u""},
+    {u"AR", u"ARABIC"},
+    {u"BG", u"BULGARIAN"},
+    {u"CA", u"CATALAN"},
+    {u"ZH", u"CHINESE"},
+    {u"CS", u"CZECH"},
+    {u"DA", u"DANISH"},
+    {u"DE", u"GERMAN"},
+    {u"EL", u"GREEK"},
+    {u"EN", u"ENGLISH"},
+    {u"ES", u"SPANISH"},
+    {u"FI", u"FINNISH"},
+    {u"FR", u"FRENCH"},
+    {u"HE", u"HEBREW"},
+    {u"HU", u"HUNGARIAN"},
+    {u"IS", u"ICELANDIC"},
+    {u"IT", u"ITALIAN"},
+    {u"JA", u"JAPANESE"},
+    {u"KO", u"KOREAN"},
+    {u"NL", u"DUTCH"},
+    {u"NO", u"NORWEGIAN"},
+    {u"PL", u"POLISH"},
+    {u"PT", u"PORTUGUESE"},
+    {u"", u""},
+    {u"RO", u"ROMANIAN"},
+    {u"RU", u"RUSSIAN"},
+    {u"HR", u"CROATIAN"},
+    {u"SK", u"SLOVAK"},
+    {u"SQ", u"ALBANIAN"},
+    {u"SV", u"SWEDISH"},
+    {u"TH", u"THAI"},
+    {u"TR", u"TURKISH"},
+    {u"UR", u"URDU"},
+    {u"ID", u"INDONESIAN"},
+    {u"UK", u"UKRAINIAN"},
+    {u"BE", u"BYELORUSSIAN"},
+    {u"SL", u"SLOVENIAN"},
+    {u"ET", u"ESTONIAN"},
+    {u"", u"LATVIAN"},
+    {u"LT", u"LITHUANIAN"},
+    {u"", u""},
+    {u"FA", u"PERSIAN"},
+    {u"VI", u"VIETNAMESE"},
+    {u"HY", u"ARMENIAN"},
+    {u"AZ", u"AZERBAIJANI"},
+    {u"EU", u"BASQUE"},
+    {u"", u""},
+    {u"MK", u"MACEDONIAN"},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"AF", u"AFRIKAANS"},
+    {u"KA", u"GEORGIAN"},
+    {u"FO", u"FAROESE"},
+    {u"HI", u"HINDI"},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"MS", u"MALAY"},
+    {u"KK", u"KAZAKH"},
+    {u"", u""},
+    {u"SW", u"SWAHILI"},
+    {u"", u""},
+    {u"UZ", u"UZBEK"},
+    {u"TT", u"TATAR"},
+    {u"", u"BENGALI"},
+    {u"PA", u"PUNJABI"},
+    {u"GU", u"GUJARATI"},
+    {u"OR", u"ORIYA"},
+    {u"TA", u"TAMIL"},
+    {u"TE", u"TELUGU"},
+    {u"KN", u"KANNADA"},
+    {u"ML", u"MALAYALAM"},
+    {u"AS", u"ASSAMESE"},
+    {u"MR", u"MARATHI"},
+    {u"SA", u"SANSKRIT"},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"SD", u"SINDHI"},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"", u""},
+    {u"KS", u"KASHMIRI"},
+    {u"NE", u"NEPALI"},
 };
 
 }  // namespace
@@ -115,7 +188,9 @@ std::u16string get_app_path() {
     return path;
 }
 
-std::u16string get_special_folder(int csidl) { return ce::special_folder_path(csidl); }
+std::u16string get_special_folder(int csidl) {
+    return ce::special_folder_path(csidl);
+}
 
 void expand_path(std::u16string_view path, std::u16string& out) {
     const ModuleParts& module = module_parts();
@@ -124,10 +199,18 @@ void expand_path(std::u16string_view path, std::u16string& out) {
     for (const Placeholder& placeholder : placeholders) {
         if (path.substr(0, placeholder.text.size()) != placeholder.text) continue;
         switch (placeholder.source) {
-            case Source::full_name: result = module.full_name; break;
-            case Source::folder: result = module.folder; break;
-            case Source::name: result = module.name; break;
-            case Source::special: result = get_special_folder(placeholder.csidl); break;
+        case Source::full_name:
+            result = module.full_name;
+            break;
+        case Source::folder:
+            result = module.folder;
+            break;
+        case Source::name:
+            result = module.name;
+            break;
+        case Source::special:
+            result = get_special_folder(placeholder.csidl);
+            break;
         }
         path.remove_prefix(placeholder.text.size());
         break;
@@ -155,12 +238,16 @@ std::u16string get_user_language(std::u16string* code) {
     return language_of_identifier(static_cast<int>(id), code);
 }
 
-bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_path_separator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 namespace {
 
 // Position of the last separator, or npos.
-std::size_t last_separator(const std::u16string& path) { return path.find_last_of(u"\\/"); }
+std::size_t last_separator(const std::u16string& path) {
+    return path.find_last_of(u"\\/");
+}
 
 }  // namespace
 
@@ -196,7 +283,9 @@ std::u16string file_name_part(const std::u16string& path) {
     return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 
-std::u16string file_title(const std::u16string& path) { return remove_extension(file_name_part(path)); }
+std::u16string file_title(const std::u16string& path) {
+    return remove_extension(file_name_part(path));
+}
 
 std::u16string strip_trailing_separator(const std::u16string& path) {
     if (!path.empty() && is_path_separator(path.back())) return path.substr(0, path.size() - 1);
@@ -222,7 +311,9 @@ std::u16string normalize_path(const std::u16string& path) {
     return to_lower(strip_trailing_separator(get_expanded_path(path)));
 }
 
-bool paths_equal(const std::u16string& a, const std::u16string& b) { return normalize_path(a) == normalize_path(b); }
+bool paths_equal(const std::u16string& a, const std::u16string& b) {
+    return normalize_path(a) == normalize_path(b);
+}
 
 bool path_starts_with(const std::u16string& prefix, const std::u16string& path) {
     if (path.size() < prefix.size()) return false;

@@ -26,10 +26,9 @@ HKEY open_for_reading(const std::u16string& key_path) {
     std::u16string sub = split_registry_path(key_path, &root);
     if (!root) return nullptr;
     HKEY key = nullptr;
-    LONG rc = reads_create_keys.load()
-                  ? RegCreateKeyEx(root, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
-                                   nullptr)
-                  : RegOpenKeyEx(root, sub.c_str(), 0, KEY_READ, &key);
+    LONG rc = reads_create_keys.load() ? RegCreateKeyEx(root, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                        KEY_READ, nullptr, &key, nullptr)
+                                       : RegOpenKeyEx(root, sub.c_str(), 0, KEY_READ, &key);
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -38,8 +37,8 @@ HKEY open_for_writing(const std::u16string& key_path) {
     std::u16string sub = split_registry_path(key_path, &root);
     if (!root) return nullptr;
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyEx(root, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                             nullptr);
+    LONG rc =
+        RegCreateKeyEx(root, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -105,8 +104,7 @@ bool write_registry_dword(const std::u16string& key_path, const std::u16string& 
     if (!key) return false;
     RegistryKeyCloser closer(key);
     DWORD v = value;
-    return RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
-           ERROR_SUCCESS;
+    return RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) == ERROR_SUCCESS;
 }
 
 bool read_registry_dword(const std::u16string& key_path, const std::u16string& name, std::uint32_t& out) {
@@ -118,8 +116,7 @@ bool read_registry_dword(const std::u16string& key_path, const std::u16string& n
     if (type != REG_DWORD || (rc != ERROR_MORE_DATA && rc != ERROR_SUCCESS)) return false;
     DWORD value = 0;
     size = sizeof value;
-    if (RegQueryValueEx(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueEx(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof value)
         return false;
     out = value;
@@ -145,7 +142,9 @@ void flush_registry() {
     RegFlushKey(HKEY_LOCAL_MACHINE);
 }
 
-void set_registry_reads_create_keys(bool create) { reads_create_keys.store(create); }
+void set_registry_reads_create_keys(bool create) {
+    reads_create_keys.store(create);
+}
 
 void RegistryKeyCloser::close_registry_key(HKEY key) {
     if (key) RegCloseKey(key);

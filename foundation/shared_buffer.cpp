@@ -51,7 +51,9 @@ SharedBuffer SharedBuffer::slice(const SharedBuffer& parent, int offset, int len
     return view;
 }
 
-int SharedBuffer::share_count() const { return std::atomic_ref<std::int32_t>(block_->count).load(); }
+int SharedBuffer::share_count() const {
+    return std::atomic_ref<std::int32_t>(block_->count).load();
+}
 
 std::uint8_t* SharedBuffer::writable_data() {
     if (share_count() != 1) {

@@ -20,4 +20,6 @@ bool execute_file(const std::u16string& file, const std::u16string& arguments) {
 
 WaitCursor::WaitCursor() : previous_(ce::SetCursor(ce::LoadCursorW(nullptr, ce::IDC_WAIT))) {}
 
-WaitCursor::~WaitCursor() { ce::SetCursor(previous_); }
+WaitCursor::~WaitCursor() {
+    ce::SetCursor(previous_);
+}

@@ -98,9 +98,15 @@ std::string& operator<<(std::string& text, const char* addition) {
     return text.append(addition ? addition : "");
 }
 
-bool int_to_text(int value, IntText& out) { return format_into(out, "%d", value); }
-bool long_to_text(long value, LongText& out) { return format_into(out, "%ld", value); }
-bool double_to_text(double value, DoubleText& out) { return format_into(out, "%f", value); }
+bool int_to_text(int value, IntText& out) {
+    return format_into(out, "%d", value);
+}
+bool long_to_text(long value, LongText& out) {
+    return format_into(out, "%ld", value);
+}
+bool double_to_text(double value, DoubleText& out) {
+    return format_into(out, "%f", value);
+}
 
 bool int64_to_text(std::int64_t value, Int64Text& out) {
     // Digits of the magnitude as unsigned, so that the most negative value
@@ -145,11 +151,10 @@ struct AnsiRow {
     unsigned char byte;
 };
 constexpr AnsiRow windows_1252_upper[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+    {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
+    {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
+    {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
 char ansi_byte(char16_t c) {
@@ -180,7 +185,9 @@ std::string wide_to_narrow(const std::u16string& text) {
     return wide_range_to_narrow(text.data(), text.data() + text.size());
 }
 
-void assign_narrow_range(std::string& text, const char* first, const char* last) { text.assign(first, last); }
+void assign_narrow_range(std::string& text, const char* first, const char* last) {
+    text.assign(first, last);
+}
 
 void assign_wide_range(std::u16string& text, const char16_t* first, const char16_t* last) {
     text.assign(first, last);
@@ -189,11 +196,13 @@ void assign_wide_range(std::u16string& text, const char16_t* first, const char16
 bool is_space(char16_t c) {
     if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
     if (c < 0x85) return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool is_digit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 const char16_t* skip_spaces(const char16_t* first, const char16_t* last) {
     while (first != last && is_space(*first)) ++first;
@@ -255,7 +264,9 @@ const char16_t* parse_real(const char16_t* first, const char16_t* last, double& 
     return p;
 }
 
-const char16_t* to_int(int& out, const char16_t* first, const char16_t* last) { return parse_int(first, last, out); }
+const char16_t* to_int(int& out, const char16_t* first, const char16_t* last) {
+    return parse_int(first, last, out);
+}
 
 const char16_t* to_real(double& out, const char16_t* first, const char16_t* last) {
     return parse_real(first, last, out);
@@ -333,8 +344,12 @@ double clamp(double value, double low, double high) {
     return value;
 }
 
-int sign_of_double(double value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
-int sign_of_int64(std::int64_t value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int sign_of_double(double value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+int sign_of_int64(std::int64_t value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 double scale_by_pow10(double value, int exponent) {
     // Dividing by an exact power of ten keeps ".25e1"-style values exact

@@ -112,8 +112,7 @@ int sign_of_int64(std::int64_t value);
 double scale_by_pow10(double value, int exponent);
 
 // Whether text is an element; index gets the first equal one, or the count.
-bool find_index(const std::vector<std::u16string>& list, const std::u16string& text,
-                int* index = nullptr);
+bool find_index(const std::vector<std::u16string>& list, const std::u16string& text, int* index = nullptr);
 
 // "512B", "1023K", "1.4M".
 std::u16string size_text(std::int64_t bytes);

@@ -5,12 +5,18 @@
 
 namespace {
 
-bool is_line_end(char16_t c) { return c == u'\r' || c == u'\n'; }
-bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool is_line_end(char16_t c) {
+    return c == u'\r' || c == u'\n';
+}
+bool is_blank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 }  // namespace
 
-TextMap::TextMap(const std::u16string& path) : file_name_(path) { parse_file(path); }
+TextMap::TextMap(const std::u16string& path) : file_name_(path) {
+    parse_file(path);
+}
 
 bool TextMap::parse_file(const std::u16string& path) {
     FileStream file(path, FileStream::mode_read);

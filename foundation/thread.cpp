@@ -71,7 +71,9 @@ bool Thread::join() {
     return true;
 }
 
-int Thread::system_priority(int level) { return 3 - std::clamp(level, -2, 2); }
+int Thread::system_priority(int level) {
+    return 3 - std::clamp(level, -2, 2);
+}
 
 bool Thread::set_priority(int level) {
     if (!has_thread_) return false;
@@ -92,9 +94,13 @@ std::uint32_t Thread::resume() {
     return result;
 }
 
-std::int32_t atomic_increment(std::int32_t& value) { return std::atomic_ref<std::int32_t>(value).fetch_add(1) + 1; }
+std::int32_t atomic_increment(std::int32_t& value) {
+    return std::atomic_ref<std::int32_t>(value).fetch_add(1) + 1;
+}
 
-std::int32_t atomic_decrement(std::int32_t& value) { return std::atomic_ref<std::int32_t>(value).fetch_sub(1) - 1; }
+std::int32_t atomic_decrement(std::int32_t& value) {
+    return std::atomic_ref<std::int32_t>(value).fetch_sub(1) - 1;
+}
 
 int sleep_milliseconds(double seconds) {
     double ms = seconds * 1000;

@@ -3,11 +3,11 @@
 // base class, interlocked counters and a sleep in seconds.
 #pragma once
 
+#include <pthread.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <pthread.h>
 
 class CriticalSection {
 public:

@@ -50,7 +50,6 @@ void append_two_digits(std::u16string& text, int value) {
     text.push_back(static_cast<char16_t>(u'0' + value % 10));
 }
 
-
 const char16_t* const weekday_names[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                          u"Thursday", u"Friday", u"Saturday"};
 const char16_t* const month_names[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
@@ -60,16 +59,15 @@ const char16_t* const month_names[] = {u"January", u"February", u"March",     u"
 
 TimeStamp::TimeStamp(const ce::FILETIME& file_time) : TimeStamp(file_time.dwLowDateTime, file_time.dwHighDateTime) {}
 
-TimeStamp::TimeStamp(std::uint32_t low, std::uint32_t high)
-    : value_(static_cast<std::uint64_t>(high) << 32 | low) {}
+TimeStamp::TimeStamp(std::uint32_t low, std::uint32_t high) : value_(static_cast<std::uint64_t>(high) << 32 | low) {}
 
 TimeStamp::TimeStamp(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
     if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
         hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || milliseconds < 0 ||
         milliseconds > 999)
         return;
-    std::int64_t days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                        days_1601_to_1970;
+    std::int64_t days =
+        days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + days_1601_to_1970;
     std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
     value_ = static_cast<std::uint64_t>(seconds * units_per_second + milliseconds * 10000LL);
 }
@@ -165,10 +163,13 @@ std::u16string time_stamp_text(const TimeStamp& stamp) {
     return text;
 }
 
-std::uint32_t current_tick() { return ce::GetTickCount(); }
+std::uint32_t current_tick() {
+    return ce::GetTickCount();
+}
 
-
-void Stopwatch::start() { start_tick_ = current_tick(); }
+void Stopwatch::start() {
+    start_tick_ = current_tick();
+}
 
 double Stopwatch::restart() {
     start_tick_ = current_tick();
@@ -197,4 +198,6 @@ ProgramStopwatch program_stopwatch;
 
 }  // namespace
 
-double seconds_since_start() { return program_stopwatch.watch.elapsed(); }
+double seconds_since_start() {
+    return program_stopwatch.watch.elapsed();
+}

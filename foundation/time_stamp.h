@@ -13,8 +13,8 @@ struct TimeFields {
     int day = 1;
     int hour = 0;
     int minute = 0;
-    double seconds = 0;  // within the minute, fraction included
-    int day_of_week = 1; // 0 Sunday .. 6 Saturday
+    double seconds = 0;   // within the minute, fraction included
+    int day_of_week = 1;  // 0 Sunday .. 6 Saturday
 };
 
 // 100-nanosecond units since 1 January 1601, as the system's file time, in
@@ -28,7 +28,9 @@ public:
     // range (month 13, 30 February, hour 24, a year before 1601) give stamp 0.
     TimeStamp(int year, int month, int day, int hour, int minute, int second, int milliseconds = 0);
 
-    static TimeStamp from_value(std::uint64_t units) { return TimeStamp(static_cast<std::uint32_t>(units), static_cast<std::uint32_t>(units >> 32)); }
+    static TimeStamp from_value(std::uint64_t units) {
+        return TimeStamp(static_cast<std::uint32_t>(units), static_cast<std::uint32_t>(units >> 32));
+    }
     static TimeStamp now();  // the current local time
     // A host file time (UTC) in local time, with the zone's offset at that time.
     static TimeStamp local_from_utc(const ce::FILETIME& utc);

@@ -17,7 +17,9 @@ const std::u16string quick_record_name = u"Voxtrel Quick Record";
 
 // The launcher and this library read the registry with the create-or-open
 // call: a read creates a missing key.
-void library_setup() { set_registry_reads_create_keys(true); }
+void library_setup() {
+    set_registry_reads_create_keys(true);
+}
 
 void create_quick_record_shortcut() {
     std::u16string install_dir;
@@ -33,7 +35,9 @@ void create_quick_record_shortcut() {
 
 extern "C" {
 
-int Install_Init(ce::HWND, ce::BOOL, ce::BOOL, const ce::WCHAR*) { return 0; }
+int Install_Init(ce::HWND, ce::BOOL, ce::BOOL, const ce::WCHAR*) {
+    return 0;
+}
 
 int Install_Exit(ce::HWND, const ce::WCHAR* install_dir, ce::WORD, ce::WORD, ce::WORD, ce::WORD, ce::WORD) {
     library_setup();
@@ -68,5 +72,7 @@ int Uninstall_Init(ce::HWND, const ce::WCHAR* install_dir) {
     return 0;
 }
 
-int Uninstall_Exit(ce::HWND) { return 0; }
+int Uninstall_Exit(ce::HWND) {
+    return 0;
+}
 }

@@ -55,6 +55,5 @@ void localize_shortcut(const char16_t* install_dir, const std::u16string& englis
         return;
     }
     FileInfo file(source);
-    if (!file.rename_to(destination))
-        get_log() << u"Move failed from {" << from << u"} to {" << to << u"}\n";
+    if (!file.rename_to(destination)) get_log() << u"Move failed from {" << from << u"} to {" << to << u"}\n";
 }

@@ -29,7 +29,9 @@ void RowTable::assign(std::uint8_t* base, int width, int height, int pitch) {
     for (int y = 0; y < height; ++y, row += pitch) rows_[std::size_t(y)] = row;
 }
 
-AlphaBitmap::AlphaBitmap(Point size) { create_dib(size); }
+AlphaBitmap::AlphaBitmap(Point size) {
+    create_dib(size);
+}
 
 AlphaBitmap::~AlphaBitmap() {
     if (bitmap_) ce::DeleteObject(bitmap_);
@@ -85,8 +87,8 @@ AlphaBitmap AlphaBitmap::from_canvas(Canvas& canvas, Point position, Point size)
 }
 
 AlphaBitmap AlphaBitmap::from_picture(const PictureRef& ref, Point size, bool round_to_powers_of_two) {
-    const Point dib = round_to_powers_of_two ? Point{power_of_two_not_below(size.x), power_of_two_not_below(size.y)}
-                                             : size;
+    const Point dib =
+        round_to_powers_of_two ? Point{power_of_two_not_below(size.x), power_of_two_not_below(size.y)} : size;
     AlphaBitmap result(dib);
     if (result.pixels_) result.render_picture(ref, size);
     return result;

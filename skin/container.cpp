@@ -50,16 +50,19 @@ bool overlaps(const Control& child, Point area_position, Point area_size) {
 
 }  // namespace
 
-Container::Container(Form* form, Properties& properties, const std::u16string& name, ControlMode mode,
-                     Control* owner)
+Container::Container(Form* form, Properties& properties, const std::u16string& name, ControlMode mode, Control* owner)
     : mode_(mode), properties_(&properties), owner_(owner), form_(form) {
-    if (mode == MODE_TEMPLATE) template_name_ = name;
-    else form_name_ = name;
+    if (mode == MODE_TEMPLATE)
+        template_name_ = name;
+    else
+        form_name_ = name;
     load_size();
     size_ = design_size_;
 }
 
-Container::~Container() { delete_created_controls(); }
+Container::~Container() {
+    delete_created_controls();
+}
 
 void Container::delete_created_controls() {
     while (!created_.empty()) created_.pop_back();
@@ -131,7 +134,9 @@ void Container::create_controls() {
     }
 }
 
-void Container::set_name(const std::u16string& name) { form_name_ = name; }
+void Container::set_name(const std::u16string& name) {
+    form_name_ = name;
+}
 
 int32_t Container::get_form_int(const std::u16string& name, int32_t fallback) {
     return properties_->get_form_int(form_name_, name, fallback);
@@ -163,14 +168,16 @@ void Container::remove_control(Control& control) {
     children_.erase(std::remove(children_.begin(), children_.end(), &control), children_.end());
 }
 
-void Container::sort_by_z_order() { std::stable_sort(children_.begin(), children_.end(), z_order_less); }
+void Container::sort_by_z_order() {
+    std::stable_sort(children_.begin(), children_.end(), z_order_less);
+}
 
 void Container::relayout_child(Control& child, Point position, Point size) {
     Point offset, extent;
-    place_axis(child.anchor_x(), position.x, size.x, design_size_.x, child.design_position().x,
-               child.design_size().x, offset.x, extent.x);
-    place_axis(child.anchor_y(), position.y, size.y, design_size_.y, child.design_position().y,
-               child.design_size().y, offset.y, extent.y);
+    place_axis(child.anchor_x(), position.x, size.x, design_size_.x, child.design_position().x, child.design_size().x,
+               offset.x, extent.x);
+    place_axis(child.anchor_y(), position.y, size.y, design_size_.y, child.design_position().y, child.design_size().y,
+               offset.y, extent.y);
     child.set_bounds(offset, extent);
 }
 
@@ -258,7 +265,9 @@ bool Container::focus_next(bool forward) {
     return true;
 }
 
-bool Container::focus_native_window() { return focused_ ? focused_->focus_native_window() : false; }
+bool Container::focus_native_window() {
+    return focused_ ? focused_->focus_native_window() : false;
+}
 
 // --- Hover and pointer.
 
@@ -271,8 +280,10 @@ bool Container::set_hovered(Control* child) {
         if (child) child->on_pointer_enter();
         changed = child != nullptr;
     }
-    if (hovered_) hovered_->cursor().apply();
-    else CursorRep().apply();
+    if (hovered_)
+        hovered_->cursor().apply();
+    else
+        CursorRep().apply();
     return changed;
 }
 
@@ -298,8 +309,10 @@ void Container::pointer_down(Point point, bool flag, bool alternative) {
     }
     (alternative ? alternative_down_ : button_down_) = true;
     Control* target = captured_;
-    if (alternative) target->on_alternative_pointer_down(point, flag);
-    else target->on_pointer_down(point, flag);
+    if (alternative)
+        target->on_alternative_pointer_down(point, flag);
+    else
+        target->on_pointer_down(point, flag);
 }
 
 void Container::pointer_up(Point point, bool flag, bool alternative) {
@@ -308,14 +321,24 @@ void Container::pointer_up(Point point, bool flag, bool alternative) {
     (alternative ? alternative_down_ : button_down_) = false;
     Control* target = captured_;
     if (!button_down_ && !alternative_down_) captured_ = nullptr;
-    if (alternative) target->on_alternative_pointer_up(point, flag);
-    else target->on_pointer_up(point, flag);
+    if (alternative)
+        target->on_alternative_pointer_up(point, flag);
+    else
+        target->on_pointer_up(point, flag);
 }
 
-void Container::on_pointer_down(Point point, bool double_click) { pointer_down(point, double_click, false); }
-void Container::on_pointer_up(Point point, bool double_click) { pointer_up(point, double_click, false); }
-void Container::on_alternative_pointer_down(Point point, bool flag) { pointer_down(point, flag, true); }
-void Container::on_alternative_pointer_up(Point point, bool flag) { pointer_up(point, flag, true); }
+void Container::on_pointer_down(Point point, bool double_click) {
+    pointer_down(point, double_click, false);
+}
+void Container::on_pointer_up(Point point, bool double_click) {
+    pointer_up(point, double_click, false);
+}
+void Container::on_alternative_pointer_down(Point point, bool flag) {
+    pointer_down(point, flag, true);
+}
+void Container::on_alternative_pointer_up(Point point, bool flag) {
+    pointer_up(point, flag, true);
+}
 
 void Container::on_pointer_move(Point point) {
     last_point_ = point;
@@ -336,7 +359,9 @@ void Container::on_pointer_leave() {
     if (!captured_) set_hovered(nullptr);
 }
 
-bool Container::hit_test(Point point) { return child_at(point) != nullptr; }
+bool Container::hit_test(Point point) {
+    return child_at(point) != nullptr;
+}
 
 bool Container::wants_context_gesture(Point point) {
     Control* hit = child_at(point);
@@ -371,7 +396,9 @@ bool Container::on_keyup(KeyCode key) {
     return offer_bound_key(key, false);
 }
 
-bool Container::on_text(const std::u16string& text) { return focused_ ? focused_->on_text(text) : false; }
+bool Container::on_text(const std::u16string& text) {
+    return focused_ ? focused_->on_text(text) : false;
+}
 
 void Container::on_timer(int32_t id) {
     const std::vector<Control*> children = children_;

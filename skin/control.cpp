@@ -32,13 +32,17 @@ Anchor anchor_from_name(const std::u16string& name) {
 
 Control::Control(Container& container, const std::u16string& name, ControlMode mode)
     : mode_(mode), container_(&container) {
-    if (mode == MODE_TEMPLATE) template_name_ = name;
-    else name_ = name;
+    if (mode == MODE_TEMPLATE)
+        template_name_ = name;
+    else
+        name_ = name;
     load_common_properties();
     container.add_control(*this);
 }
 
-Control::~Control() { container_->remove_control(*this); }
+Control::~Control() {
+    container_->remove_control(*this);
+}
 
 void Control::on_click_broadcast(Control& sender, const ClickRecord& click) {
     container_->on_click_broadcast(sender, click);
@@ -52,23 +56,37 @@ void Control::on_item_alternative_click_broadcast(Control& sender, const GridIte
 void Control::on_inplace_edit_end_broadcast(Control& sender, const InplaceEditRecord& edit) {
     container_->on_inplace_edit_end_broadcast(sender, edit);
 }
-void Control::on_scroll_broadcast(Control& sender) { container_->on_scroll_broadcast(sender); }
-void Control::on_menu_item_click_broadcast(const std::u16string& id) { container_->on_menu_item_click_broadcast(id); }
+void Control::on_scroll_broadcast(Control& sender) {
+    container_->on_scroll_broadcast(sender);
+}
+void Control::on_menu_item_click_broadcast(const std::u16string& id) {
+    container_->on_menu_item_click_broadcast(id);
+}
 void Control::on_position_request_broadcast(Control& sender, double position) {
     container_->on_position_request_broadcast(sender, position);
 }
-void Control::on_state_changed_broadcast(Control& sender) { container_->on_state_changed_broadcast(sender); }
-void Control::on_text_changed_broadcast(Control& sender) { container_->on_text_changed_broadcast(sender); }
+void Control::on_state_changed_broadcast(Control& sender) {
+    container_->on_state_changed_broadcast(sender);
+}
+void Control::on_text_changed_broadcast(Control& sender) {
+    container_->on_text_changed_broadcast(sender);
+}
 void Control::on_header_click_broadcast(Control& sender, const GridHeaderRecord& header) {
     container_->on_header_click_broadcast(sender, header);
 }
 void Control::on_header_alternative_click_broadcast(Control& sender, const GridHeaderRecord& header) {
     container_->on_header_alternative_click_broadcast(sender, header);
 }
-void Control::on_change_broadcast(Control& sender) { container_->on_change_broadcast(sender); }
-void Control::on_highlight_changed_broadcast(Control& sender) { container_->on_highlight_changed_broadcast(sender); }
+void Control::on_change_broadcast(Control& sender) {
+    container_->on_change_broadcast(sender);
+}
+void Control::on_highlight_changed_broadcast(Control& sender) {
+    container_->on_highlight_changed_broadcast(sender);
+}
 void Control::on_focus_request_broadcast() {}
-void Control::on_menu_build_broadcast(MenuItem& item) { container_->on_menu_build_broadcast(item); }
+void Control::on_menu_build_broadcast(MenuItem& item) {
+    container_->on_menu_build_broadcast(item);
+}
 
 void Control::set_z_order(int32_t value) {
     z_order_ = value;
@@ -104,7 +122,9 @@ std::u16string Control::lookup_form() const {
     return mode_ == MODE_TEMPLATE ? std::u16string() : container_->form_name();
 }
 
-const std::u16string& Control::lookup_control() const { return mode_ == MODE_TEMPLATE ? template_name_ : name_; }
+const std::u16string& Control::lookup_control() const {
+    return mode_ == MODE_TEMPLATE ? template_name_ : name_;
+}
 
 Color Control::get_color(const std::u16string& name, Color fallback) {
     return properties().get_color(lookup_form(), lookup_control(), name, fallback);
@@ -130,7 +150,9 @@ PictureRef Control::get_picture(const std::u16string& name, const PictureRef& fa
 FontRef Control::get_font(const std::u16string& name, const FontRef& fallback) {
     return properties().get_font(lookup_form(), lookup_control(), name, fallback);
 }
-std::u16string Control::translate(const std::u16string& key) { return properties().translate(key); }
+std::u16string Control::translate(const std::u16string& key) {
+    return properties().translate(key);
+}
 std::u16string Control::translate_with_default(const std::u16string& key, const std::u16string& fallback) {
     return properties().translate_with_default(key, fallback);
 }
@@ -166,11 +188,19 @@ void Control::load_common_properties() {
     report_unsupported_int(u"WantFocus");
 }
 
-Form& Control::get_form() { return *container_->form(); }
-Properties& Control::properties() { return container_->properties(); }
+Form& Control::get_form() {
+    return *container_->form();
+}
+Properties& Control::properties() {
+    return container_->properties();
+}
 
-bool Control::is_visible() const { return visible_ && container_->own_visible(); }
-bool Control::is_enabled() const { return enabled_ && container_->own_enabled(); }
+bool Control::is_visible() const {
+    return visible_ && container_->own_visible();
+}
+bool Control::is_enabled() const {
+    return enabled_ && container_->own_enabled();
+}
 
 void Control::set_visible(bool flag) {
     const bool was = is_visible();
@@ -198,8 +228,12 @@ void Control::take_focus() {
     container_->on_focus_request_broadcast();
 }
 
-bool Control::has_focus() { return container_->is_focused(this); }
-bool Control::is_hovered() { return container_->hovered() == this; }
+bool Control::has_focus() {
+    return container_->is_focused(this);
+}
+bool Control::is_hovered() {
+    return container_->hovered() == this;
+}
 
 void Control::invalidate() {
     if (is_visible()) get_form().invalidate_rect(position_, size_);
@@ -221,6 +255,8 @@ void Control::kill_timer() {
     timer_id_ = 0;
 }
 
-bool Control::is_modifier_down(KeyCode key) { return get_form().is_modifier_down(key); }
+bool Control::is_modifier_down(KeyCode key) {
+    return get_form().is_modifier_down(key);
+}
 
 }  // namespace skin

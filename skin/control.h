@@ -198,7 +198,11 @@ private:
 };
 
 // Orderings the container sorts by: strict less-than.
-inline bool z_order_less(const Control* a, const Control* b) { return a->z_order() < b->z_order(); }
-inline bool tab_order_less(const Control* a, const Control* b) { return a->tab_order() < b->tab_order(); }
+inline bool z_order_less(const Control* a, const Control* b) {
+    return a->z_order() < b->z_order();
+}
+inline bool tab_order_less(const Control* a, const Control* b) {
+    return a->tab_order() < b->tab_order();
+}
 
 }  // namespace skin

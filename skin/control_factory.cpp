@@ -14,12 +14,14 @@ std::map<std::u16string, ControlMaker>& makers() {
 }  // namespace
 
 void register_control_kind(const std::u16string& kind, ControlMaker maker) {
-    if (maker) makers()[kind] = std::move(maker);
-    else makers().erase(kind);
+    if (maker)
+        makers()[kind] = std::move(maker);
+    else
+        makers().erase(kind);
 }
 
-std::unique_ptr<Control> create_control(const std::u16string& kind, Container& container,
-                                        const std::u16string& name, ControlMode mode) {
+std::unique_ptr<Control> create_control(const std::u16string& kind, Container& container, const std::u16string& name,
+                                        ControlMode mode) {
     const auto it = makers().find(kind);
     if (it == makers().end()) return nullptr;
     return it->second(container, name, mode);

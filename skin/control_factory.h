@@ -19,7 +19,7 @@ using ControlMaker = std::function<std::unique_ptr<Control>(Container&, const st
 void register_control_kind(const std::u16string& kind, ControlMaker maker);
 
 // A new control of the kind, or none for a kind without a maker.
-std::unique_ptr<Control> create_control(const std::u16string& kind, Container& container,
-                                        const std::u16string& name, ControlMode mode);
+std::unique_ptr<Control> create_control(const std::u16string& kind, Container& container, const std::u16string& name,
+                                        ControlMode mode);
 
 }  // namespace skin

@@ -10,10 +10,12 @@ struct CursorName {
 };
 
 const CursorName cursor_names[] = {
-    {u"ARROW", ce::IDC_ARROW},       {u"HAND", ce::IDC_HAND},       {u"IBEAM", ce::IDC_IBEAM},
-    {u"SIZENESW", ce::IDC_SIZENESW}, {u"SIZENS", ce::IDC_SIZENS},   {u"SIZENWSE", ce::IDC_SIZENWSE},
-    {u"SIZEWE", ce::IDC_SIZEWE},     {u"WAIT", ce::IDC_WAIT},       {u"SIZEALL", ce::IDC_SIZEALL},
-    {u"NO", ce::IDC_NO},             {u"HELP", ce::IDC_HELP},       {u"APPSTARTING", ce::IDC_APPSTARTING},
+    {u"ARROW", ce::IDC_ARROW},     {u"HAND", ce::IDC_HAND},
+    {u"IBEAM", ce::IDC_IBEAM},     {u"SIZENESW", ce::IDC_SIZENESW},
+    {u"SIZENS", ce::IDC_SIZENS},   {u"SIZENWSE", ce::IDC_SIZENWSE},
+    {u"SIZEWE", ce::IDC_SIZEWE},   {u"WAIT", ce::IDC_WAIT},
+    {u"SIZEALL", ce::IDC_SIZEALL}, {u"NO", ce::IDC_NO},
+    {u"HELP", ce::IDC_HELP},       {u"APPSTARTING", ce::IDC_APPSTARTING},
 };
 
 }  // namespace

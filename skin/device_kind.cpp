@@ -4,6 +4,8 @@
 
 namespace skin {
 
-bool device_is_smartphone() { return is_smartphone(); }
+bool device_is_smartphone() {
+    return is_smartphone();
+}
 
 }  // namespace skin

@@ -14,8 +14,12 @@ namespace skin {
 
 namespace {
 
-bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
-bool is_decimal(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool is_blank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+bool is_decimal(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Skips white space, an optional sign and the digits; false (and pos left
 // where the number should begin) when no digit follows.
@@ -26,29 +30,40 @@ bool read_int(const std::u16string& text, std::size_t& pos, int32_t& out) {
     if (p < text.size() && (text[p] == u'-' || text[p] == u'+')) negative = text[p++] == u'-';
     if (p >= text.size() || !is_decimal(text[p])) return false;
     std::int64_t value = 0;
-    for (; p < text.size() && is_decimal(text[p]); ++p) value = std::min<std::int64_t>(value * 10 + (text[p] - u'0'), INT32_MAX + 1LL);
+    for (; p < text.size() && is_decimal(text[p]); ++p)
+        value = std::min<std::int64_t>(value * 10 + (text[p] - u'0'), INT32_MAX + 1LL);
     if (negative) value = -value;
     out = int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
     pos = p;
     return true;
 }
 
-bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool is_high_surrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 ce::UINT horizontal_flag(int index) {
     switch (index) {
-    case 1: return ce::DT_CENTER;
-    case 2: return ce::DT_RIGHT;
-    default: return ce::DT_LEFT;
+    case 1:
+        return ce::DT_CENTER;
+    case 2:
+        return ce::DT_RIGHT;
+    default:
+        return ce::DT_LEFT;
     }
 }
 
 ce::UINT vertical_flag(int index) {
     switch (index) {
-    case 1: return ce::DT_VCENTER;
-    case 2: return ce::DT_BOTTOM;
-    default: return ce::DT_TOP;
+    case 1:
+        return ce::DT_VCENTER;
+    case 2:
+        return ce::DT_BOTTOM;
+    default:
+        return ce::DT_TOP;
     }
 }
 
@@ -143,9 +158,13 @@ void FontCache::release(Entry* entry) {
     map_->erase(key);
 }
 
-bool FontCache::exists() { return map_ != nullptr; }
+bool FontCache::exists() {
+    return map_ != nullptr;
+}
 
-std::size_t FontCache::entry_count() { return map_ ? map_->size() : 0; }
+std::size_t FontCache::entry_count() {
+    return map_ ? map_->size() : 0;
+}
 
 FontRef::FontRef(const FontDescription& description) : entry_(FontCache::get_or_create(description)) {}
 
@@ -162,7 +181,9 @@ FontRef& FontRef::operator=(const FontRef& other) {
     return *this;
 }
 
-FontRef::~FontRef() { release(); }
+FontRef::~FontRef() {
+    release();
+}
 
 void FontRef::release() {
     FontCache::release(entry_);
@@ -181,8 +202,8 @@ Point FontRef::text_extent(const std::u16string& text) const {
     return {text.empty() ? 0 : rect.right, height};
 }
 
-void draw_text(const FontRef& font, Canvas& canvas, Color color, const std::u16string& text, Point position,
-               Point size, int horizontal, int vertical, ce::UINT extra_flags) {
+void draw_text(const FontRef& font, Canvas& canvas, Color color, const std::u16string& text, Point position, Point size,
+               int horizontal, int vertical, ce::UINT extra_flags) {
     const FontRep* r = font.rep();
     if (!r) return;
     ce::HDC dc = canvas.dc();
@@ -225,8 +246,8 @@ std::size_t FontRef::ellipsis_prefix_length(const std::u16string& text, int box_
     return cuts[lo];
 }
 
-void FontRef::draw_text_ellipsis(Canvas& canvas, Color color, const std::u16string& text, Point position,
-                                 Point size, int horizontal, int vertical) const {
+void FontRef::draw_text_ellipsis(Canvas& canvas, Color color, const std::u16string& text, Point position, Point size,
+                                 int horizontal, int vertical) const {
     const std::size_t keep = ellipsis_prefix_length(text, size.x);
     if (keep == text.size()) {
         draw_text(canvas, color, text, position, size, horizontal, vertical);

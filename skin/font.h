@@ -101,8 +101,8 @@ public:
     Point text_extent(const std::u16string& text) const;
     // Alignments: horizontal 0 left, 1 centre, 2 right; vertical 0 top,
     // 1 centre, 2 bottom.
-    void draw_text(Canvas& canvas, Color color, const std::u16string& text, Point position, Point size,
-                   int horizontal, int vertical) const;
+    void draw_text(Canvas& canvas, Color color, const std::u16string& text, Point position, Point size, int horizontal,
+                   int vertical) const;
     // As draw_text, but a text wider than the box is cut to its longest
     // prefix that, with U+2026 after it, stays narrower than the box.
     void draw_text_ellipsis(Canvas& canvas, Color color, const std::u16string& text, Point position, Point size,
@@ -117,7 +117,7 @@ private:
 };
 
 // The common drawing step: nothing without a platform font.
-void draw_text(const FontRef& font, Canvas& canvas, Color color, const std::u16string& text, Point position,
-               Point size, int horizontal, int vertical, ce::UINT extra_flags);
+void draw_text(const FontRef& font, Canvas& canvas, Color color, const std::u16string& text, Point position, Point size,
+               int horizontal, int vertical, ce::UINT extra_flags);
 
 }  // namespace skin

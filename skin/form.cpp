@@ -28,15 +28,25 @@ void place(int32_t mode, int32_t needed, int32_t skin_position, int32_t current_
            int32_t& position, int32_t& extent) {
     extent = needed;
     switch (mode) {
-    case 0: position = skin_position; break;
-    case 1: position = area_origin + (area_extent - extent) / 2; break;
-    case 2: position = reference_origin + (reference_extent - extent) / 2; break;
+    case 0:
+        position = skin_position;
+        break;
+    case 1:
+        position = area_origin + (area_extent - extent) / 2;
+        break;
+    case 2:
+        position = reference_origin + (reference_extent - extent) / 2;
+        break;
     case 3:
         extent = std::max(needed, area_extent);
         position = area_origin;
         break;
-    case 4: position = area_origin; break;
-    case 5: position = area_origin + area_extent - extent; break;
+    case 4:
+        position = area_origin;
+        break;
+    case 5:
+        position = area_origin + area_extent - extent;
+        break;
     default:
         extent = std::max(current_extent, needed);
         position = current_position;
@@ -58,8 +68,12 @@ void install_reloader() {
 
 }  // namespace
 
-const std::vector<Form*>& all_forms() { return forms; }
-Form* current_modal_form() { return modal_form; }
+const std::vector<Form*>& all_forms() {
+    return forms;
+}
+Form* current_modal_form() {
+    return modal_form;
+}
 
 Form::Form(Form* parent, Properties& properties, const std::u16string& name, Control* owner)
     : Container(this, properties, name, MODE_NORMAL, owner), soft_keys_(*this), parent_(parent) {
@@ -69,7 +83,9 @@ Form::Form(Form* parent, Properties& properties, const std::u16string& name, Con
 
 Form::Form(Form* parent, std::unique_ptr<FormImpl> impl, Properties& properties, const std::u16string& name,
            Control* owner)
-    : Container(this, properties, name, MODE_NORMAL, owner), impl_(std::move(impl)), soft_keys_(*this),
+    : Container(this, properties, name, MODE_NORMAL, owner),
+      impl_(std::move(impl)),
+      soft_keys_(*this),
       parent_(parent) {
     impl_->bind(*this);
     construct();
@@ -92,7 +108,9 @@ Form::~Form() {
     impl_.reset();
 }
 
-ce::HWND Form::window() const { return impl_ ? impl_->hwnd() : nullptr; }
+ce::HWND Form::window() const {
+    return impl_ ? impl_->hwnd() : nullptr;
+}
 
 void Form::load_properties() {
     background_ = get_form_picture(u"Background", PictureRef());
@@ -135,7 +153,9 @@ void Form::reload() {
     if (title != missing_text) ce::SetWindowText(window(), title.c_str());
 }
 
-void Form::on_other_instance_started(const std::u16string&) { impl_->bring_to_front(); }
+void Form::on_other_instance_started(const std::u16string&) {
+    impl_->bring_to_front();
+}
 
 void Form::do_modal() {
     Form* previous = modal_form;
@@ -194,10 +214,14 @@ void Form::kill_timer(int32_t id) {
 
 bool Form::is_modifier_down(KeyCode key) {
     switch (key) {
-    case KEY_SHIFT: return key_is_held(ce::VK_SHIFT);
-    case KEY_CTRL: return key_is_held(ce::VK_CONTROL);
-    case KEY_ALT: return key_is_held(ce::VK_MENU);
-    default: return false;
+    case KEY_SHIFT:
+        return key_is_held(ce::VK_SHIFT);
+    case KEY_CTRL:
+        return key_is_held(ce::VK_CONTROL);
+    case KEY_ALT:
+        return key_is_held(ce::VK_MENU);
+    default:
+        return false;
     }
 }
 

@@ -34,7 +34,9 @@ std::u16string class_name() {
     return app->window_class_name();
 }
 
-Point point_of(ce::LPARAM lparam) { return {short(ce::LOWORD(lparam)), short(ce::HIWORD(lparam))}; }
+Point point_of(ce::LPARAM lparam) {
+    return {short(ce::LOWORD(lparam)), short(ce::HIWORD(lparam))};
+}
 
 std::u16string hex(const void* p) {
     char buffer[24];
@@ -49,11 +51,16 @@ bool character_follows_key = false;
 // A control character that came without its key, as the key it stands for.
 unsigned key_of_control_character(ce::WPARAM code) {
     switch (code) {
-    case 8: return ce::VK_BACK;
-    case 9: return ce::VK_TAB;
-    case 13: return ce::VK_RETURN;
-    case 27: return ce::VK_ESCAPE;
-    default: return 0;
+    case 8:
+        return ce::VK_BACK;
+    case 9:
+        return ce::VK_TAB;
+    case 13:
+        return ce::VK_RETURN;
+    case 27:
+        return ce::VK_ESCAPE;
+    default:
+        return 0;
     }
 }
 
@@ -91,11 +98,10 @@ FormImpl::FormImpl(ce::HWND parent, Properties& properties, const std::u16string
     if (visible) style |= ce::WS_VISIBLE;
     style |= ce::WS_CLIPCHILDREN;
     const std::u16string title = properties.translate_with_default(
-        name + u"_caption",
-        properties.translate_with_default(u"skin_ProgramName", Application::instance()->name()));
-    const ce::HWND hwnd = ce::CreateWindowEx(0, class_name().c_str(), title.c_str(), style, ce::CW_USEDEFAULT, 0,
-                                             ce::CW_USEDEFAULT, 0, parent, nullptr,
-                                             Application::instance()->instance_handle(), nullptr);
+        name + u"_caption", properties.translate_with_default(u"skin_ProgramName", Application::instance()->name()));
+    const ce::HWND hwnd =
+        ce::CreateWindowEx(0, class_name().c_str(), title.c_str(), style, ce::CW_USEDEFAULT, 0, ce::CW_USEDEFAULT, 0,
+                           parent, nullptr, Application::instance()->instance_handle(), nullptr);
     if (!hwnd) fatal_error(u"FormImpl::FormImpl", u"CreateWindow failed");
     ce::UpdateWindow(hwnd);
     live_windows()[hwnd] = this;
@@ -243,7 +249,8 @@ void FormImpl::paint() {
             invalid_position_ = {0, 0};
             invalid_size_ = form_->size();
             HDCSelector fresh(dc, back_buffer_);
-            if (fresh.dc()) Canvas(fresh.dc(), {0, 0}, client_size).fill_rect({0, 0}, client_size, Color{0, 255, 255, 255});
+            if (fresh.dc())
+                Canvas(fresh.dc(), {0, 0}, client_size).fill_rect({0, 0}, client_size, Color{0, 255, 255, 255});
         }
         HDCSelector memory(dc, back_buffer_);
         if (memory.dc()) {
@@ -307,8 +314,10 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
         const bool set = message == ce::WM_SETFOCUS;
         get_log() << (set ? u"WM_SETFOCUS hwnd=" : u"WM_KILLFOCUS hwnd=") << hex(hwnd())
                   << (set ? u" old_hwnd=" : u" new_hwnd=") << hex(other) << u" par=" << hex(other_parent) << u"\n";
-        if (set) get_log() << (other_parent == hwnd() ? u"WM_SETFOCUS from us\n" : u"WM_SETFOCUS from another app\n");
-        else get_log() << (other_parent == hwnd() ? u"WM_KILLFOCUS to us\n" : u"WM_KILLFOCUS to another app\n");
+        if (set)
+            get_log() << (other_parent == hwnd() ? u"WM_SETFOCUS from us\n" : u"WM_SETFOCUS from another app\n");
+        else
+            get_log() << (other_parent == hwnd() ? u"WM_KILLFOCUS to us\n" : u"WM_KILLFOCUS to another app\n");
         break;
     }
     case ce::WM_SIZE:
@@ -370,7 +379,9 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
         if (smartphone) form.on_keydown(map_virtual_key(unsigned(wparam)));
         break;
     case ce::WM_KEYUP:
-    case ce::WM_SYSKEYUP: form.on_keyup(map_virtual_key(unsigned(wparam))); break;
+    case ce::WM_SYSKEYUP:
+        form.on_keyup(map_virtual_key(unsigned(wparam)));
+        break;
     case ce::WM_CHAR:
         if (wparam >= 32) form.on_text(std::u16string(1, char16_t(wparam)));
         break;
@@ -398,9 +409,15 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
         }
         break;
     }
-    case ce::WM_LBUTTONDBLCLK: pointer_press(point_of(lparam), true); break;
-    case ce::WM_LBUTTONUP: pointer_release(point_of(lparam)); break;
-    case ce::WM_MOUSEMOVE: form.on_pointer_move(point_of(lparam)); break;
+    case ce::WM_LBUTTONDBLCLK:
+        pointer_press(point_of(lparam), true);
+        break;
+    case ce::WM_LBUTTONUP:
+        pointer_release(point_of(lparam));
+        break;
+    case ce::WM_MOUSEMOVE:
+        form.on_pointer_move(point_of(lparam));
+        break;
     case ce::WM_CAPTURECHANGED:
         get_log() << u"WM_CAPTURECHANGED\n";
         if (button_down_) {
@@ -408,7 +425,9 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
             form.on_pointer_up(last_release_, double_click_);
         }
         break;
-    case ce::WM_TIMER: form.on_timer(int32_t(wparam)); break;
+    case ce::WM_TIMER:
+        form.on_timer(int32_t(wparam));
+        break;
     case ce::WM_HOTKEY:
         if (menu_manager_) menu_manager_->on_hotkey(form, wparam, lparam);
         break;
@@ -428,7 +447,8 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
         }
         if (menu_manager_) menu_manager_->on_command(form, wparam, lparam);
         break;
-    default: break;
+    default:
+        break;
     }
     if (form_ && form_->menu_main() && menu_manager_ && message != ce::WM_SETFOCUS && message != ce::WM_CLOSE &&
         message != ce::WM_ERASEBKGND && message != ce::WM_IME_COMPOSITION)
@@ -440,8 +460,10 @@ ce::LRESULT FormImpl::window_proc(ce::UINT message, ce::WPARAM wparam, ce::LPARA
 
 bool pretranslate_message(const ce::MSG& message) {
     const bool key = message.message == ce::WM_KEYDOWN || message.message == ce::WM_SYSKEYDOWN;
-    if (key) character_follows_key = ce::TranslateMessage(&message) != 0;
-    else ce::TranslateMessage(&message);
+    if (key)
+        character_follows_key = ce::TranslateMessage(&message) != 0;
+    else
+        ce::TranslateMessage(&message);
     ce::DispatchMessage(&message);
     if (message.message == WM_FORM_END) {
         FormImpl* impl = FormImpl::from_window(message.hwnd);

@@ -25,9 +25,9 @@ class Form;
 class Properties;
 
 // Message numbers the form window uses among itself.
-constexpr ce::UINT WM_FORM_KEY = ce::WM_USER + 2;         // virtual key, character or 0
-constexpr ce::UINT WM_FORM_SETTINGS = ce::WM_USER + 4;    // as WM_WININICHANGE
-constexpr ce::UINT WM_FORM_END = ce::WM_USER + 33;        // the form's modal run ends
+constexpr ce::UINT WM_FORM_KEY = ce::WM_USER + 2;            // virtual key, character or 0
+constexpr ce::UINT WM_FORM_SETTINGS = ce::WM_USER + 4;       // as WM_WININICHANGE
+constexpr ce::UINT WM_FORM_END = ce::WM_USER + 33;           // the form's modal run ends
 constexpr ce::UINT WM_FORM_COMMAND_LINE = ce::WM_USER + 34;  // a received command line waits
 // wParam of WM_WININICHANGE: the work area changed (as the shell says it
 // after a screen change, or as older shells did), the input panel changed.
@@ -105,7 +105,9 @@ void register_form_window_class();
 // Shows or hides the input panel for the form's window (not on a Smartphone).
 void set_sip_preference(Form& form, bool up);
 // The key that activates the focused control.
-inline KeyCode action_key() { return KEY_ENTER; }
+inline KeyCode action_key() {
+    return KEY_ENTER;
+}
 // The area forms may use; with consider_input_panel, a shown input panel
 // shortens it.
 WorkArea get_work_area(bool consider_input_panel);

@@ -11,9 +11,15 @@ namespace skin {
 using Point = SkinPoint;
 using Color = SkinColor;
 
-inline constexpr Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-inline constexpr Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-inline constexpr Point operator*(Point a, int k) { return {a.x * k, a.y * k}; }
+inline constexpr Point operator+(Point a, Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline constexpr Point operator-(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline constexpr Point operator*(Point a, int k) {
+    return {a.x * k, a.y * k};
+}
 
 // The platform colour of a skin colour: red, green and blue; alpha is
 // not a platform colour.

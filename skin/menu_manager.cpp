@@ -12,10 +12,16 @@ MenuManagerMaker& maker() {
 }
 }  // namespace
 
-void set_menu_manager_maker(MenuManagerMaker m) { maker() = std::move(m); }
+void set_menu_manager_maker(MenuManagerMaker m) {
+    maker() = std::move(m);
+}
 
-std::unique_ptr<MenuManager> make_menu_manager() { return maker() ? maker()() : nullptr; }
+std::unique_ptr<MenuManager> make_menu_manager() {
+    return maker() ? maker()() : nullptr;
+}
 
-void SoftKeyManager::refresh() { form_.update_soft_keys(); }
+void SoftKeyManager::refresh() {
+    form_.update_soft_keys();
+}
 
 }  // namespace skin

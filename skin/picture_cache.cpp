@@ -35,9 +35,13 @@ void PictureCache::release(Entry* entry) {
     map_->erase(key);
 }
 
-bool PictureCache::exists() { return map_ != nullptr; }
+bool PictureCache::exists() {
+    return map_ != nullptr;
+}
 
-std::size_t PictureCache::entry_count() { return map_ ? map_->size() : 0; }
+std::size_t PictureCache::entry_count() {
+    return map_ ? map_->size() : 0;
+}
 
 PictureRef::PictureRef(const PictureRef& other)
     : PictureCacheUser(other),
@@ -64,7 +68,9 @@ PictureRef& PictureRef::operator=(const PictureRef& other) {
     return *this;
 }
 
-PictureRef::~PictureRef() { release(); }
+PictureRef::~PictureRef() {
+    release();
+}
 
 PictureRef PictureRef::load(const std::u16string& base, bool stretch, int scale) {
     PictureRef ref;

@@ -86,8 +86,10 @@ void draw_nine_patch(const BlitContext& c, Point target_min, Point target_max, c
     fit_borders(H, T, B);
 
     auto part = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
-        if (ref.stretch()) c.stretch_part(x, y, w, h, sx, sy, sw, sh);
-        else c.tile(x, y, w, h, sx, sy, sw, sh);
+        if (ref.stretch())
+            c.stretch_part(x, y, w, h, sx, sy, sw, sh);
+        else
+            c.tile(x, y, w, h, sx, sy, sw, sh);
     };
 
     if (L > 0 && T > 0) c.blit(x0, y0, L, T, xo0, yo0);

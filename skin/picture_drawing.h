@@ -15,7 +15,7 @@ class PictureRef;
 struct BlitContext {
     ce::HDC target = nullptr;
     ce::HDC image = nullptr;
-    ce::HDC mask = nullptr;  // transparency mask, or none
+    ce::HDC mask = nullptr;       // transparency mask, or none
     ce::DWORD rop = ce::SRCCOPY;  // for blits without mask
 
     // With a mask: the mask OR-ed in, then the image AND-ed (mask white shows

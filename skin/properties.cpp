@@ -24,10 +24,9 @@ void log_record_sizes() {
         int size;
     };
     static const Line lines[] = {
-        {"sizeof(IntegerNode)=", 8}, {"IntegerNode::Size=", 8}, {"sizeof(PointNode)=", 6},
-        {"PointNode::Size=", 6},     {"sizeof(ColorNode)=", 6}, {"ColorNode::Size=", 6},
-        {"sizeof(StringNode)=", 4},  {"StringNode::Size=", 4},  {"sizeof(PictureNode)=", 20},
-        {"PictureNode::Size=", 20},
+        {"sizeof(IntegerNode)=", 8},  {"IntegerNode::Size=", 8},  {"sizeof(PointNode)=", 6},  {"PointNode::Size=", 6},
+        {"sizeof(ColorNode)=", 6},    {"ColorNode::Size=", 6},    {"sizeof(StringNode)=", 4}, {"StringNode::Size=", 4},
+        {"sizeof(PictureNode)=", 20}, {"PictureNode::Size=", 20},
     };
     LogStream& log = get_log();
     for (const Line& line : lines) log << line.label << line.size << "\n";
@@ -41,7 +40,9 @@ std::u16string number_text(std::int64_t value) {
 
 }  // namespace
 
-void set_form_reloader(std::function<void(Properties&)> reloader) { form_reloader() = std::move(reloader); }
+void set_form_reloader(std::function<void(Properties&)> reloader) {
+    form_reloader() = std::move(reloader);
+}
 
 bool letters_admit_device(const std::u16string& letters) {
     if (letters.empty()) return true;
@@ -72,7 +73,9 @@ bool match_skin_header(const SkinFile* header, const std::u16string& tag, int w,
     return fitted;
 }
 
-PropertiesImpl::PropertiesImpl() { log_record_sizes(); }
+PropertiesImpl::PropertiesImpl() {
+    log_record_sizes();
+}
 
 PropertiesImpl::PropertiesImpl(const std::u16string& path, Point screen_size, Point work_area)
     : path_(path), screen_(screen_size), work_area_(work_area) {
@@ -145,14 +148,13 @@ void PropertiesImpl::choose_form_variant(const std::u16string& form, SkinNode& c
         const Point size = stored * scale_;
         const std::u16string devices = node.find_string(u"Devices").value_or(u"");
         const bool fullscreen = node.find_int(u"Fullscreen").value_or(0) != 0;
-        form_choice_log_ += u"+" + name + u" Size=" + number_text(size.x) + u" " + number_text(size.y) +
-                            u" Devices=" + devices;
+        form_choice_log_ +=
+            u"+" + name + u" Size=" + number_text(size.x) + u" " + number_text(size.y) + u" Devices=" + devices;
         const Point room = fullscreen ? screen_ : work_area_;
         if (letters_admit_device(devices)) {
             form_choice_log_ += u" good_for_device";
             // best starts at 0 x 0, so a Size with a negative coordinate never wins.
-            if (size.x <= room.x && size.y <= room.y &&
-                (size.x > best.x || (size.x == best.x && size.y >= best.y))) {
+            if (size.x <= room.x && size.y <= room.y && (size.x > best.x || (size.x == best.x && size.y >= best.y))) {
                 chosen = node;
                 best = size;
             }
@@ -240,7 +242,9 @@ void Properties::refresh_forms() {
     if (form_reloader()) form_reloader()(*this);
 }
 
-std::u16string Properties::translate(const std::u16string& key) const { return language_->get(key, key); }
+std::u16string Properties::translate(const std::u16string& key) const {
+    return language_->get(key, key);
+}
 
 std::u16string Properties::translate_with_default(const std::u16string& key, const std::u16string& fallback) const {
     return language_->get(key, fallback);
@@ -288,8 +292,8 @@ Point Properties::get_point(const std::u16string& form, const std::u16string& co
     return value ? *value * impl_->scale() : fallback;
 }
 
-CursorRep Properties::get_cursor(const std::u16string& form, const std::u16string& control,
-                                 const std::u16string& name, CursorRep fallback) {
+CursorRep Properties::get_cursor(const std::u16string& form, const std::u16string& control, const std::u16string& name,
+                                 CursorRep fallback) {
     const SkinNode node = impl_->find_property_node(form, control);
     const auto value = node.find_string(name);
     CursorRep cursor;
@@ -297,8 +301,7 @@ CursorRep Properties::get_cursor(const std::u16string& form, const std::u16strin
     return fallback;
 }
 
-PictureRef Properties::picture_of(const SkinNode& node, const std::u16string& name,
-                                  const PictureRef& fallback) const {
+PictureRef Properties::picture_of(const SkinNode& node, const std::u16string& name, const PictureRef& fallback) const {
     const auto record = node.find_picture(name);
     if (!record) return fallback;
     const auto& pictures = impl_->pictures();

@@ -13,11 +13,20 @@ ce::HDC& held_screen_dc() {
 
 int smartphone_bar_height(int screen_width) {
     switch (screen_width) {
-    case 176: return 20;
-    case 240: case 320: case 400: return 27;
-    case 352: return 40;
-    case 480: case 640: case 800: return 54;
-    default: return 0;
+    case 176:
+        return 20;
+    case 240:
+    case 320:
+    case 400:
+        return 27;
+    case 352:
+        return 40;
+    case 480:
+    case 640:
+    case 800:
+        return 54;
+    default:
+        return 0;
     }
 }
 

@@ -36,9 +36,14 @@ bool SingleSelection::on_key(KeyCode key) {
         if (current_ >= n - 1) return false;
         current_ = current_ == -1 ? 0 : current_ + 1;
         break;
-    case KEY_HOME: current_ = 0; break;
-    case KEY_END: current_ = n - 1; break;
-    default: return false;
+    case KEY_HOME:
+        current_ = 0;
+        break;
+    case KEY_END:
+        current_ = n - 1;
+        break;
+    default:
+        return false;
     }
     set_highlight(0, -1);
     scroll_to_row(current_);
@@ -91,7 +96,9 @@ void MultiSelection::on_row_pressed(int32_t row) {
     select_only(row);
 }
 
-void MultiSelection::on_row_dragged(int32_t row) { select_range(std::min(anchor_, row), std::max(anchor_, row)); }
+void MultiSelection::on_row_dragged(int32_t row) {
+    select_range(std::min(anchor_, row), std::max(anchor_, row));
+}
 
 void MultiSelection::on_row_alternative_pressed(int32_t row) {
     if (row >= 0 && row < row_count() && !is_selected(row)) select_only(row);
@@ -103,13 +110,18 @@ bool MultiSelection::on_key(KeyCode key) {
     int32_t target;
     switch (key) {
     case KEY_UP:
-    case KEY_PAGE_UP: target = selected_.empty() ? 0 : std::max(*selected_.begin() - 1, 0); break;
+    case KEY_PAGE_UP:
+        target = selected_.empty() ? 0 : std::max(*selected_.begin() - 1, 0);
+        break;
     case KEY_DOWN:
     case KEY_PAGE_DOWN:
-        if (selected_.empty()) target = n - 1;
-        else target = *selected_.rbegin() < n - 1 ? *selected_.rbegin() + 1 : n - 1;
+        if (selected_.empty())
+            target = n - 1;
+        else
+            target = *selected_.rbegin() < n - 1 ? *selected_.rbegin() + 1 : n - 1;
         break;
-    default: return false;
+    default:
+        return false;
     }
     clear();
     set_selected(target, true);

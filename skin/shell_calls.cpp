@@ -12,9 +12,13 @@ void show_ok_box(ce::HWND owner, const std::u16string& text, const std::u16strin
     ce::MessageBoxW(owner, text.c_str(), caption.c_str(), ce::MB_OK);
 }
 
-void show_title_ok_button(ce::HWND hwnd, bool show) { ce::SHDoneButton(hwnd, show ? ce::SHDB_SHOW : ce::SHDB_HIDE); }
+void show_title_ok_button(ce::HWND hwnd, bool show) {
+    ce::SHDoneButton(hwnd, show ? ce::SHDB_SHOW : ce::SHDB_HIDE);
+}
 
-void prefer_input_panel(ce::HWND hwnd, bool up) { ce::SHSipPreference(hwnd, up ? ce::SIP_UP : ce::SIP_DOWN); }
+void prefer_input_panel(ce::HWND hwnd, bool up) {
+    ce::SHSipPreference(hwnd, up ? ce::SIP_UP : ce::SIP_DOWN);
+}
 
 bool input_panel_shown(ce::RECT& visible) {
     ce::SIPINFO info{};
@@ -29,7 +33,9 @@ bool recognize_context_gesture(ce::HWND hwnd, ce::POINT point) {
     return ce::SHRecognizeGesture(&info) == ce::GN_CONTEXTMENU;
 }
 
-bool key_is_held(unsigned virtual_key) { return ce::GetKeyState(int(virtual_key)) < 0; }
+bool key_is_held(unsigned virtual_key) {
+    return ce::GetKeyState(int(virtual_key)) < 0;
+}
 
 std::u16string composition_result(ce::HWND hwnd) {
     const ce::HIMC context = ce::ImmGetContext(hwnd);

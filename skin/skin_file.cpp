@@ -218,9 +218,15 @@ SkinFile::SkinFile(std::span<const uint8_t> bytes) {
     picture_names_ = picture_count;
 }
 
-uint16_t SkinFile::u16_at(std::size_t offset) const { return read_u16(bytes_, offset); }
-int32_t SkinFile::i32_at(std::size_t offset) const { return read_i32(bytes_, offset); }
-std::u16string SkinFile::text_at(std::size_t offset) const { return read_text(bytes_, offset); }
+uint16_t SkinFile::u16_at(std::size_t offset) const {
+    return read_u16(bytes_, offset);
+}
+int32_t SkinFile::i32_at(std::size_t offset) const {
+    return read_i32(bytes_, offset);
+}
+std::u16string SkinFile::text_at(std::size_t offset) const {
+    return read_text(bytes_, offset);
+}
 int SkinFile::compare_text(std::size_t offset, std::u16string_view name) const {
     return skin::compare_text(bytes_, offset, name);
 }
@@ -257,7 +263,9 @@ SkinNode SkinFile::kind_root() const {
     return SkinNode(bytes_, static_cast<uint32_t>(i32_at(kKindRootOffset)), false);
 }
 
-SkinNode SkinFile::find_kind(std::u16string_view name) const { return kind_root().search(name); }
+SkinNode SkinFile::find_kind(std::u16string_view name) const {
+    return kind_root().search(name);
+}
 
 void SkinFile::visit_forms(const std::function<void(const SkinNode&)>& visit) const {
     std::vector<SkinNode> stack;
@@ -282,8 +290,12 @@ SkinNode SkinNode::child(std::size_t field) const {
     return offset == 0 ? SkinNode() : SkinNode(bytes_, static_cast<uint32_t>(offset), form_);
 }
 
-SkinNode SkinNode::left() const { return child(kNodeLeft); }
-SkinNode SkinNode::right() const { return child(kNodeRight); }
+SkinNode SkinNode::left() const {
+    return child(kNodeLeft);
+}
+SkinNode SkinNode::right() const {
+    return child(kNodeRight);
+}
 
 SkinNode SkinNode::search(std::u16string_view name) const {
     SkinNode node = *this;
@@ -336,7 +348,8 @@ std::optional<int32_t> SkinNode::find_int(std::u16string_view name) const {
 std::optional<SkinPoint> SkinNode::find_point(std::u16string_view name) const {
     const auto r = find_record(Table::Point, name);
     if (!r) return std::nullopt;
-    return SkinPoint{static_cast<int16_t>(read_u16(bytes_, *r + kPointX)), static_cast<int16_t>(read_u16(bytes_, *r + kPointY))};
+    return SkinPoint{static_cast<int16_t>(read_u16(bytes_, *r + kPointX)),
+                     static_cast<int16_t>(read_u16(bytes_, *r + kPointY))};
 }
 
 std::optional<std::u16string> SkinNode::find_string(std::u16string_view name) const {
@@ -380,7 +393,9 @@ SkinNode SkinNode::control_root() const {
     return offset == 0 ? SkinNode() : SkinNode(bytes_, static_cast<uint32_t>(offset), false);
 }
 
-SkinNode SkinNode::find_control(std::u16string_view name) const { return control_root().search(name); }
+SkinNode SkinNode::find_control(std::u16string_view name) const {
+    return control_root().search(name);
+}
 
 std::size_t SkinNode::control_count() const {
     if (!is_node() || !form_) return 0;

@@ -52,24 +52,32 @@ inline constexpr int kTableCount = 6;
 inline constexpr std::size_t table_start_field(Table t) {
     return kNodeTables + 8 * static_cast<std::size_t>(t);
 }
-inline constexpr std::size_t table_end_field(Table t) { return table_start_field(t) + 4; }
+inline constexpr std::size_t table_end_field(Table t) {
+    return table_start_field(t) + 4;
+}
 
 // Record sizes; every record begins with the u16 offset of its name.
-inline constexpr std::size_t kIntegerRecordSize = 8;  // name, 2 reserved, i32 value
-inline constexpr std::size_t kPointRecordSize = 6;    // name, i16 x, i16 y
-inline constexpr std::size_t kStringRecordSize = 4;   // name, u16 value text
-inline constexpr std::size_t kPictureRecordSize = 20; // name, 4 x (u16, u16), index, stretch
-inline constexpr std::size_t kColorRecordSize = 6;    // name, red, green, blue, alpha
-inline constexpr std::size_t kFontRecordSize = 8;     // name, 2 reserved, i32 font index
+inline constexpr std::size_t kIntegerRecordSize = 8;   // name, 2 reserved, i32 value
+inline constexpr std::size_t kPointRecordSize = 6;     // name, i16 x, i16 y
+inline constexpr std::size_t kStringRecordSize = 4;    // name, u16 value text
+inline constexpr std::size_t kPictureRecordSize = 20;  // name, 4 x (u16, u16), index, stretch
+inline constexpr std::size_t kColorRecordSize = 6;     // name, red, green, blue, alpha
+inline constexpr std::size_t kFontRecordSize = 8;      // name, 2 reserved, i32 font index
 
 inline constexpr std::size_t record_size(Table t) {
     switch (t) {
-    case Table::Integer: return kIntegerRecordSize;
-    case Table::Point: return kPointRecordSize;
-    case Table::String: return kStringRecordSize;
-    case Table::Picture: return kPictureRecordSize;
-    case Table::Color: return kColorRecordSize;
-    case Table::Font: return kFontRecordSize;
+    case Table::Integer:
+        return kIntegerRecordSize;
+    case Table::Point:
+        return kPointRecordSize;
+    case Table::String:
+        return kStringRecordSize;
+    case Table::Picture:
+        return kPictureRecordSize;
+    case Table::Color:
+        return kColorRecordSize;
+    case Table::Font:
+        return kFontRecordSize;
     }
     return 0;
 }

@@ -36,7 +36,9 @@ bool still_attached(const HookEntry& entry, const SubclassedWindow* hook) {
 
 }  // namespace
 
-SubclassedWindow::~SubclassedWindow() { detach(); }
+SubclassedWindow::~SubclassedWindow() {
+    detach();
+}
 
 void SubclassedWindow::attach(ce::HWND hwnd) {
     detach();
@@ -63,10 +65,11 @@ void SubclassedWindow::detach() {
     hook_table().erase(it);
 }
 
-ce::LRESULT SubclassedWindow::window_proc(ce::UINT, ce::WPARAM, ce::LPARAM, bool&) { return 0; }
+ce::LRESULT SubclassedWindow::window_proc(ce::UINT, ce::WPARAM, ce::LPARAM, bool&) {
+    return 0;
+}
 
-ce::LRESULT SubclassedWindow::hook_procedure(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam,
-                                             ce::LPARAM lparam) {
+ce::LRESULT SubclassedWindow::hook_procedure(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
     const std::shared_ptr<HookEntry> entry = entry_of(hwnd);
     if (!entry) return 0;
     // Read before any hook can go: the destroy step below may drop the entry.

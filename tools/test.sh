@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, checks the formatting and runs every test:
-# the normal build, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the platform and audio tests under ThreadSanitizer, and the fuzz targets.
+# the normal build, then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the platform and audio tests under
+# ThreadSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -16,22 +16,22 @@ struct State;
 
 // The parameters of one stream and the state that codes it.
 struct Encoder {
-  Encoder();
-  ~Encoder();
-  Encoder(const Encoder&) = delete;
-  Encoder& operator=(const Encoder&) = delete;
+    Encoder();
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
 
-  int32_t channels = 0;           // 1 or 2 input channels
-  uint32_t input_rate = 0;        // Hz
-  int32_t output_rate = 0;        // Hz of the stream; 0 until derived
-  uint32_t mode = 3;              // 1 joint stereo, 3 mono
-  int32_t bit_rate = 0;           // kbit/s; 0: derived from the compression ratio
-  float compression_ratio = 0;    // uncompressed bits per coded bit
-  int32_t reservoir_off = 0;      // set from 320 kbit/s upwards
-  int32_t lowpass_freq = 0;       // Hz
-  int32_t version = 0;            // header ID bit: 1 MPEG-1, 0 MPEG-2 and 2.5
-  int32_t frame_size = 0;         // samples per channel per frame: 1152 or 576
-  std::unique_ptr<State> state;   // never null in an encoder that was created
+    int32_t channels = 0;          // 1 or 2 input channels
+    uint32_t input_rate = 0;       // Hz
+    int32_t output_rate = 0;       // Hz of the stream; 0 until derived
+    uint32_t mode = 3;             // 1 joint stereo, 3 mono
+    int32_t bit_rate = 0;          // kbit/s; 0: derived from the compression ratio
+    float compression_ratio = 0;   // uncompressed bits per coded bit
+    int32_t reservoir_off = 0;     // set from 320 kbit/s upwards
+    int32_t lowpass_freq = 0;      // Hz
+    int32_t version = 0;           // header ID bit: 1 MPEG-1, 0 MPEG-2 and 2.5
+    int32_t frame_size = 0;        // samples per channel per frame: 1152 or 576
+    std::unique_ptr<State> state;  // never null in an encoder that was created
 };
 
 // Capacity of one encode_buffer call with one frame of input.
@@ -58,8 +58,7 @@ bool is_bit_rate(int kbps, int version);
 // channels. Returns the bytes written to out, or -1 when n is above 1152 or
 // capacity (0: not checked) is too small; the bytes of a frame that did not
 // fit are kept and come first in the next call's output.
-int encode_buffer(Encoder* params, const int16_t* left, const int16_t* right, int n, uint8_t* out,
-                  int capacity);
+int encode_buffer(Encoder* params, const int16_t* left, const int16_t* right, int n, uint8_t* out, int capacity);
 
 // The largest number of bytes encode_flush can return in this state.
 int flush_bound(const Encoder* params);

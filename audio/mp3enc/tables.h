@@ -10,11 +10,11 @@ namespace mp3enc::tables {
 // (for the quadruple tables 32 and 33: 8v + 4w + 2x + y). Tables 4 and 14
 // do not exist and have no codes.
 struct HuffmanTable {
-  int xlen;
-  int ylen;
-  int linbits;
-  const uint32_t* codes;
-  const uint8_t* lengths;
+    int xlen;
+    int ylen;
+    int linbits;
+    const uint32_t* codes;
+    const uint8_t* lengths;
 };
 
 constexpr int kHuffmanTableCount = 34;
@@ -26,8 +26,8 @@ extern const HuffmanTable kHuffman[kHuffmanTableCount];
 extern const int32_t kSynthesisWindow[512];
 
 struct BandBoundaries {
-  int rate;
-  int bounds[23];
+    int rate;
+    int bounds[23];
 };
 constexpr int kLongBandRates = 9;
 extern const BandBoundaries kLongBands[kLongBandRates];

@@ -49,7 +49,9 @@ void set_device_root(const std::filesystem::path& root) {
     root_known = true;
 }
 
-std::filesystem::path device_state_dir() { return device_root() / ".device"; }
+std::filesystem::path device_state_dir() {
+    return device_root() / ".device";
+}
 
 std::filesystem::path device_run_dir() {
     auto run = device_state_dir() / "run";
@@ -59,7 +61,9 @@ std::filesystem::path device_run_dir() {
     return run;
 }
 
-std::filesystem::path device_profile_path() { return device_state_dir() / "profile.ini"; }
+std::filesystem::path device_profile_path() {
+    return device_state_dir() / "profile.ini";
+}
 
 DeviceProfile DeviceProfile::load(const std::filesystem::path& file) {
     DeviceProfile p = default_device_profile();
@@ -102,7 +106,9 @@ bool DeviceProfile::get_bool(const std::string& key, bool fallback) const {
     return fallback;
 }
 
-void DeviceProfile::set(const std::string& key, const std::string& value) { values_[key] = value; }
+void DeviceProfile::set(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
 
 bool DeviceProfile::save(const std::filesystem::path& file) const {
     std::error_code ec;
@@ -160,6 +166,8 @@ DeviceProfile default_device_profile() {
     return p;
 }
 
-DeviceProfile device_profile() { return DeviceProfile::load(device_profile_path()); }
+DeviceProfile device_profile() {
+    return DeviceProfile::load(device_profile_path());
+}
 
 }  // namespace ce

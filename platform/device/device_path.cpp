@@ -13,11 +13,12 @@
 namespace ce {
 namespace {
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool is_separator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 bool is_forbidden_name_char(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
-           c == u'*';
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
 // The root with its symlinks resolved, for the escape test; recomputed only
@@ -42,8 +43,7 @@ bool lies_within(const std::string& path, const std::string& root) {
 }
 
 // The name of an entry of folder equal to name without regard to case.
-bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16string_view name,
-                              std::string& found) {
+bool find_entry_ignoring_case(const std::filesystem::path& folder, std::u16string_view name, std::string& found) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return false;
     bool hit = false;
@@ -68,9 +68,13 @@ std::optional<std::filesystem::path> host_path_of(std::u16string_view device_pat
     return host->path;
 }
 
-std::string host_name_of(std::u16string_view name) { return utf8_of(name, LoneSurrogate::keep); }
+std::string host_name_of(std::u16string_view name) {
+    return utf8_of(name, LoneSurrogate::keep);
+}
 
-std::u16string device_name_of(std::string_view name) { return utf16_of(name, LoneSurrogate::keep); }
+std::u16string device_name_of(std::string_view name) {
+    return utf16_of(name, LoneSurrogate::keep);
+}
 
 char16_t fold_name_char(char16_t c) {
     if (c >= u'A' && c <= u'Z') return c + 0x20;
@@ -207,8 +211,8 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
 }
 
 std::optional<std::u16string> device_path_of_host(const std::filesystem::path& host) {
-    auto relative_to = [](const std::filesystem::path& p, const std::filesystem::path& base)
-        -> std::optional<std::filesystem::path> {
+    auto relative_to = [](const std::filesystem::path& p,
+                          const std::filesystem::path& base) -> std::optional<std::filesystem::path> {
         auto rel = p.lexically_normal().lexically_relative(base.lexically_normal());
         if (rel.empty() || *rel.begin() == "..") return std::nullopt;
         return rel;

@@ -8,14 +8,14 @@
 
 namespace ce {
 
-constexpr int CSIDL_PROGRAMS = 0x02;      // \Windows\Start Menu\Programs
-constexpr int CSIDL_PERSONAL = 0x05;      // \My Documents
-constexpr int CSIDL_FAVORITES = 0x06;     // \Windows\Favorites
-constexpr int CSIDL_STARTUP = 0x07;       // \Windows\StartUp
-constexpr int CSIDL_STARTMENU = 0x0B;     // \Windows\Start Menu
-constexpr int CSIDL_APPDATA = 0x1A;       // \Application Data
-constexpr int CSIDL_WINDOWS = 0x24;       // \Windows
-constexpr int CSIDL_PROGRAM_FILES = 0x26; // \Program Files
+constexpr int CSIDL_PROGRAMS = 0x02;       // \Windows\Start Menu\Programs
+constexpr int CSIDL_PERSONAL = 0x05;       // \My Documents
+constexpr int CSIDL_FAVORITES = 0x06;      // \Windows\Favorites
+constexpr int CSIDL_STARTUP = 0x07;        // \Windows\StartUp
+constexpr int CSIDL_STARTMENU = 0x0B;      // \Windows\Start Menu
+constexpr int CSIDL_APPDATA = 0x1A;        // \Application Data
+constexpr int CSIDL_WINDOWS = 0x24;        // \Windows
+constexpr int CSIDL_PROGRAM_FILES = 0x26;  // \Program Files
 
 // The folder's device path, without trailing separator; empty for a CSIDL
 // the shell does not know. The folder need not exist.

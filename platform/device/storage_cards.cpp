@@ -90,6 +90,8 @@ HANDLE FindFirstFlashCard(WIN32_FIND_DATAW* data) {
     return open_entry_list(std::move(cards), data, ERROR_NO_MORE_FILES);
 }
 
-BOOL FindNextFlashCard(HANDLE search, WIN32_FIND_DATAW* data) { return FindNextFileW(search, data); }
+BOOL FindNextFlashCard(HANDLE search, WIN32_FIND_DATAW* data) {
+    return FindNextFileW(search, data);
+}
 
 }  // namespace ce

@@ -14,8 +14,8 @@
 namespace ce {
 
 struct StorageCard {
-    std::u16string name;          // folder name at the root, e.g. "Storage Card"
-    std::uint64_t size_bytes = 0; // 0: the size of the host volume
+    std::u16string name;           // folder name at the root, e.g. "Storage Card"
+    std::uint64_t size_bytes = 0;  // 0: the size of the host volume
 };
 
 // The cards the profile lists, in its order (inserted or not).

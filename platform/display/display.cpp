@@ -120,8 +120,12 @@ std::unique_ptr<Display> make_display(const std::string& backend, const DisplayC
     return nullptr;
 }
 
-void set_display_role(DisplayRole r) { role = r; }
-DisplayRole display_role() { return role.load(); }
+void set_display_role(DisplayRole r) {
+    role = r;
+}
+DisplayRole display_role() {
+    return role.load();
+}
 
 void Display::reconfigure(const DisplayConfig& config) {
     {

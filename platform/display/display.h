@@ -11,8 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,10 +22,10 @@ namespace ce {
 struct InputEvent {
     enum class Kind { stylus_down, stylus_move, stylus_up, key_down, key_up, character, quit };
     Kind kind = Kind::quit;
-    int x = 0;          // stylus: screen pixel
+    int x = 0;  // stylus: screen pixel
     int y = 0;
-    unsigned key = 0;   // key events: virtual-key code (virtual_keys.h)
-    char16_t ch = 0;    // character: one UTF-16 code unit
+    unsigned key = 0;  // key events: virtual-key code (virtual_keys.h)
+    char16_t ch = 0;   // character: one UTF-16 code unit
     // The top-level window the device shell found for the event (its handle
     // as a number), 0 when the receiving process is to find it itself.
     std::uint64_t window = 0;

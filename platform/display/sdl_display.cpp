@@ -17,44 +17,86 @@ unsigned virtual_key(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<unsigned>(k - SDLK_0);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return '1' + static_cast<unsigned>(k - SDLK_KP_1);
     switch (k) {
-    case SDLK_KP_0: return '0';
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_F1: return VK_TSOFT1;
-    case SDLK_F2: return VK_TSOFT2;
-    case SDLK_F3: return VK_TTALK;
-    case SDLK_F4: return VK_TEND;
-    case SDLK_F5: return VK_APP1;
-    case SDLK_F6: return VK_TVOLUMEUP;
-    case SDLK_F7: return VK_TVOLUMEDOWN;
-    case SDLK_F8: return VK_TSTAR;
-    case SDLK_F9: return VK_TPOUND;
-    case SDLK_F10: return VK_TRECORD;
-    case SDLK_F11: return VK_APP2;
-    case SDLK_F12: return VK_APP3;
-    default: return 0;
+    case SDLK_KP_0:
+        return '0';
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    case SDLK_APPLICATION:
+        return VK_APPS;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_F1:
+        return VK_TSOFT1;
+    case SDLK_F2:
+        return VK_TSOFT2;
+    case SDLK_F3:
+        return VK_TTALK;
+    case SDLK_F4:
+        return VK_TEND;
+    case SDLK_F5:
+        return VK_APP1;
+    case SDLK_F6:
+        return VK_TVOLUMEUP;
+    case SDLK_F7:
+        return VK_TVOLUMEDOWN;
+    case SDLK_F8:
+        return VK_TSTAR;
+    case SDLK_F9:
+        return VK_TPOUND;
+    case SDLK_F10:
+        return VK_TRECORD;
+    case SDLK_F11:
+        return VK_APP2;
+    case SDLK_F12:
+        return VK_APP3;
+    default:
+        return 0;
     }
 }
 
@@ -116,7 +158,8 @@ protected:
                 void* pixels = nullptr;
                 int pitch = 0;
                 if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-                    for (int y = 0; y < s.height(); ++y) std::memset(static_cast<char*>(pixels) + y * pitch, 0, s.width() * 4);
+                    for (int y = 0; y < s.height(); ++y)
+                        std::memset(static_cast<char*>(pixels) + y * pitch, 0, s.width() * 4);
                     SDL_UnlockTexture(texture_);
                 }
             }
@@ -171,8 +214,10 @@ protected:
     }
 
     void cursor_changed() override {
-        if (wait_indicator_shown() && wait_cursor_) SDL_SetCursor(wait_cursor_);
-        else SDL_SetCursor(SDL_GetDefaultCursor());
+        if (wait_indicator_shown() && wait_cursor_)
+            SDL_SetCursor(wait_cursor_);
+        else
+            SDL_SetCursor(SDL_GetDefaultCursor());
     }
 
     void power_changed() override { show(); }

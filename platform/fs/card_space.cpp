@@ -133,7 +133,9 @@ void write_record(int fd, const Record& r) {
     if (n == record_bytes) (void)!::pwrite(fd, text, record_bytes, 0);
 }
 
-void mark_changing(int fd) { (void)!::pwrite(fd, "1", 1, mark_offset); }
+void mark_changing(int fd) {
+    (void)!::pwrite(fd, "1", 1, mark_offset);
+}
 
 // The card's count, rebuilt when it cannot be trusted. The caller holds
 // the lock.
@@ -259,8 +261,10 @@ std::uint64_t CardCounts::room(const CardVolume& card) const {
 void CardCounts::add(const CardVolume& card, std::int64_t delta) {
     for (auto& h : held_)
         if (h.card.dev == card.dev && h.card.ino == card.ino) {
-            if (delta < 0 && static_cast<std::uint64_t>(-delta) > h.used) h.used = 0;
-            else h.used += delta;
+            if (delta < 0 && static_cast<std::uint64_t>(-delta) > h.used)
+                h.used = 0;
+            else
+                h.used += delta;
         }
 }
 

@@ -28,10 +28,10 @@
 namespace ce {
 
 struct CardVolume {
-    std::u16string name;          // as the profile lists it
-    std::filesystem::path folder; // the card's folder at the root (host)
-    std::uint64_t size_bytes = 0; // 0: the host volume, nothing counted
-    dev_t dev = 0;                // the folder's identity when found
+    std::u16string name;           // as the profile lists it
+    std::filesystem::path folder;  // the card's folder at the root (host)
+    std::uint64_t size_bytes = 0;  // 0: the host volume, nothing counted
+    dev_t dev = 0;                 // the folder's identity when found
     ino_t ino = 0;
 };
 

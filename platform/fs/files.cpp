@@ -46,8 +46,8 @@ std::shared_ptr<OpenFile> usable_file(HANDLE handle) {
 
 // One attempt at CreateFileW; sets *again when a deletion or move took the
 // file away between finding and locking it, so that it is looked up anew.
-HANDLE open_file(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation,
-                 DWORD flags_and_attributes, bool* again) {
+HANDLE open_file(std::u16string_view path, DWORD access, DWORD share_mode, DWORD creation, DWORD flags_and_attributes,
+                 bool* again) {
     *again = false;
     auto host = resolve_device_path(path);
     if (!host) return INVALID_HANDLE_VALUE;
@@ -69,30 +69,37 @@ HANDLE open_file(std::u16string_view path, DWORD access, DWORD share_mode, DWORD
     if (flags_and_attributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
     bool truncates = false;
     switch (creation) {
-        case CREATE_NEW:
-            if (exists) {
-                SetLastError(ERROR_FILE_EXISTS);
+    case CREATE_NEW:
+        if (exists) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT;
+        truncates = exists;
+        break;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+        if (!exists) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (creation == TRUNCATE_EXISTING) {
+            if (!want_write) {
+                SetLastError(ERROR_INVALID_PARAMETER);
                 return INVALID_HANDLE_VALUE;
             }
-            flags |= O_CREAT | O_EXCL;
-            break;
-        case CREATE_ALWAYS: flags |= O_CREAT; truncates = exists; break;
-        case OPEN_EXISTING:
-        case TRUNCATE_EXISTING:
-            if (!exists) {
-                SetLastError(ERROR_FILE_NOT_FOUND);
-                return INVALID_HANDLE_VALUE;
-            }
-            if (creation == TRUNCATE_EXISTING) {
-                if (!want_write) {
-                    SetLastError(ERROR_INVALID_PARAMETER);
-                    return INVALID_HANDLE_VALUE;
-                }
-                truncates = true;
-            }
-            break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+            truncates = true;
+        }
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
     }
     if (exists && read_only(st) && (want_write || truncates)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -146,7 +153,7 @@ HANDLE open_file(std::u16string_view path, DWORD access, DWORD share_mode, DWORD
     file->card = std::move(card);
     HANDLE h = register_handle(std::move(file));
     SetLastError(exists && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                   : ERROR_SUCCESS);
+                                                                                  : ERROR_SUCCESS);
     return h;
 }
 
@@ -233,11 +240,15 @@ BOOL WriteFile(HANDLE handle, const void* data, DWORD to_write, DWORD* written) 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distance_high, DWORD method) {
     auto file = usable_file(handle);
     if (!file) return INVALID_SET_FILE_POINTER;
-    std::int64_t offset = distance_high
-                              ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distance_high)) << 32) |
-                                                          static_cast<DWORD>(distance))
-                              : static_cast<std::int64_t>(distance);
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    std::int64_t offset =
+        distance_high
+            ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distance_high)) << 32) |
+                                        static_cast<DWORD>(distance))
+            : static_cast<std::int64_t>(distance);
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;

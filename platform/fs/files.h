@@ -78,7 +78,7 @@ BOOL WriteFile(HANDLE file, const void* data, DWORD to_write, DWORD* written);
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD method);
 // The size's low 32 bits; the high ones go to *high when given.
 DWORD GetFileSize(HANDLE file, DWORD* high);
-BOOL SetEndOfFile(HANDLE file);  // ends (or extends) the file at the position
+BOOL SetEndOfFile(HANDLE file);      // ends (or extends) the file at the position
 BOOL FlushFileBuffers(HANDLE file);  // fsync
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write);
 // Close with CloseHandle (handles.h).
@@ -94,8 +94,8 @@ BOOL CopyFileW(std::u16string_view from, std::u16string_view to, BOOL fail_if_ex
 // FALSE with ERROR_ALREADY_EXISTS when the folder (or a file) exists,
 // ERROR_PATH_NOT_FOUND when its parent does not.
 BOOL CreateDirectoryW(std::u16string_view path);
-BOOL RemoveDirectoryW(std::u16string_view path);  // ERROR_DIR_NOT_EMPTY when not empty
-DWORD GetFileAttributesW(std::u16string_view path);  // INVALID_FILE_ATTRIBUTES when missing
+BOOL RemoveDirectoryW(std::u16string_view path);                      // ERROR_DIR_NOT_EMPTY when not empty
+DWORD GetFileAttributesW(std::u16string_view path);                   // INVALID_FILE_ATTRIBUTES when missing
 BOOL SetFileAttributesW(std::u16string_view path, DWORD attributes);  // READONLY is kept
 
 // --- enumeration -----------------------------------------------------------
@@ -125,8 +125,8 @@ BOOL FindClose(HANDLE search);
 // is a volume of that size (free: what its files leave, at most the host's
 // free space); everything else is the host file system of the device root.
 // Any out-pointer may be nullptr.
-BOOL GetDiskFreeSpaceExW(std::u16string_view path, std::uint64_t* free_to_caller,
-                         std::uint64_t* total, std::uint64_t* total_free);
+BOOL GetDiskFreeSpaceExW(std::u16string_view path, std::uint64_t* free_to_caller, std::uint64_t* total,
+                         std::uint64_t* total_free);
 
 // The handheld's temporary folder, "\Temp\", with its trailing separator.
 DWORD GetTempPathW(DWORD buffer_length, WCHAR* buffer);

@@ -57,12 +57,18 @@ DWORD copy_host_file(const std::filesystem::path& from, const std::filesystem::p
     for (;;) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { err = ERROR_READ_FAULT; break; }
+        if (n < 0) {
+            err = ERROR_READ_FAULT;
+            break;
+        }
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
             ssize_t w = ::write(out, buffer + done, n - done);
             if (w < 0 && errno == EINTR) continue;
-            if (w < 0) { err = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; break; }
+            if (w < 0) {
+                err = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+                break;
+            }
             done += w;
         }
         if (err != ERROR_SUCCESS) break;

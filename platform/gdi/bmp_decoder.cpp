@@ -94,8 +94,15 @@ bool read_header(const Bytes& b, Header& h, std::string* error) {
     }
     if (!image_size_acceptable(h.width, h.height)) return fail(error, "bad or too large size");
     switch (h.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return fail(error, "unsupported depth");
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return fail(error, "unsupported depth");
     }
     bool ok = h.compression == 0 || (h.compression == kRle8 && h.bits == 8) ||
               (h.compression == kRle4 && h.bits == 4) ||
@@ -187,9 +194,15 @@ std::optional<DecodedImage> decode_bmp(std::span<const std::uint8_t> data, std::
         for (long x = 0; x < h.width; ++x) {
             std::uint32_t px = 0;
             switch (h.bits) {
-            case 1: px = palette[(b.u8(base + x / 8) >> (7 - x % 8)) & 1]; break;
-            case 4: px = palette[(b.u8(base + x / 2) >> ((x & 1) ? 0 : 4)) & 15]; break;
-            case 8: px = palette[b.u8(base + x)]; break;
+            case 1:
+                px = palette[(b.u8(base + x / 8) >> (7 - x % 8)) & 1];
+                break;
+            case 4:
+                px = palette[(b.u8(base + x / 2) >> ((x & 1) ? 0 : 4)) & 15];
+                break;
+            case 8:
+                px = palette[b.u8(base + x)];
+                break;
             case 24: {
                 std::size_t o = base + 3 * x;
                 px = 0xFF000000u | (b.u8(o + 2) << 16) | (b.u8(o + 1) << 8) | b.u8(o);

@@ -12,9 +12,23 @@ std::atomic<std::uintptr_t> current_cursor{0};
 
 bool is_system_cursor(std::uintptr_t id) {
     switch (id) {
-    case 32512: case 32513: case 32514: case 32515: case 32516: case 32642: case 32643:
-    case 32644: case 32645: case 32646: case 32648: case 32649: case 32650: case 32651: return true;
-    default: return false;
+    case 32512:
+    case 32513:
+    case 32514:
+    case 32515:
+    case 32516:
+    case 32642:
+    case 32643:
+    case 32644:
+    case 32645:
+    case 32646:
+    case 32648:
+    case 32649:
+    case 32650:
+    case 32651:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -34,6 +48,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return reinterpret_cast<HCURSOR>(previous);
 }
 
-HCURSOR GetCursor() { return reinterpret_cast<HCURSOR>(current_cursor.load()); }
+HCURSOR GetCursor() {
+    return reinterpret_cast<HCURSOR>(current_cursor.load());
+}
 
 }  // namespace ce

@@ -100,7 +100,9 @@ int bits_of(const DcObject& dc) {
     return screen_bits_per_pixel();
 }
 
-int region_kind(const RECT& r) { return is_empty(r) ? NULLREGION : SIMPLEREGION; }
+int region_kind(const RECT& r) {
+    return is_empty(r) ? NULLREGION : SIMPLEREGION;
+}
 
 }  // namespace
 
@@ -213,17 +215,23 @@ int GetDeviceCaps(HDC dc, int index) {
     }
     const DisplayConfig& c = display().config();
     switch (index) {
-    case HORZRES: return c.width;
-    case VERTRES: return c.height;
+    case HORZRES:
+        return c.width;
+    case VERTRES:
+        return c.height;
     case BITSPIXEL: {
         std::lock_guard lock(gdi_mutex());
         return bits_of(*d);
     }
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return c.dpi;
-    default: return 0;
+    case LOGPIXELSY:
+        return c.dpi;
+    default:
+        return 0;
     }
 }
 
@@ -279,12 +287,22 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         d->bounds = RECT{0, 0, d->surface->width(), d->surface->height()};
         return previous;
     }
-    case ObjectKind::brush: previous = d->brush; select_into(d->brush, object); return previous;
-    case ObjectKind::pen: previous = d->pen; select_into(d->pen, object); return previous;
-    case ObjectKind::font: previous = d->font; select_into(d->font, object); return previous;
+    case ObjectKind::brush:
+        previous = d->brush;
+        select_into(d->brush, object);
+        return previous;
+    case ObjectKind::pen:
+        previous = d->pen;
+        select_into(d->pen, object);
+        return previous;
+    case ObjectKind::font:
+        previous = d->font;
+        select_into(d->font, object);
+        return previous;
     case ObjectKind::region:
         return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(object))));
-    case ObjectKind::dc: return nullptr;
+    case ObjectKind::dc:
+        return nullptr;
     }
     return nullptr;
 }

@@ -9,7 +9,9 @@ namespace ce {
 
 namespace {
 
-bool power_escapes_supported() { return device_profile().get_bool("display_power_escapes", true); }
+bool power_escapes_supported() {
+    return device_profile().get_bool("display_power_escapes", true);
+}
 
 }  // namespace
 

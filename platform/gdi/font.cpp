@@ -98,15 +98,20 @@ std::shared_ptr<Font> Font::create(const LOGFONTW& lf) {
 
     int upem = face->units_per_EM ? face->units_per_EM : 2048;
     long asc = face->ascender, desc = -face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF &&
-                                                                            os2->usWinAscent + os2->usWinDescent > 0) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         asc = os2->usWinAscent;
         desc = os2->usWinDescent;
     }
-    if (asc + desc <= 0) { asc = upem * 4 / 5; desc = upem / 5; }
+    if (asc + desc <= 0) {
+        asc = upem * 4 / 5;
+        desc = upem / 5;
+    }
     int em = kDefaultEm;
-    if (lf.lfHeight < 0) em = -lf.lfHeight;
-    else if (lf.lfHeight > 0) em = static_cast<int>(std::lround(static_cast<double>(lf.lfHeight) * upem / (asc + desc)));
+    if (lf.lfHeight < 0)
+        em = -lf.lfHeight;
+    else if (lf.lfHeight > 0)
+        em = static_cast<int>(std::lround(static_cast<double>(lf.lfHeight) * upem / (asc + desc)));
     em = std::clamp(em, 1, kMaxEm);
     font->em_ = em;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0 && face->num_fixed_sizes > 0)
@@ -121,7 +126,7 @@ std::shared_ptr<Font> Font::create(const LOGFONTW& lf) {
     font->underline_offset_ = std::max(1, scale(-face->underline_position, em, upem));
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     font->average_width_ = os2 && os2->xAvgCharWidth > 0 ? std::max(1, scale(os2->xAvgCharWidth, em, upem))
-                                                          : std::max(1, font->advance(U'x'));
+                                                         : std::max(1, font->advance(U'x'));
     return font;
 }
 
@@ -158,7 +163,8 @@ void* Font::face_for(char32_t code_point) {
     FcChar8* file = nullptr;
     int index = 0;
     std::string path;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternDestroy(match);
     if (path.empty() || path == file_) return face;
@@ -196,9 +202,12 @@ const Glyph& Font::glyph(char32_t code_point) {
                 const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
                 for (int x = 0; x < g.width; ++x) {
                     std::uint8_t v = 0;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) v = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) v = bm.num_grays == 256 ? src[x]
-                        : static_cast<std::uint8_t>(src[x] * 255 / std::max(1, bm.num_grays - 1));
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                        v = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                        v = bm.num_grays == 256
+                                ? src[x]
+                                : static_cast<std::uint8_t>(src[x] * 255 / std::max(1, bm.num_grays - 1));
                     g.coverage[static_cast<std::size_t>(y) * g.width + x] = v;
                 }
             }
@@ -212,5 +221,7 @@ const Glyph& Font::glyph(char32_t code_point) {
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes while parsing its configuration files, once
 // per process; that is not ours to fix, and it must not fail leak checks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

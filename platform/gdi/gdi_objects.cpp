@@ -48,8 +48,7 @@ void remove_object(HGDIOBJ handle) {
 }
 
 RECT intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (is_empty(r)) r = RECT{r.left, r.top, r.left, r.top};
     return r;
 }
@@ -65,6 +64,8 @@ RECT effective_clip(const DcObject& dc) {
     return r;
 }
 
-int screen_bits_per_pixel() { return display().config().depth; }
+int screen_bits_per_pixel() {
+    return display().config().depth;
+}
 
 }  // namespace ce::gdi

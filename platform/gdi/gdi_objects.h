@@ -80,14 +80,18 @@ T* find_as(HGDIOBJ handle, ObjectKind kind) {
     GdiObject* o = find_object(handle);
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
-inline DcObject* find_dc(HDC dc) { return find_as<DcObject>(dc, ObjectKind::dc); }
+inline DcObject* find_dc(HDC dc) {
+    return find_as<DcObject>(dc, ObjectKind::dc);
+}
 void remove_object(HGDIOBJ handle);
 
 // The device rectangle that drawing through the DC may change: bounds,
 // clip and the surface's own edges together.
 RECT effective_clip(const DcObject& dc);
 RECT intersect(const RECT& a, const RECT& b);
-inline bool is_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool is_empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 // Screen values from the display.
 int screen_bits_per_pixel();

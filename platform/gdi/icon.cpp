@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 namespace ce {
 namespace {
 
@@ -38,14 +37,22 @@ constexpr COLORREF program_colours[] = {
 
 COLORREF colour_of(char c, int index) {
     switch (c) {
-    case 'K': return RGB(0, 0, 0);
-    case 'D': return RGB(208, 160, 32);
-    case 'Y': return RGB(248, 208, 72);
-    case 'W': return RGB(255, 255, 255);
-    case 'G': return RGB(128, 128, 128);
-    case 'L': return RGB(200, 200, 200);
-    case 'T': return program_colours[size_t(index) % (sizeof program_colours / sizeof program_colours[0])];
-    default: return RGB(255, 255, 255);
+    case 'K':
+        return RGB(0, 0, 0);
+    case 'D':
+        return RGB(208, 160, 32);
+    case 'Y':
+        return RGB(248, 208, 72);
+    case 'W':
+        return RGB(255, 255, 255);
+    case 'G':
+        return RGB(128, 128, 128);
+    case 'L':
+        return RGB(200, 200, 200);
+    case 'T':
+        return program_colours[size_t(index) % (sizeof program_colours / sizeof program_colours[0])];
+    default:
+        return RGB(255, 255, 255);
     }
 }
 
@@ -87,6 +94,8 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, H
     return 1;
 }
 
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE); }
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+}
 
 }  // namespace ce

@@ -20,8 +20,7 @@ inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
 // the normal drawing leaves the pixels around the shape as they were.
 // step and flicker_brush are accepted and ignored. False for a handle that
 // is no icon or a bad DC.
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker_brush,
-                UINT flags);
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker_brush, UINT flags);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
 }  // namespace ce

@@ -13,17 +13,17 @@ using GetImageDataCallback = DWORD (*)(char* buffer, DWORD size, LPARAM param);
 using ImageProgressCallback = void (*)(void* render, BOOL complete, LPARAM param);
 
 struct DecompressImageInfo {
-    DWORD dwSize = 0;             // not checked: callers fill the handheld's own size
-    BYTE* pbBuffer = nullptr;     // work buffer for the data callback, or null
+    DWORD dwSize = 0;          // not checked: callers fill the handheld's own size
+    BYTE* pbBuffer = nullptr;  // work buffer for the data callback, or null
     DWORD dwBufferMax = 0;
     DWORD dwBufferCurrent = 0;
-    HBITMAP* phBM = nullptr;      // receives the bitmap, null on failure
+    HBITMAP* phBM = nullptr;  // receives the bitmap, null on failure
     void** ppImageRender = nullptr;
-    int iBitDepth = 0;            // 0: the screen's depth
+    int iBitDepth = 0;  // 0: the screen's depth
     LPARAM lParam = 0;
     HDC hdc = nullptr;
-    int iScale = 100;             // percent
-    int iMaxWidth = 0;            // larger pictures shrink to fit (0: no limit)
+    int iScale = 100;   // percent
+    int iMaxWidth = 0;  // larger pictures shrink to fit (0: no limit)
     int iMaxHeight = 0;
     GetImageDataCallback pfnGetData = nullptr;
     ImageProgressCallback pfnImageProgress = nullptr;

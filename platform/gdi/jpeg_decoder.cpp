@@ -1,8 +1,8 @@
 #include "platform/gdi/image_decoder.h"
 
+#include <jpeglib.h>
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
 
 namespace ce::gdi {
 namespace {
@@ -51,7 +51,8 @@ std::optional<DecodedImage> decode_jpeg(std::span<const std::uint8_t> data, std:
     img.height = static_cast<int>(info.output_height);
     img.pixels.assign(static_cast<std::size_t>(img.width) * img.height, 0);
     while (info.output_scanline < info.output_height) {
-        auto* out = reinterpret_cast<JSAMPROW>(img.pixels.data() + static_cast<std::size_t>(info.output_scanline) * img.width);
+        auto* out =
+            reinterpret_cast<JSAMPROW>(img.pixels.data() + static_cast<std::size_t>(info.output_scanline) * img.width);
         jpeg_read_scanlines(&info, &out, 1);
     }
     for (auto& p : img.pixels) p |= 0xFF000000u;

@@ -13,9 +13,18 @@ namespace {
 
 bool rop_known(DWORD rop) {
     switch (rop) {
-    case SRCCOPY: case SRCPAINT: case SRCAND: case SRCINVERT: case NOTSRCCOPY:
-    case DSTINVERT: case BLACKNESS: case WHITENESS: case PATCOPY: return true;
-    default: return false;
+    case SRCCOPY:
+    case SRCPAINT:
+    case SRCAND:
+    case SRCINVERT:
+    case NOTSRCCOPY:
+    case DSTINVERT:
+    case BLACKNESS:
+    case WHITENESS:
+    case PATCOPY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -25,16 +34,26 @@ bool rop_uses_source(DWORD rop) {
 
 std::uint32_t apply_rop(DWORD rop, std::uint32_t d, std::uint32_t s, std::uint32_t pattern) {
     switch (rop) {
-    case SRCCOPY: return s;
-    case SRCPAINT: return d | s;
-    case SRCAND: return d & s;
-    case SRCINVERT: return d ^ s;
-    case NOTSRCCOPY: return ~s & 0xFFFFFF;
-    case DSTINVERT: return ~d & 0xFFFFFF;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
-    case PATCOPY: return pattern;
-    default: return d;
+    case SRCCOPY:
+        return s;
+    case SRCPAINT:
+        return d | s;
+    case SRCAND:
+        return d & s;
+    case SRCINVERT:
+        return d ^ s;
+    case NOTSRCCOPY:
+        return ~s & 0xFFFFFF;
+    case DSTINVERT:
+        return ~d & 0xFFFFFF;
+    case BLACKNESS:
+        return 0;
+    case WHITENESS:
+        return 0xFFFFFF;
+    case PATCOPY:
+        return pattern;
+    default:
+        return d;
     }
 }
 
@@ -73,7 +92,8 @@ void blit_pixels(DcObject& dst, RECT target, const Source& src, DWORD rop, MapX 
         copy.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             int sy = map_y(clip.top + y - target.top);
-            for (int x = 0; x < w; ++x) copy[static_cast<std::size_t>(y) * w + x] = src.at(map_x(clip.left + x - target.left), sy);
+            for (int x = 0; x < w; ++x)
+                copy[static_cast<std::size_t>(y) * w + x] = src.at(map_x(clip.left + x - target.left), sy);
         }
     }
     for (int y = 0; y < h; ++y) {
@@ -105,8 +125,9 @@ void blit_rows(DcObject& dst, RECT target, const Source& src, int sx, int sy, DW
             int ry = y + dy;
             if (src.surface && ry >= 0 && ry < src.surface->height()) {
                 int from = std::max(0, -(clip.left + dx)), to = std::min(w, src.surface->width() - (clip.left + dx));
-                if (to > from) std::memcpy(line.data() + from, src.surface->row(ry) + clip.left + dx + from,
-                                           static_cast<std::size_t>(to - from) * 4);
+                if (to > from)
+                    std::memcpy(line.data() + from, src.surface->row(ry) + clip.left + dx + from,
+                                static_cast<std::size_t>(to - from) * 4);
             }
         }
         std::uint32_t* row = s.row(y) + clip.left;
@@ -201,18 +222,31 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
     if (width == 0 || height == 0 || src_width == 0 || src_height == 0 || !d->surface) return TRUE;
     // A negative size on one side and not the other mirrors that axis.
     bool flip_x = (width < 0) != (src_width < 0), flip_y = (height < 0) != (src_height < 0);
-    if (width < 0) { x += width + 1; width = -width; }
-    if (height < 0) { y += height + 1; height = -height; }
-    if (src_width < 0) { src_x += src_width + 1; src_width = -src_width; }
-    if (src_height < 0) { src_y += src_height + 1; src_height = -src_height; }
+    if (width < 0) {
+        x += width + 1;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height + 1;
+        height = -height;
+    }
+    if (src_width < 0) {
+        src_x += src_width + 1;
+        src_width = -src_width;
+    }
+    if (src_height < 0) {
+        src_y += src_height + 1;
+        src_height = -src_height;
+    }
     RECT target = to_device(*d, x, y, x + width, y + height);
     // Nearest neighbour, sampling at the centre of each target pixel.
     auto map = [](int i, int size, int src_pos, int src_size, bool flip) {
         int k = static_cast<int>((2LL * i + 1) * src_size / (2LL * size));
         return src_pos + (flip ? src_size - 1 - k : k);
     };
-    blit_pixels(*d, target, blit.source, rop, [&](int i) { return map(i, width, src_x, src_width, flip_x); },
-                [&](int j) { return map(j, height, src_y, src_height, flip_y); });
+    blit_pixels(
+        *d, target, blit.source, rop, [&](int i) { return map(i, width, src_x, src_width, flip_x); },
+        [&](int j) { return map(j, height, src_y, src_height, flip_y); });
     return TRUE;
 }
 
@@ -268,7 +302,17 @@ BOOL LineTo(HDC dc, int x, int y) {
         long long x0 = std::min<long long>(from.x, x), x1 = std::max<long long>(from.x, x);
         long long y0 = std::min<long long>(from.y, y), y1 = std::max<long long>(from.y, y);
         // The end point itself is not drawn.
-        if (from.x == x) { if (from.y < y) --y1; else ++y0; } else { if (from.x < x) --x1; else ++x0; }
+        if (from.x == x) {
+            if (from.y < y)
+                --y1;
+            else
+                ++y0;
+        } else {
+            if (from.x < x)
+                --x1;
+            else
+                ++x0;
+        }
         x0 = std::max<long long>(x0 + ox, clip.left);
         x1 = std::min<long long>(x1 + ox, clip.right - 1LL);
         y0 = std::max<long long>(y0 + oy, clip.top);
@@ -290,8 +334,14 @@ BOOL LineTo(HDC dc, int x, int y) {
         if (px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom)
             d->surface->store(static_cast<int>(px), static_cast<int>(py), v);
         long long e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
     return TRUE;
 }
@@ -313,8 +363,14 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (pen) {
         std::uint32_t v = pixel_from_colorref(pen->colour);
         RECT clip = effective_clip(*d);
-        for (int x = left; x < right; ++x) { plot(*d, clip, x, top, v); plot(*d, clip, x, bottom - 1, v); }
-        for (int y = top; y < bottom; ++y) { plot(*d, clip, left, y, v); plot(*d, clip, right - 1, y, v); }
+        for (int x = left; x < right; ++x) {
+            plot(*d, clip, x, top, v);
+            plot(*d, clip, x, bottom - 1, v);
+        }
+        for (int y = top; y < bottom; ++y) {
+            plot(*d, clip, left, y, v);
+            plot(*d, clip, right - 1, y, v);
+        }
     }
     return TRUE;
 }

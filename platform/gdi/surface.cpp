@@ -22,6 +22,8 @@ std::uint32_t Surface::fit(std::uint32_t value) const {
     return (r << 16) | (g << 8) | b;
 }
 
-void Surface::fill(std::uint32_t value) { std::fill(pixels_.begin(), pixels_.end(), fit(value)); }
+void Surface::fill(std::uint32_t value) {
+    std::fill(pixels_.begin(), pixels_.end(), fit(value));
+}
 
 }  // namespace ce::gdi

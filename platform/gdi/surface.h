@@ -25,9 +25,7 @@ public:
 
     // Row y of the picture (0 = top), whatever the memory order.
     std::uint32_t* row(int y) { return pixels_.data() + memory_row(y) * static_cast<std::size_t>(width_); }
-    const std::uint32_t* row(int y) const {
-        return pixels_.data() + memory_row(y) * static_cast<std::size_t>(width_);
-    }
+    const std::uint32_t* row(int y) const { return pixels_.data() + memory_row(y) * static_cast<std::size_t>(width_); }
     // First word in memory: what a DIB section hands out as its bits.
     std::uint32_t* memory() { return pixels_.data(); }
     const std::uint32_t* memory() const { return pixels_.data(); }

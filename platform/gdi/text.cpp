@@ -62,7 +62,9 @@ Line decode(std::u16string_view text, bool prefixes) {
     return out;
 }
 
-bool is_break(char32_t c) { return c == U'\n' || c == U'\r'; }
+bool is_break(char32_t c) {
+    return c == U'\n' || c == U'\r';
+}
 
 int advance(Font& font, char32_t cp) {
     // Control characters take no room (no tab expansion).
@@ -129,7 +131,8 @@ void end_ellipsis(Font& font, Line& line, int max_width) {
     int dots = 3 * advance(font, U'.');
     std::size_t keep = 0;
     int w = 0;
-    while (keep < line.size() && w + advance(font, line[keep].cp) + dots <= max_width) w += advance(font, line[keep++].cp);
+    while (keep < line.size() && w + advance(font, line[keep].cp) + dots <= max_width)
+        w += advance(font, line[keep++].cp);
     line.resize(keep);
     for (int k = 0; k < 3; ++k) line.push_back(Cluster{U'.', 0, 0, false});
 }
@@ -258,8 +261,10 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, int*
         for (int k = 0; k < c.units; ++k) {
             if (extents) extents[c.first_unit + k] = total;
         }
-        if (fitting && total <= max_extent) fitted += c.units;
-        else fitting = false;
+        if (fitting && total <= max_extent)
+            fitted += c.units;
+        else
+            fitting = false;
     }
     if (fit) *fit = fitted;
     if (size) *size = SIZE{total, font->height()};
@@ -307,8 +312,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
 
     int y = rect->top;
     const bool single = (format & DT_SINGLELINE) != 0;
-    if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - line_height) / 2;
-    else if (single && (format & DT_BOTTOM)) y = rect->bottom - line_height;
+    if (single && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - line_height) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = rect->bottom - line_height;
 
     RECT clip = effective_clip(*d);
     if (!(format & DT_NOCLIP))
@@ -318,8 +325,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     for (const Line& l : lines) {
         int w = width_of(*font, l);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (box_width - w) / 2;
-        else if (format & DT_RIGHT) x = rect->right - w;
+        if (format & DT_CENTER)
+            x = rect->left + (box_width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
         if (!is_empty(clip)) draw_line(*d, *font, l, x + d->origin.x, line_top + d->origin.y, clip);
         line_top += line_height;
     }

@@ -3,7 +3,9 @@
 namespace ce {
 namespace {
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 void put_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -49,16 +51,30 @@ std::u16string utf16_of(std::string_view text, LoneSurrogate lone) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         char32_t c;
         int extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else { out += u'\uFFFD'; ++i; continue; }
+        if (b < 0x80) {
+            c = b;
+            extra = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
         bool ok = i + extra < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
             unsigned char t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (t & 0x3F);
+            if ((t & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (t & 0x3F);
         }
         static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c < minimum[extra] || c > 0x10FFFF || (is_surrogate(c) && lone == LoneSurrogate::replace)) {
@@ -78,7 +94,11 @@ std::u16string utf16_of(std::string_view text, LoneSurrogate lone) {
     return out;
 }
 
-std::string to_host_text(std::u16string_view text) { return utf8_of(text, LoneSurrogate::replace); }
-std::u16string from_host_text(std::string_view text) { return utf16_of(text, LoneSurrogate::replace); }
+std::string to_host_text(std::u16string_view text) {
+    return utf8_of(text, LoneSurrogate::replace);
+}
+std::u16string from_host_text(std::string_view text) {
+    return utf16_of(text, LoneSurrogate::replace);
+}
 
 }  // namespace ce

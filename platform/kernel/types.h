@@ -69,21 +69,37 @@ struct RECT {
 inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+inline constexpr BYTE GetRValue(COLORREF c) {
+    return static_cast<BYTE>(c & 0xFF);
+}
+inline constexpr BYTE GetGValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+inline constexpr BYTE GetBValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // Integer resource names (cursors, bitmaps) travel in a name pointer.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
+    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
+}
+inline bool IS_INTRESOURCE(LPCWSTR name) {
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
 
 // The words of a message's parameters.
-inline WORD LOWORD(DWORD_PTR v) { return WORD(v & 0xFFFF); }
-inline WORD HIWORD(DWORD_PTR v) { return WORD((v >> 16) & 0xFFFF); }
+inline WORD LOWORD(DWORD_PTR v) {
+    return WORD(v & 0xFFFF);
+}
+inline WORD HIWORD(DWORD_PTR v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
 inline LPARAM MAKELPARAM(int low, int high) {
     return LPARAM(DWORD((WORD(low)) | (DWORD(WORD(high)) << 16)));
 }
-inline WPARAM MAKEWPARAM(int low, int high) { return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
+inline WPARAM MAKEWPARAM(int low, int high) {
+    return WPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
+}
 
 // Command identifiers of the standard buttons: a message box's answers, and
 // the WM_COMMAND of a dialog's or the title bar's OK and Cancel.

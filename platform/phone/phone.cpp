@@ -1,8 +1,8 @@
 #include "platform/phone/phone.h"
 
 #include "platform/device/device.h"
-#include "platform/registry/registry.h"
 #include "platform/kernel/host_text.h"
+#include "platform/registry/registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,9 @@
 namespace ce {
 namespace {
 
-std::filesystem::path model_file() { return device_state_dir() / "phone.ini"; }
+std::filesystem::path model_file() {
+    return device_state_dir() / "phone.ini";
+}
 
 // Changes of the call are made one at a time across the device's processes.
 class ModelLock {
@@ -32,10 +34,14 @@ private:
 
 const char* state_name(PhoneCallState s) {
     switch (s) {
-        case PhoneCallState::ringing: return "ringing";
-        case PhoneCallState::dialing: return "dialing";
-        case PhoneCallState::connected: return "connected";
-        default: return "none";
+    case PhoneCallState::ringing:
+        return "ringing";
+    case PhoneCallState::dialing:
+        return "dialing";
+    case PhoneCallState::connected:
+        return "connected";
+    default:
+        return "none";
     }
 }
 
@@ -43,12 +49,17 @@ PhoneCall load() {
     const DeviceProfile m = DeviceProfile::load(model_file());
     PhoneCall call;
     const std::string s = m.get("state", "none");
-    if (s == "ringing") call.state = PhoneCallState::ringing;
-    else if (s == "dialing") call.state = PhoneCallState::dialing;
-    else if (s == "connected") call.state = PhoneCallState::connected;
+    if (s == "ringing")
+        call.state = PhoneCallState::ringing;
+    else if (s == "dialing")
+        call.state = PhoneCallState::dialing;
+    else if (s == "connected")
+        call.state = PhoneCallState::connected;
     if (call.state == PhoneCallState::none) return call;
     const long d = m.get_int("direction", 0);
-    call.direction = d == 1 ? PhoneCallDirection::incoming : d == 2 ? PhoneCallDirection::outgoing : PhoneCallDirection::none;
+    call.direction = d == 1   ? PhoneCallDirection::incoming
+                     : d == 2 ? PhoneCallDirection::outgoing
+                              : PhoneCallDirection::none;
     call.number = from_host_text(m.get("number"));
     call.name = from_host_text(m.get("name"));
     return call;
@@ -83,10 +94,17 @@ bool publish(const PhoneCall& call) {
     bool ok = true;
     DWORD status = 0;
     switch (call.state) {
-        case PhoneCallState::ringing: status = PHONE_STATUS_INCOMING_CALL; break;
-        case PhoneCallState::dialing: status = PHONE_STATUS_CALLING; break;
-        case PhoneCallState::connected: status = PHONE_STATUS_CALL_TALKING; break;
-        default: break;
+    case PhoneCallState::ringing:
+        status = PHONE_STATUS_INCOMING_CALL;
+        break;
+    case PhoneCallState::dialing:
+        status = PHONE_STATUS_CALLING;
+        break;
+    case PhoneCallState::connected:
+        status = PHONE_STATUS_CALL_TALKING;
+        break;
+    default:
+        break;
     }
     ok = set_dword(key, u"Active Call Count", call.state == PhoneCallState::connected ? 1 : 0) && ok;
     if (call.state == PhoneCallState::none) {
@@ -94,8 +112,10 @@ bool publish(const PhoneCall& call) {
         RegDeleteValue(key, u"Caller Name");
     } else {
         ok = set_text(key, u"Caller Number", call.number) && ok;
-        if (call.name.empty()) RegDeleteValue(key, u"Caller Name");
-        else ok = set_text(key, u"Caller Name", call.name) && ok;
+        if (call.name.empty())
+            RegDeleteValue(key, u"Caller Name");
+        else
+            ok = set_text(key, u"Caller Name", call.name) && ok;
     }
     ok = set_dword(key, u"Status", status) && ok;
     RegCloseKey(key);
@@ -130,7 +150,9 @@ bool new_call(PhoneCallState state, PhoneCallDirection direction, const std::u16
 
 }  // namespace
 
-PhoneCall current_phone_call() { return load(); }
+PhoneCall current_phone_call() {
+    return load();
+}
 
 bool phone_incoming_call(const std::u16string& number, const std::u16string& name, std::string* error) {
     return new_call(PhoneCallState::ringing, PhoneCallDirection::incoming, number, name, error);

@@ -23,8 +23,8 @@ struct BuiltinExport {
 };
 
 struct Module {
-    std::string builtin;    // lower-case name of a built-in library, or empty
-    void* dl = nullptr;     // dlopen handle otherwise
+    std::string builtin;  // lower-case name of a built-in library, or empty
+    void* dl = nullptr;   // dlopen handle otherwise
     bool data_only = false;
     int references = 1;
 };
@@ -49,8 +49,7 @@ std::string lower(std::string s) {
 // Libraries of the system that need no code of their own here.
 struct SystemLibraries {
     SystemLibraries() {
-        for (const char* name : {"aygshell.dll", "tapres.dll", "imgdecmp.dll", "coredll.dll"})
-            builtins()[name];
+        for (const char* name : {"aygshell.dll", "tapres.dll", "imgdecmp.dll", "coredll.dll"}) builtins()[name];
     }
 };
 SystemLibraries system_libraries;
@@ -133,7 +132,9 @@ HMODULE LoadLibraryEx(const char16_t* name, HANDLE, DWORD flags) {
     return add_module(std::move(m));
 }
 
-HMODULE LoadLibrary(const char16_t* name) { return LoadLibraryEx(name, nullptr, 0); }
+HMODULE LoadLibrary(const char16_t* name) {
+    return LoadLibraryEx(name, nullptr, 0);
+}
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
     std::unique_lock lock(modules_mutex);

@@ -119,8 +119,14 @@ public:
             } else {
                 for (;;) {
                     if (::flock(s_->lock_fd, LOCK_EX | LOCK_NB) == 0) break;
-                    if (errno != EWOULDBLOCK && errno != EINTR) { got = false; break; }
-                    if (std::chrono::steady_clock::now() >= deadline) { got = false; break; }
+                    if (errno != EWOULDBLOCK && errno != EINTR) {
+                        got = false;
+                        break;
+                    }
+                    if (std::chrono::steady_clock::now() >= deadline) {
+                        got = false;
+                        break;
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
             }
@@ -167,7 +173,8 @@ int take_guard(const std::string& base, bool create) {
             ::close(fd);
             return -1;
         }
-        struct stat held {}, now {};
+        struct stat held {
+        }, now{};
         if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
             held.st_dev == now.st_dev)
             return fd;

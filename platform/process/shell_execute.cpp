@@ -12,8 +12,8 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,9 +44,8 @@ public:
             s_->cv.wait(lock, [&] { return s_->ended; });
             return WAIT_OBJECT_0;
         }
-        return s_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return s_->ended; })
-                   ? WAIT_OBJECT_0
-                   : WAIT_TIMEOUT;
+        return s_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return s_->ended; }) ? WAIT_OBJECT_0
+                                                                                                       : WAIT_TIMEOUT;
     }
     DWORD exit_code() {
         std::lock_guard lock(s_->m);
@@ -73,7 +72,9 @@ std::string loggable(const std::string& text) {
     return out;
 }
 
-std::string loggable(const std::u16string& text) { return loggable(to_host_text(text)); }
+std::string loggable(const std::u16string& text) {
+    return loggable(to_host_text(text));
+}
 
 void append_to_log(const std::string& line) {
     const fs::path log = device_state_dir() / "shell.log";
@@ -112,8 +113,9 @@ std::string find_handler(HostHandler which) {
 // one letter would be a drive.
 bool is_address(const std::u16string& s, std::u16string* scheme) {
     std::size_t i = 0;
-    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') ||
-                            (i > 0 && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' || s[i] == u'.' || s[i] == u'-'))))
+    while (i < s.size() &&
+           ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') ||
+            (i > 0 && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' || s[i] == u'.' || s[i] == u'-'))))
         ++i;
     if (i < 2 || i >= s.size() || s[i] != u':') return false;
     scheme->clear();
@@ -124,8 +126,7 @@ bool is_address(const std::u16string& s, std::u16string* scheme) {
 void reap_in_background(pid_t pid, std::shared_ptr<ChildState> state) {
     std::thread([pid, state] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (!state) return;
         std::lock_guard lock(state->m);
         state->ended = true;
@@ -213,7 +214,9 @@ int hand_to_host(HostHandler handler, const std::vector<std::string>& arguments,
     return pid;
 }
 
-void record_shell_request(const std::string& line) { append_to_log(loggable(line) + "\n"); }
+void record_shell_request(const std::string& line) {
+    append_to_log(loggable(line) + "\n");
+}
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     if (!info || !info->lpFile || !*info->lpFile) {
@@ -249,8 +252,7 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
 
     auto state = std::make_shared<ChildState>();
     reap_in_background(pid, state);
-    if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
-        info->hProcess = register_handle(std::make_shared<ProcessObject>(state));
+    if (info->fMask & SEE_MASK_NOCLOSEPROCESS) info->hProcess = register_handle(std::make_shared<ProcessObject>(state));
     info->hInstApp = reinterpret_cast<HINSTANCE>(std::uintptr_t(33));  // > 32: success
     return 1;
 }

@@ -37,7 +37,9 @@ void make_sure_registry_exists() {
 
 // The calls that change or list notifications are rare: each reads what is
 // on disk through a connection of its own, beside the registry's.
-bool open_own(Connection& c) { return c.open(registry_database_path(), false); }
+bool open_own(Connection& c) {
+    return c.open(registry_database_path(), false);
+}
 
 struct StoredValue {
     bool present = false;
@@ -95,7 +97,8 @@ void split_command_line(std::u16string_view line, std::u16string* program, std::
     std::size_t end;
     if (!line.empty() && line[0] == u'"') {
         const std::size_t close = line.find(u'"', 1);
-        *program = std::u16string(line.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
+        *program =
+            std::u16string(line.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
         end = close == std::u16string_view::npos ? line.size() : close + 1;
     } else {
         end = std::min(line.find(u' '), line.size());
@@ -121,8 +124,10 @@ HRESULT add_persistent_notification(HKEY root, std::u16string_view sub_key, std:
         Run exists(exists_statement);
         exists.bind(1, fold(name));
         const int rc = exists.step();
-        if (rc == SQLITE_ROW) result = HRESULT_FROM_WIN32(ERROR_ALREADY_REGISTERED);
-        else if (rc != SQLITE_DONE) result = HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
+        if (rc == SQLITE_ROW)
+            result = HRESULT_FROM_WIN32(ERROR_ALREADY_REGISTERED);
+        else if (rc != SQLITE_DONE)
+            result = HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED);
     }
     if (result == S_OK) {
         const StoredValue now = read_value(c.handle(), root, path, value_name);
@@ -138,9 +143,10 @@ HRESULT add_persistent_notification(HKEY root, std::u16string_view sub_key, std:
             }
         }
         const bool met = condition->ctComparisonType != REG_CT_ANYCHANGE &&
-                         notification_condition_met(condition->ctComparisonType, condition->dwMask, target,
-                                                    now.present, now.type, now.data);
-        Statement insert_statement(c.handle(),
+                         notification_condition_met(condition->ctComparisonType, condition->dwMask, target, now.present,
+                                                    now.type, now.data);
+        Statement insert_statement(
+            c.handle(),
             "INSERT INTO reg_notifications(folded_name, name, root, key_path, value_name, command_line, "
             "flags, condition_type, condition_mask, condition_target, condition_met) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
@@ -174,8 +180,8 @@ std::vector<PersistentNotification> list_persistent_notifications() {
     Connection c;
     if (!open_own(c)) return out;
     Statement q_statement(c.handle(),
-        "SELECT name, root, key_path, value_name, command_line, condition_met FROM reg_notifications "
-        "ORDER BY folded_name");
+                          "SELECT name, root, key_path, value_name, command_line, condition_met FROM reg_notifications "
+                          "ORDER BY folded_name");
     Run q(q_statement);
     while (q.step() == SQLITE_ROW) {
         PersistentNotification n;
@@ -209,8 +215,8 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
         const auto root_number = sqlite3_int64(reinterpret_cast<std::uintptr_t>(root));
         {
             // Most writes watch nothing: a read without a write lock.
-            Statement any_statement(c.handle(),
-                "SELECT 1 FROM reg_notifications WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+            Statement any_statement(
+                c.handle(), "SELECT 1 FROM reg_notifications WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
             Run any(any_statement);
             any.bind(1, root_number).bind(2, folded_path).bind(3, folded_value);
             if (any.step() != SQLITE_ROW) return;
@@ -224,15 +230,15 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
         std::vector<Row> changes;
         {
             Statement q_statement(c.handle(),
-                "SELECT folded_name, name, command_line, flags, condition_type, condition_mask, "
-                "condition_target, condition_met FROM reg_notifications "
-                "WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
+                                  "SELECT folded_name, name, command_line, flags, condition_type, condition_mask, "
+                                  "condition_target, condition_met FROM reg_notifications "
+                                  "WHERE root = ?1 AND key_path = ?2 AND value_name = ?3");
             Run q(q_statement);
             q.bind(1, root_number).bind(2, folded_path).bind(3, folded_value);
             while (q.step() == SQLITE_ROW) {
                 const DWORD kind = DWORD(q.integer(4));
-                const bool met = notification_condition_met(kind, DWORD(q.integer(5)), q.blob(6), now.present,
-                                                            now.type, now.data);
+                const bool met =
+                    notification_condition_met(kind, DWORD(q.integer(5)), q.blob(6), now.present, now.type, now.data);
                 const bool was = q.integer(7) != 0;
                 if (met && (!was || kind == REG_CT_ANYCHANGE))
                     starts.push_back({q.text(2), q.text(1), DWORD(q.integer(3))});
@@ -240,8 +246,7 @@ void check_persistent_notifications(HKEY root, std::u16string_view key_path, std
             }
         }
         for (const auto& r : changes) {
-            Statement u_statement(c.handle(),
-                "UPDATE reg_notifications SET condition_met = ?2 WHERE folded_name = ?1");
+            Statement u_statement(c.handle(), "UPDATE reg_notifications SET condition_met = ?2 WHERE folded_name = ?1");
             Run u(u_statement);
             u.bind(1, r.folded_name).bind(2, r.met ? 1 : 0);
             u.step();

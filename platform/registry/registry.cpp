@@ -260,8 +260,8 @@ LONG RegSetValueEx(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* d
     });
 }
 
-LONG RegEnumKeyEx(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, WCHAR* class_name,
-                  DWORD* class_size, FILETIME* last_write_time) {
+LONG RegEnumKeyEx(HKEY key, DWORD index, WCHAR* name, DWORD* name_size, DWORD*, WCHAR* class_name, DWORD* class_size,
+                  FILETIME* last_write_time) {
     if (!name_size) return code(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(registry_mutex);
     KeyId id = 0;
@@ -356,7 +356,8 @@ bool parse_registry_path(std::u16string_view path, HKEY* root, std::u16string* s
     for (const auto& r : roots) {
         if (names_equal_ignoring_case(head, r.name) || names_equal_ignoring_case(head, r.short_name)) {
             if (root) *root = r.key;
-            if (sub_key) *sub_key = cut == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(cut + 1));
+            if (sub_key)
+                *sub_key = cut == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(cut + 1));
             return true;
         }
     }

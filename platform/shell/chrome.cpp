@@ -17,20 +17,35 @@ int chrome_scale() {
     return dpi >= 192 ? 2 : 1;
 }
 
-int screen_width() { return int(device_profile().get_int("screen_width", 240)); }
-int screen_height() { return int(device_profile().get_int("screen_height", 320)); }
+int screen_width() {
+    return int(device_profile().get_int("screen_width", 240));
+}
+int screen_height() {
+    return int(device_profile().get_int("screen_height", 320));
+}
 
-bool on_smartphone() { return device_profile().get("platform", "PocketPC") == "Smartphone"; }
+bool on_smartphone() {
+    return device_profile().get("platform", "PocketPC") == "Smartphone";
+}
 
 int bar_height() {
     const auto profile = device_profile();
     if (profile.get("platform", "PocketPC") == "Smartphone") {
         switch (profile.get_int("screen_width", 240)) {
-        case 176: return 20;
-        case 240: case 320: case 400: return 27;
-        case 352: return 40;
-        case 480: case 640: case 800: return 54;
-        default: return 27 * chrome_scale();  // the rule has none; a bar must still show
+        case 176:
+            return 20;
+        case 240:
+        case 320:
+        case 400:
+            return 27;
+        case 352:
+            return 40;
+        case 480:
+        case 640:
+        case 800:
+            return 54;
+        default:
+            return 27 * chrome_scale();  // the rule has none; a bar must still show
         }
     }
     const long dpi = profile.get_int("screen_dpi", 96);

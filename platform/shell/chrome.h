@@ -50,7 +50,7 @@ std::string loggable(const std::u16string& text);
 // Rewrites <run>/menu-<pid>.txt from the open menu bars and popups of this
 // process (removed when there are none).
 void publish_menu_state();
-std::string describe_menu_bars();  // menu_bar.cpp
+std::string describe_menu_bars();   // menu_bar.cpp
 std::string describe_open_popup();  // popup_menu.cpp
 
 // The shell sees keys before the window they are dispatched to: true when

@@ -48,8 +48,8 @@ DWORD_PTR SHGetFileInfo(const char16_t* path, DWORD, SHFILEINFO* info, UINT info
         return 0;
     }
     const bool folder = std::filesystem::is_directory(*host, ec);
-    const int index = folder ? shell_folder_icon_index
-                             : (is_program(text) ? program_icon_index(text) : shell_document_icon_index);
+    const int index =
+        folder ? shell_folder_icon_index : (is_program(text) ? program_icon_index(text) : shell_document_icon_index);
     if (info) {
         std::memset(info, 0, sizeof *info);
         info->iIcon = index;

@@ -50,8 +50,12 @@ Bar* bar_locked(HWND hwnd) {
     return it == bars().end() ? nullptr : &it->second;
 }
 
-bool is_separator(const Button& b) { return b.style & TBSTYLE_SEP; }
-bool shown(const Button& b) { return !is_separator(b) && !(b.state & TBSTATE_HIDDEN); }
+bool is_separator(const Button& b) {
+    return b.style & TBSTYLE_SEP;
+}
+bool shown(const Button& b) {
+    return !is_separator(b) && !(b.state & TBSTATE_HIDDEN);
+}
 
 std::u16string without_marks(const std::u16string& text) {
     std::u16string out;
@@ -114,7 +118,8 @@ void changed(HWND hwnd) {
 }
 
 void draw_up_arrow(HDC dc, int cx, int bottom, int s, COLORREF colour) {
-    for (int i = 0; i < 3 * s; ++i) shell::fill(dc, RECT{cx - i, bottom - 3 * s + i, cx + i + 1, bottom - 3 * s + i + 1}, colour);
+    for (int i = 0; i < 3 * s; ++i)
+        shell::fill(dc, RECT{cx - i, bottom - 3 * s + i, cx + i + 1, bottom - 3 * s + i + 1}, colour);
 }
 
 void paint(HWND hwnd) {
@@ -146,13 +151,14 @@ void paint(HWND hwnd) {
                 shell::fill(dc, RECT{r.left + s, r.top + 2 * s, r.right - s, r.bottom - s}, shell::highlight_colour);
             const COLORREF ink = (b.state & TBSTATE_ENABLED) ? RGB(0xFF, 0xFF, 0xFF) : shell::grayed_colour;
             RECT text_rect{r.left + 4 * s, r.top + s, r.right - 4 * s, r.bottom};
-            shell::draw_text(dc, without_marks(b.text), text_rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
-                             font.get(), ink);
+            shell::draw_text(dc, without_marks(b.text), text_rect,
+                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, font.get(), ink);
             if (!bar.soft_keys && (b.style & TBSTYLE_DROPDOWN))
                 draw_up_arrow(dc, r.right - 8 * s, (r.top + r.bottom) / 2 + 2 * s, s, ink);
         }
         if (bar.soft_keys)  // the divide between the two keys
-            shell::fill(dc, RECT{client.right / 2, 6 * s, client.right / 2 + s, client.bottom - 5 * s}, shell::bar_light);
+            shell::fill(dc, RECT{client.right / 2, 6 * s, client.right / 2 + s, client.bottom - 5 * s},
+                        shell::bar_light);
     }
     EndPaint(hwnd, &ps);
 }
@@ -461,9 +467,9 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     ensure_class();
     const int height = shell::bar_height();
     const int width = shell::screen_width();
-    const HWND hwnd = CreateWindowEx(WS_EX_NOACTIVATE, shell::menu_bar_class, u"", WS_POPUP, 0,
-                                     shell::screen_height() - height, width, height, info->hwndParent, nullptr,
-                                     nullptr, nullptr);
+    const HWND hwnd =
+        CreateWindowEx(WS_EX_NOACTIVATE, shell::menu_bar_class, u"", WS_POPUP, 0, shell::screen_height() - height,
+                       width, height, info->hwndParent, nullptr, nullptr, nullptr);
     if (!hwnd) {
         for (HMENU m : bar.template_menus) DestroyMenu(m);
         return 0;
@@ -558,8 +564,7 @@ bool take_dispatched_key(const MSG& msg) {
         back = it == bar->overrides.end() ? 0 : it->second;
     }
     if (vk == VK_TBACK) {
-        if (back & SHMBOF_NOTIFY)
-            PostMessage(parent, WM_HOTKEY, vk, MAKELPARAM(down ? 0 : int(MOD_KEYUP), int(vk)));
+        if (back & SHMBOF_NOTIFY) PostMessage(parent, WM_HOTKEY, vk, MAKELPARAM(down ? 0 : int(MOD_KEYUP), int(vk)));
         return (back & SHMBOF_NODEFAULT) != 0;
     }
     if (!soft_keys) return false;
@@ -583,9 +588,12 @@ std::string describe_menu_bars() {
             const Button& b = bar.buttons[i];
             if (!shown(b)) continue;
             std::string name = "button\t" + std::to_string(++number);
-            if (bar.soft_keys && !keys.empty() && keys[0] == int(i)) name = "softkey\tleft";
-            else if (bar.soft_keys && keys.size() > 1 && keys[1] == int(i)) name = "softkey\tright";
-            else if (bar.soft_keys) continue;  // only two soft keys show
+            if (bar.soft_keys && !keys.empty() && keys[0] == int(i))
+                name = "softkey\tleft";
+            else if (bar.soft_keys && keys.size() > 1 && keys[1] == int(i))
+                name = "softkey\tright";
+            else if (bar.soft_keys)
+                continue;  // only two soft keys show
             out += name + "\t" + loggable(without_marks(b.text)) + "\t" +
                    ((b.state & TBSTATE_ENABLED) ? "enabled" : "grayed");
             if ((b.style & TBSTYLE_DROPDOWN) && IsMenu(reinterpret_cast<HMENU>(b.data))) out += "\tmenu";

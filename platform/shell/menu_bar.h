@@ -135,7 +135,9 @@ BOOL SHNavigateBack();
 // Adds images to a command bar; programs carry no bitmap resources here,
 // so a bitmap of the program is never found (-1). HINST_COMMCTRL's
 // standard images are counted in without pictures.
-inline HINSTANCE HINST_COMMCTRL() { return reinterpret_cast<HINSTANCE>(std::intptr_t(-1)); }
+inline HINSTANCE HINST_COMMCTRL() {
+    return reinterpret_cast<HINSTANCE>(std::intptr_t(-1));
+}
 // Bitmap resources of a program: it has none here (null with
 // ERROR_RESOURCE_NAME_NOT_FOUND), whatever the id (115, 125, ...).
 HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name);

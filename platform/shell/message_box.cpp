@@ -1,10 +1,10 @@
 #include "platform/shell/message_box.h"
 
 #include "platform/display/virtual_keys.h"
+#include "platform/kernel/host_text.h"
 #include "platform/shell/chrome.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
-#include "platform/kernel/host_text.h"
 #include "platform/window/window_system.h"
 
 #include <algorithm>
@@ -43,25 +43,39 @@ Box* box_of(HWND hwnd) {
 
 std::vector<int> buttons_of(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 
 const char16_t* label(int answer) {
     switch (answer) {
-    case IDOK: return u"OK";
-    case IDCANCEL: return u"Cancel";
-    case IDABORT: return u"Abort";
-    case IDRETRY: return u"Retry";
-    case IDIGNORE: return u"Ignore";
-    case IDYES: return u"Yes";
-    case IDNO: return u"No";
-    default: return u"";
+    case IDOK:
+        return u"OK";
+    case IDCANCEL:
+        return u"Cancel";
+    case IDABORT:
+        return u"Abort";
+    case IDRETRY:
+        return u"Retry";
+    case IDIGNORE:
+        return u"Ignore";
+    case IDYES:
+        return u"Yes";
+    case IDNO:
+        return u"No";
+    default:
+        return u"";
     }
 }
 
@@ -91,13 +105,20 @@ void draw_icon(HDC dc, UINT type, int x, int y, int size, HFONT font) {
         while ((dx + 1) * (dx + 1) + dy * dy <= r * r) ++dx;
         shell::fill(dc, RECT{x + r - dx, y + r + dy, x + r + dx + 1, y + r + dy + 1}, colour);
     }
-    const char16_t* sign = icon == MB_ICONHAND ? u"x" : icon == MB_ICONQUESTION ? u"?" : icon == MB_ICONEXCLAMATION ? u"!" : u"i";
+    const char16_t* sign = icon == MB_ICONHAND          ? u"x"
+                           : icon == MB_ICONQUESTION    ? u"?"
+                           : icon == MB_ICONEXCLAMATION ? u"!"
+                                                        : u"i";
     shell::draw_text(dc, sign, RECT{x, y, x + size, y + size}, DT_CENTER | DT_VCENTER | DT_SINGLELINE, font,
                      RGB(0xFF, 0xFF, 0xFF));
 }
 
-int button_width() { return 64 * shell::chrome_scale(); }
-int button_height() { return 24 * shell::chrome_scale(); }
+int button_width() {
+    return 64 * shell::chrome_scale();
+}
+int button_height() {
+    return 24 * shell::chrome_scale();
+}
 constexpr int text_pixels = 13;
 
 // Sizes the box for its text: as wide as the screen allows, as tall as the
@@ -119,7 +140,8 @@ RECT lay_out(Box& box) {
     const int max_text = sh - 16 * s - box.caption_height - button_height() - 30 * s;
     const int text_h = std::min<int>(std::max<int>(measure.bottom, icon), max_text);
     const int height = box.caption_height + 10 * s + text_h + 10 * s + button_height() + 10 * s;
-    box.text_rect = RECT{10 * s + icon, box.caption_height + 10 * s, width - 10 * s, box.caption_height + 10 * s + text_h};
+    box.text_rect =
+        RECT{10 * s + icon, box.caption_height + 10 * s, width - 10 * s, box.caption_height + 10 * s + text_h};
     const int n = int(box.buttons.size());
     const int gap = 8 * s;
     const int row = n * button_width() + (n - 1) * gap;
@@ -146,8 +168,7 @@ void paint(HWND hwnd) {
         shell::draw_text(dc, box->caption, RECT{8 * s, 0, client.right - 8 * s, box->caption_height},
                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, bold.get(), RGB(0xFF, 0xFF, 0xFF));
         shell::frame(dc, client, shell::bar_colour, s);
-        if (box->type & MB_ICONMASK)
-            draw_icon(dc, box->type, 10 * s, box->text_rect.top, 22 * s, icon_font.get());
+        if (box->type & MB_ICONMASK) draw_icon(dc, box->type, 10 * s, box->text_rect.top, 22 * s, icon_font.get());
         shell::draw_text(dc, box->text, box->text_rect, DT_LEFT | DT_WORDBREAK, plain.get(), RGB(0, 0, 0));
         for (size_t i = 0; i < box->buttons.size(); ++i) {
             const RECT r = box->button_rects[i];
@@ -209,7 +230,8 @@ LRESULT handle(HWND hwnd, Box* box, UINT message, WPARAM wparam, LPARAM lparam) 
         case VK_ESCAPE:
             if (int a = escape_answer(*box)) box->answer = a;
             break;
-        default: break;
+        default:
+            break;
         }
         return 0;
     case WM_LBUTTONDOWN:
@@ -266,10 +288,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                             shell::loggable(box.text) + "\"");
     ensure_class();
     const RECT place = lay_out(box);
-    const HWND hwnd = CreateWindowEx(0, shell::message_box_class, reinterpret_cast<const char16_t*>(box.caption.c_str()),
-                                     WS_POPUP, place.left, place.top, place.right - place.left,
-                                     place.bottom - place.top, owner && IsWindow(owner) ? owner : nullptr, nullptr,
-                                     nullptr, nullptr);
+    const HWND hwnd =
+        CreateWindowEx(0, shell::message_box_class, reinterpret_cast<const char16_t*>(box.caption.c_str()), WS_POPUP,
+                       place.left, place.top, place.right - place.left, place.bottom - place.top,
+                       owner && IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) {
         shell::append_shell_log("MessageBoxW answer=none (no window)");
         return 0;

@@ -101,8 +101,12 @@ BOOL remove(HMENU menu, UINT position, UINT flags, bool destroy) {
 
 }  // namespace
 
-HMENU CreatePopupMenu() { return make_menu(); }
-HMENU CreateMenu() { return make_menu(); }
+HMENU CreatePopupMenu() {
+    return make_menu();
+}
+HMENU CreateMenu() {
+    return make_menu();
+}
 
 BOOL DestroyMenu(HMENU menu) {
     std::lock_guard lock(menus_mutex);
@@ -116,7 +120,9 @@ BOOL IsMenu(HMENU menu) {
     return find_locked(menu) != nullptr;
 }
 
-BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) { return insert(menu, -1, flags, id, text); }
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
+    return insert(menu, -1, flags, id, text);
+}
 
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
     int at = int(position);
@@ -132,8 +138,12 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR tex
     return insert(menu, at, flags & ~MF_BYPOSITION, id, text);
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return remove(menu, position, flags, true); }
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return remove(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    return remove(menu, position, flags, true);
+}
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
+    return remove(menu, position, flags, false);
+}
 
 int GetMenuItemCount(HMENU menu) {
     std::lock_guard lock(menus_mutex);
@@ -179,8 +189,12 @@ std::vector<MenuEntry> menu_entries(HMENU menu) {
 
 namespace {
 
-bool selectable(const MenuEntry& e) { return !(e.flags & MF_SEPARATOR); }
-bool enabled(const MenuEntry& e) { return !(e.flags & (MF_GRAYED | MF_DISABLED)); }
+bool selectable(const MenuEntry& e) {
+    return !(e.flags & MF_SEPARATOR);
+}
+bool enabled(const MenuEntry& e) {
+    return !(e.flags & (MF_GRAYED | MF_DISABLED));
+}
 
 // The entry as a person reads it: the text before the tab, "&" marks gone.
 std::u16string plain_text(const std::u16string& text) {
@@ -213,8 +227,12 @@ struct Tracking {
 
 Tracking* tracking = nullptr;  // the GUI thread's open menu, one at a time
 
-int row_height() { return 22 * chrome_scale(); }
-int separator_height() { return 7 * chrome_scale(); }
+int row_height() {
+    return 22 * chrome_scale();
+}
+int separator_height() {
+    return 7 * chrome_scale();
+}
 constexpr int item_font = 13;
 
 void lay_out(Level& level, int x, int y, UINT flags) {
@@ -237,11 +255,16 @@ void lay_out(Level& level, int x, int y, UINT flags) {
     height += 2 * s;
     // Room for the check mark, the text, the shortcut and the submenu arrow.
     // Frame, check-mark column, text, shortcut, submenu arrow, frame.
-    const int width = std::max(72 * s, 2 * s + 20 * s + text_w + (shortcut_w ? 16 * s + shortcut_w : 0) + 14 * s + 4 * s);
-    if (flags & TPM_RIGHTALIGN) x -= width;
-    else if (flags & TPM_CENTERALIGN) x -= width / 2;
-    if (flags & TPM_BOTTOMALIGN) y -= height;
-    else if (flags & TPM_VCENTERALIGN) y -= height / 2;
+    const int width =
+        std::max(72 * s, 2 * s + 20 * s + text_w + (shortcut_w ? 16 * s + shortcut_w : 0) + 14 * s + 4 * s);
+    if (flags & TPM_RIGHTALIGN)
+        x -= width;
+    else if (flags & TPM_CENTERALIGN)
+        x -= width / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        y -= height;
+    else if (flags & TPM_VCENTERALIGN)
+        y -= height / 2;
     const int sw = screen_width(), sh = screen_height();
     x = std::max(0, std::min(x, sw - width));
     y = std::max(0, std::min(y, sh - height));
@@ -386,21 +409,30 @@ void handle_key(WPARAM vk) {
     Level& l = tracking->levels.back();
     const size_t depth = tracking->levels.size() - 1;
     switch (vk) {
-    case VK_UP: move_selection(l, -1); break;
-    case VK_DOWN: move_selection(l, +1); break;
+    case VK_UP:
+        move_selection(l, -1);
+        break;
+    case VK_DOWN:
+        move_selection(l, +1);
+        break;
     case VK_RIGHT:
         if (l.selected >= 0 && l.entries[size_t(l.selected)].submenu) open_submenu(depth, true);
         break;
     case VK_LEFT:
         if (depth > 0) close_levels_above(depth);
         break;
-    case VK_RETURN: choose(depth, l.selected, true); break;
+    case VK_RETURN:
+        choose(depth, l.selected, true);
+        break;
     case VK_ESCAPE:
     case VK_BACK:
-        if (depth > 0) close_levels_above(depth);
-        else finish(0);
+        if (depth > 0)
+            close_levels_above(depth);
+        else
+            finish(0);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -448,7 +480,8 @@ LRESULT CALLBACK_popup(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         for (size_t depth = tracking->levels.size(); depth-- > 0;) {
             const Level& l = tracking->levels[depth];
             for (size_t i = 0; i < l.entries.size(); ++i) {
-                if (!selectable(l.entries[i]) || !detail::equal_no_case(plain_text(l.entries[i].text), wanted)) continue;
+                if (!selectable(l.entries[i]) || !detail::equal_no_case(plain_text(l.entries[i].text), wanted))
+                    continue;
                 if (!enabled(l.entries[i])) return 2;
                 close_levels_above(depth + 1);
                 choose(depth, int(i), true);
@@ -474,7 +507,8 @@ void ensure_class() {
 }
 
 void open_level(HMENU menu, int x, int y, UINT flags, bool notify, WPARAM position) {
-    if (notify && tracking->owner) SendMessage(tracking->owner, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(int(position), 0));
+    if (notify && tracking->owner)
+        SendMessage(tracking->owner, WM_INITMENUPOPUP, WPARAM(menu), MAKELPARAM(int(position), 0));
     Level l;
     l.menu = menu;
     l.entries = menu_entries(menu);
@@ -484,9 +518,9 @@ void open_level(HMENU menu, int x, int y, UINT flags, bool notify, WPARAM positi
         if (selectable(l.entries[i])) l.selected = int(i);
     tracking->levels.push_back(l);
     ensure_class();
-    const HWND w = CreateWindowEx(WS_EX_NOACTIVATE, popup_menu_class, u"", WS_POPUP, l.rect.left, l.rect.top,
-                                  l.rect.right - l.rect.left, l.rect.bottom - l.rect.top, nullptr, nullptr, nullptr,
-                                  nullptr);
+    const HWND w =
+        CreateWindowEx(WS_EX_NOACTIVATE, popup_menu_class, u"", WS_POPUP, l.rect.left, l.rect.top,
+                       l.rect.right - l.rect.left, l.rect.bottom - l.rect.top, nullptr, nullptr, nullptr, nullptr);
     tracking->levels.back().window = w;
     if (w) ShowWindow(w, SW_SHOWNA);
 }

@@ -7,7 +7,9 @@
 namespace ce::shell {
 namespace {
 
-std::u16string_view text(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+std::u16string_view text(const char16_t* s) {
+    return s ? std::u16string_view(s) : std::u16string_view();
+}
 
 // Only the form that starts a program is offered; a window to be told
 // (class, title, message) without an application is refused.
@@ -18,15 +20,19 @@ HRESULT registry_notify_app(HKEY root, const char16_t* sub_key, const char16_t* 
                                        condition);
 }
 
-HRESULT registry_stop_notification(const char16_t* name) { return remove_persistent_notification(text(name)); }
+HRESULT registry_stop_notification(const char16_t* name) {
+    return remove_persistent_notification(text(name));
+}
 
-bool notifications_offered() { return !device_profile().get_bool("no_notifications", false); }
+bool notifications_offered() {
+    return !device_profile().get_bool("no_notifications", false);
+}
 
 }  // namespace
 
 void register_notification_exports() {
-    register_builtin_export("aygshell.dll", "RegistryNotifyApp", 0,
-                            reinterpret_cast<FARPROC>(&registry_notify_app), notifications_offered);
+    register_builtin_export("aygshell.dll", "RegistryNotifyApp", 0, reinterpret_cast<FARPROC>(&registry_notify_app),
+                            notifications_offered);
     register_builtin_export("aygshell.dll", "RegistryStopNotification", 0,
                             reinterpret_cast<FARPROC>(&registry_stop_notification), notifications_offered);
 }

@@ -33,9 +33,9 @@ struct NOTIFICATIONCONDITION {
 constexpr DWORD RNAF_NONAMEONCMDLINE = 0x00000001;
 
 using RegistryNotifyAppFn = HRESULT (*)(HKEY root, const char16_t* sub_key, const char16_t* value_name,
-                                        const char16_t* name, const char16_t* application,
-                                        const char16_t* window_class, const char16_t* window_title,
-                                        UINT message, DWORD flags, const NOTIFICATIONCONDITION* condition);
+                                        const char16_t* name, const char16_t* application, const char16_t* window_class,
+                                        const char16_t* window_title, UINT message, DWORD flags,
+                                        const NOTIFICATIONCONDITION* condition);
 using RegistryStopNotificationFn = HRESULT (*)(const char16_t* name);
 
 namespace shell {

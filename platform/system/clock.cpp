@@ -24,7 +24,9 @@ void stepped() {
 
 }  // namespace
 
-std::uint32_t GetTickCount() { return current_clock().now_ms(); }
+std::uint32_t GetTickCount() {
+    return current_clock().now_ms();
+}
 
 const Clock& current_clock() {
     Clock* c = installed.load();
@@ -47,7 +49,9 @@ void StepClock::set(std::uint32_t ms) {
 }
 
 namespace detail {
-void set_clock_listener(ClockListener l) { listener.store(l); }
+void set_clock_listener(ClockListener l) {
+    listener.store(l);
+}
 }  // namespace detail
 
 }  // namespace ce

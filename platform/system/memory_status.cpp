@@ -2,12 +2,12 @@
 
 #include "platform/device/device.h"
 
+#include <sys/resource.h>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 
 namespace ce {
 namespace {

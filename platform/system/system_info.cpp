@@ -33,11 +33,20 @@ bool device_is_smartphone() {
 int shell_bar_height(bool smartphone, int screen_width, int dpi) {
     if (!smartphone) return dpi >= 192 ? 52 : dpi >= 128 ? 35 : 26;
     switch (screen_width) {
-    case 176: return 20;
-    case 240: case 320: case 400: return 27;
-    case 352: return 40;
-    case 480: case 640: case 800: return 54;
-    default: return 0;
+    case 176:
+        return 20;
+    case 240:
+    case 320:
+    case 400:
+        return 27;
+    case 352:
+        return 40;
+    case 480:
+    case 640:
+    case 800:
+        return 54;
+    default:
+        return 0;
     }
 }
 

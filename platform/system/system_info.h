@@ -40,10 +40,10 @@ struct ShellLayout {
     int height = 0;
     int dpi = 96;
     bool smartphone = false;
-    int bar = 0;         // height of each bar
-    RECT title_bar{};    // top
-    RECT menu_bar{};     // bottom: the menu bar's or the soft keys' place
-    RECT work_area{};    // between the two
+    int bar = 0;       // height of each bar
+    RECT title_bar{};  // top
+    RECT menu_bar{};   // bottom: the menu bar's or the soft keys' place
+    RECT work_area{};  // between the two
 };
 int shell_bar_height(bool smartphone, int screen_width, int dpi);
 bool device_is_smartphone();

@@ -62,8 +62,7 @@ private:
 class WavMicrophone : public Microphone {
 public:
     WavMicrophone(std::FILE* f, const WavLayout& layout, const PcmFormat& device, bool loop)
-        : file_(f), layout_(layout), device_(device), loop_(loop),
-          step_(double(layout.format.rate) / device.rate) {
+        : file_(f), layout_(layout), device_(device), loop_(loop), step_(double(layout.format.rate) / device.rate) {
         // A stray partial frame at the end would shift every frame after a
         // restart by a few bytes.
         layout_.data_bytes -= layout_.data_bytes % std::uint64_t(layout_.format.frame_bytes());
@@ -127,10 +126,18 @@ private:
             const std::uint8_t* s = raw + c * bytes;
             int v;
             switch (bytes) {
-            case 1: v = (int(s[0]) - 128) * 256; break;
-            case 2: v = std::int16_t(s[0] | (s[1] << 8)); break;
-            case 3: v = std::int16_t(s[1] | (s[2] << 8)); break;
-            default: v = std::int16_t(s[2] | (s[3] << 8)); break;
+            case 1:
+                v = (int(s[0]) - 128) * 256;
+                break;
+            case 2:
+                v = std::int16_t(s[0] | (s[1] << 8));
+                break;
+            case 3:
+                v = std::int16_t(s[1] | (s[2] << 8));
+                break;
+            default:
+                v = std::int16_t(s[2] | (s[3] << 8));
+                break;
             }
             source_[c] = v;
         }
@@ -188,7 +195,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         for (int n = 1;; ++n) {
             auto path = base;
-            if (n > 1) path.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
+            if (n > 1)
+                path.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
             if (in_use_.insert(path).second) return path;
         }
     }

@@ -106,8 +106,8 @@ struct MMTIME {
 };
 
 UINT waveInGetNumDevs();
-MMRESULT waveInOpen(HWAVEIN* handle, UINT device_id, const WAVEFORMATEX* format,
-                    DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+MMRESULT waveInOpen(HWAVEIN* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                    DWORD flags);
 MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header, UINT header_size);
 MMRESULT waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header, UINT header_size);
 MMRESULT waveInAddBuffer(HWAVEIN handle, WAVEHDR* header, UINT header_size);
@@ -118,8 +118,8 @@ MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT time_size);
 MMRESULT waveInClose(HWAVEIN handle);
 
 UINT waveOutGetNumDevs();
-MMRESULT waveOutOpen(HWAVEOUT* handle, UINT device_id, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+MMRESULT waveOutOpen(HWAVEOUT* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT header_size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT header_size);
 MMRESULT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT header_size);

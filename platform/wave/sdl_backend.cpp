@@ -64,7 +64,7 @@ public:
           // within a fraction of a percent.
           ring_(std::size_t(f.rate / 2) * f.frame_bytes(), silence_byte(f)) {
         if (!audio_.ok()) return;
-        SDL_AudioSpec want {};
+        SDL_AudioSpec want{};
         want.freq = f.rate;
         want.format = f.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = std::uint8_t(f.channels);
@@ -72,7 +72,7 @@ public:
         want.callback = &SdlStream::callback;
         want.userdata = this;
         capture_ = capture;
-        SDL_AudioSpec have {};
+        SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
         if (device_ == 0) {
             std::cerr << "voxtrel: SDL " << (capture ? "capture" : "playback") << ": " << SDL_GetError() << "\n";

@@ -26,25 +26,25 @@ BOOL sndPlaySound(const char16_t* sound, UINT /*flags*/) {
     if (!sound) return 1;
     auto path = wave::device_file(to_host_text(sound));
     if (path.empty()) return 0;
-    File file {std::fopen(path.c_str(), "rb")};
+    File file{std::fopen(path.c_str(), "rb")};
     wave::WavLayout layout;
     std::string why;
     if (!file.f || !wave::read_wav_layout(file.f, layout, why)) return 0;
 
     const wave::PcmFormat& pcm = layout.format;
-    WAVEFORMATEX format {WAVE_FORMAT_PCM,
-                         WORD(pcm.channels),
-                         DWORD(pcm.rate),
-                         DWORD(pcm.rate * pcm.frame_bytes()),
-                         WORD(pcm.frame_bytes()),
-                         WORD(pcm.bits),
-                         0};
+    WAVEFORMATEX format{WAVE_FORMAT_PCM,
+                        WORD(pcm.channels),
+                        DWORD(pcm.rate),
+                        DWORD(pcm.rate * pcm.frame_bytes()),
+                        WORD(pcm.frame_bytes()),
+                        WORD(pcm.bits),
+                        0};
     HWAVEOUT device = nullptr;
     if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) return 0;
 
     // Four buffers of a fifth of a second stream a sound of any length.
     const std::size_t buffer_bytes = std::size_t(pcm.rate / 5) * pcm.frame_bytes();
-    std::array<WAVEHDR, 4> headers {};
+    std::array<WAVEHDR, 4> headers{};
     std::array<std::vector<char>, 4> blocks;
     std::uint64_t left = layout.data_bytes / pcm.frame_bytes() * pcm.frame_bytes();
     bool ok = ::fseeko(file.f, off_t(layout.data_offset), SEEK_SET) == 0;
@@ -68,7 +68,7 @@ BOOL sndPlaySound(const char16_t* sound, UINT /*flags*/) {
                 continue;
             }
             left -= got;
-            h = WAVEHDR {};
+            h = WAVEHDR{};
             h.lpData = blocks[i].data();
             h.dwBufferLength = DWORD(got);
             waveOutPrepareHeader(device, &h, sizeof h);

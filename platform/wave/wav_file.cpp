@@ -1,8 +1,8 @@
 #include "platform/wave/wav_file.h"
 
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace ce::wave {
 namespace {
@@ -14,7 +14,9 @@ constexpr std::uint64_t max_data_bytes = 0x7FFF0000;
 std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }
@@ -33,8 +35,8 @@ std::uint64_t file_size(std::FILE* f) {
 bool read_wav_layout(std::FILE* f, WavLayout& layout, std::string& why) {
     const std::uint64_t size = file_size(f);
     std::uint8_t riff[12];
-    if (::fseeko(f, 0, SEEK_SET) != 0 || std::fread(riff, 1, 12, f) != 12 ||
-        std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    if (::fseeko(f, 0, SEEK_SET) != 0 || std::fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
         why = "not a RIFF/WAVE file";
         return false;
     }
@@ -89,7 +91,9 @@ bool read_wav_layout(std::FILE* f, WavLayout& layout, std::string& why) {
     return false;
 }
 
-WavFileWriter::~WavFileWriter() { close(); }
+WavFileWriter::~WavFileWriter() {
+    close();
+}
 
 bool WavFileWriter::open(const std::filesystem::path& path, const PcmFormat& format) {
     close();
@@ -101,9 +105,9 @@ bool WavFileWriter::open(const std::filesystem::path& path, const PcmFormat& for
         WavLayout old;
         std::string why;
         const std::uint64_t size = file_size(file_);
-        if (read_wav_layout(file_, old, why) && old.format == format &&
-            old.data_offset == header_bytes && old.data_offset + old.data_bytes == size &&
-            old.data_bytes < max_data_bytes && old.data_bytes % format.frame_bytes() == 0) {
+        if (read_wav_layout(file_, old, why) && old.format == format && old.data_offset == header_bytes &&
+            old.data_offset + old.data_bytes == size && old.data_bytes < max_data_bytes &&
+            old.data_bytes % format.frame_bytes() == 0) {
             data_bytes_ = old.data_bytes;
             return ::fseeko(file_, 0, SEEK_END) == 0;
         }

@@ -13,7 +13,7 @@
 namespace ce::wave {
 
 struct WavLayout {
-    PcmFormat format;              // bits may be 8, 16, 24 or 32
+    PcmFormat format;  // bits may be 8, 16, 24 or 32
     std::uint64_t data_offset = 0;
     std::uint64_t data_bytes = 0;  // clamped to the file: a size of 0 or past the end reads to the end
 };

@@ -51,8 +51,7 @@ struct WaveBackend {
     const char* name;
     // Each returns null and sets `error` to the device's result code when
     // the backend cannot serve the format.
-    std::unique_ptr<Microphone> (*open_microphone)(const WaveSettings&, const PcmFormat&,
-                                                   MMRESULT& error);
+    std::unique_ptr<Microphone> (*open_microphone)(const WaveSettings&, const PcmFormat&, MMRESULT& error);
     std::unique_ptr<Speaker> (*open_speaker)(const WaveSettings&, const PcmFormat&, MMRESULT& error);
 };
 
@@ -65,7 +64,9 @@ extern const WaveBackend sdl_wave_backend;
 extern const WaveBackend null_wave_backend;
 
 // The silence byte of a format: 0x80 for unsigned 8-bit samples, 0 for 16.
-inline std::uint8_t silence_byte(const PcmFormat& f) { return f.bits == 8 ? 0x80 : 0x00; }
+inline std::uint8_t silence_byte(const PcmFormat& f) {
+    return f.bits == 8 ? 0x80 : 0x00;
+}
 
 // A microphone that hears nothing: every frame is silence in its format.
 std::unique_ptr<Microphone> silent_microphone(const PcmFormat& format);

@@ -32,8 +32,7 @@ MMRESULT check_callback(DWORD flags) {
 }
 
 void notify_callback(DWORD flags, DWORD_PTR callback, UINT message, WPARAM wparam, LPARAM lparam) {
-    if ((flags & CALLBACK_TYPEMASK) == CALLBACK_THREAD)
-        post_device_message(DWORD(callback), message, wparam, lparam);
+    if ((flags & CALLBACK_TYPEMASK) == CALLBACK_THREAD) post_device_message(DWORD(callback), message, wparam, lparam);
 }
 
 MMRESULT fill_time(MMTIME* time, UINT time_size, std::uint64_t frames, const PcmFormat& format) {

@@ -76,7 +76,7 @@ public:
 
 private:
     double per_second_ = 8000.0;
-    Clock::time_point anchor_ {};
+    Clock::time_point anchor_{};
     std::uint64_t anchor_frames_ = 0;
 };
 
@@ -170,7 +170,7 @@ public:
         std::unique_lock<std::mutex> lock;
     };
     Locked lock(const void* handle) {
-        Locked d {table_.find(reinterpret_cast<std::uintptr_t>(handle)), {}};
+        Locked d{table_.find(reinterpret_cast<std::uintptr_t>(handle)), {}};
         if (d.device) {
             d.lock = std::unique_lock<std::mutex>(d.device->mutex);
             if (d.device->closed) {

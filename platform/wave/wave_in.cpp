@@ -75,7 +75,9 @@ DeviceList<WaveInDevice>& devices() {
 
 using namespace wave;
 
-UINT waveInGetNumDevs() { return 1; }
+UINT waveInGetNumDevs() {
+    return 1;
+}
 
 MMRESULT waveInOpen(HWAVEIN* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR /*instance*/, DWORD flags) {
@@ -169,6 +171,8 @@ MMRESULT waveInGetPosition(HWAVEIN handle, MMTIME* time, UINT time_size) {
     return fill_time(time, time_size, d.device->frames, d.device->format);
 }
 
-MMRESULT waveInClose(HWAVEIN handle) { return devices().close(handle, MM_WIM_CLOSE); }
+MMRESULT waveInClose(HWAVEIN handle) {
+    return devices().close(handle, MM_WIM_CLOSE);
+}
 
 }  // namespace ce

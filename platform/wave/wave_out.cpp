@@ -117,7 +117,9 @@ DeviceList<WaveOutDevice>& devices() {
 
 using namespace wave;
 
-UINT waveOutGetNumDevs() { return 1; }
+UINT waveOutGetNumDevs() {
+    return 1;
+}
 
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR /*instance*/, DWORD flags) {
@@ -222,6 +224,8 @@ MMRESULT waveOutGetVolume(HWAVEOUT handle, DWORD* volume) {
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutClose(HWAVEOUT handle) { return devices().close(handle, MM_WOM_CLOSE); }
+MMRESULT waveOutClose(HWAVEOUT handle) {
+    return devices().close(handle, MM_WOM_CLOSE);
+}
 
 }  // namespace ce

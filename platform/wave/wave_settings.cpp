@@ -4,9 +4,9 @@
 #include "platform/device/device_path.h"
 #include "platform/kernel/host_text.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
-#include <strings.h>
 #include <system_error>
 #include <vector>
 
@@ -37,7 +37,7 @@ WaveSettings read_wave_settings() {
     if (std::string v = p.get("mic"); !v.empty()) s.mic = v;
     s.mic_loop = p.get_bool("mic_loop", false);
     std::string speaker = p.get("speaker");
-    s.speaker = speaker.empty() ? device_state_dir() / "speaker.wav"
+    s.speaker = speaker.empty()     ? device_state_dir() / "speaker.wav"
                 : speaker[0] == '/' ? std::filesystem::path(speaker)
                                     : device_file(speaker);
     s.speed = read_factor(p, "audio_speed", 1.0);

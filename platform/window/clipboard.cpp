@@ -29,8 +29,12 @@ constexpr std::uintmax_t max_clipboard_bytes = 64u << 20;
 
 using Formats = std::map<UINT, std::string>;
 
-fs::path data_file() { return device_state_dir() / "clipboard"; }
-fs::path lock_file() { return device_state_dir() / "clipboard.lock"; }
+fs::path data_file() {
+    return device_state_dir() / "clipboard";
+}
+fs::path lock_file() {
+    return device_state_dir() / "clipboard.lock";
+}
 
 // A missing, short or broken file is an empty clipboard.
 Formats read_formats() {
@@ -193,6 +197,8 @@ HANDLE GetClipboardData(UINT format) {
     return block;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return read_formats().count(format) ? 1 : 0; }
+BOOL IsClipboardFormatAvailable(UINT format) {
+    return read_formats().count(format) ? 1 : 0;
+}
 
 }  // namespace ce

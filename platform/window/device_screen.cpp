@@ -40,13 +40,17 @@ constexpr COLORREF kKeyEdge = RGB(0x60, 0x68, 0x78);
 constexpr COLORREF kKeyText = RGB(0x00, 0x00, 0x00);
 
 // Paths below the run folder that must not bring a removed device back.
-fs::path run_path(const char* name) { return device_root() / ".device" / "run" / name; }
-bool device_exists() { return fs::exists(device_root() / ".device" / "profile.ini"); }
+fs::path run_path(const char* name) {
+    return device_root() / ".device" / "run" / name;
+}
+bool device_exists() {
+    return fs::exists(device_root() / ".device" / "profile.ini");
+}
 
 struct PanelKey {
     RECT rect;
-    char16_t ch;       // typed character, or 0
-    unsigned vk;       // key pressed instead, or 0
+    char16_t ch;  // typed character, or 0
+    unsigned vk;  // key pressed instead, or 0
     const char16_t* label;
 };
 
@@ -83,7 +87,9 @@ std::vector<PanelKey> panel_keys(const RECT& panel) {
     return keys;
 }
 
-bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 RECT intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -97,10 +103,14 @@ public:
     int run();
 
     LRESULT request(const std::string& text) {
-        if (text == "wake") dirty_ = true;
-        else if (text == "stop") stop_ = true;
-        else if (text == "screen") resize_ = true;
-        else return 0;
+        if (text == "wake")
+            dirty_ = true;
+        else if (text == "stop")
+            stop_ = true;
+        else if (text == "screen")
+            resize_ = true;
+        else
+            return 0;
         return 1;
     }
     void mark_dirty() { dirty_ = true; }
@@ -109,7 +119,7 @@ public:
 
 private:
     struct Scene {
-        std::vector<TableEntry> windows;  // visible ones of the programs, top first
+        std::vector<TableEntry> windows;    // visible ones of the programs, top first
         const TableEntry* front = nullptr;  // its title is on the title bar
     };
 
@@ -148,15 +158,15 @@ DeviceShell::Scene DeviceShell::scene() const {
     // The window in front, or the owner whose title it carries.
     const TableEntry* front = &s.windows.front();
     for (int hops = 0; front->title.empty() && front->owner && hops < 8; ++hops) {
-        auto it = std::find_if(s.windows.begin(), s.windows.end(), [&](const TableEntry& e) { return e.hwnd == front->owner; });
+        auto it = std::find_if(s.windows.begin(), s.windows.end(),
+                               [&](const TableEntry& e) { return e.hwnd == front->owner; });
         if (it == s.windows.end()) break;
         front = &*it;
     }
     // A window without a title of its own (a menu bar) shows its program's.
     if (front->title.empty()) {
-        auto titled = std::find_if(s.windows.begin(), s.windows.end(), [&](const TableEntry& e) {
-            return e.pid == front->pid && !e.title.empty();
-        });
+        auto titled = std::find_if(s.windows.begin(), s.windows.end(),
+                                   [&](const TableEntry& e) { return e.pid == front->pid && !e.title.empty(); });
         if (titled != s.windows.end()) front = &*titled;
     }
     s.front = front;
@@ -275,8 +285,10 @@ void DeviceShell::compose(bool present) {
         if (!l.smartphone && input_panel_shown()) draw_panel(dc, l);
         DeleteDC(dc);
     }
-    if (present) display_.present();
-    else present_pending_ = true;
+    if (present)
+        display_.present();
+    else
+        present_pending_ = true;
 }
 
 void DeviceShell::forward(std::uint32_t pid, InputEvent e, HWND window) {
@@ -388,8 +400,8 @@ void DeviceShell::look_around() {
     for (const auto& w : read_window_table()) {
         clients = clients || w.pid != self_;
         made_of += std::to_string(reinterpret_cast<std::uintptr_t>(w.hwnd)) + ":" + std::to_string(w.z) + ":" +
-                   std::to_string(w.visible) + std::to_string(w.done_button) + ":" + std::to_string(w.rect.left) +
-                   "," + std::to_string(w.rect.top) + "," + std::to_string(w.rect.right) + "," +
+                   std::to_string(w.visible) + std::to_string(w.done_button) + ":" + std::to_string(w.rect.left) + "," +
+                   std::to_string(w.rect.top) + "," + std::to_string(w.rect.right) + "," +
                    std::to_string(w.rect.bottom) + ":" + std::to_string(std::hash<std::u16string>{}(w.title)) + ":";
         if (w.visible)
             if (auto picture = PictureMapping::open_for_reading(w.hwnd)) made_of += std::to_string(picture->serial());
@@ -456,8 +468,10 @@ int DeviceShell::run() {
             look_around();
             next_look = now + std::chrono::milliseconds(250);
         }
-        if (dirty_.exchange(false)) compose(true);
-        else if (present_pending_.exchange(false)) display_.present();
+        if (dirty_.exchange(false))
+            compose(true);
+        else if (present_pending_.exchange(false))
+            display_.present();
         display_.wait_event(std::chrono::milliseconds(20));
     }
     // Leave the owner files only when they still name this shell.

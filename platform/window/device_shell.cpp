@@ -26,11 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sip_file() { return run_dir_path() / "sip"; }
-fs::path shell_file() { return run_dir_path() / "shell"; }
+fs::path sip_file() {
+    return run_dir_path() / "sip";
+}
+fs::path shell_file() {
+    return run_dir_path() / "shell";
+}
 
 // Keyboard rows of 16 px at 96 dpi, five of them.
-int panel_height(const ShellLayout& l) { return std::max(1, 80 * l.dpi / 96); }
+int panel_height(const ShellLayout& l) {
+    return std::max(1, 80 * l.dpi / 96);
+}
 
 void write_whole(const fs::path& file, const std::string& text) {
     const fs::path tmp = file.parent_path() / ("." + file.filename().string() + "-" + std::to_string(::getpid()));
@@ -81,8 +87,7 @@ bool spawn_detached(const fs::path& program) {
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return true;
 }
 
@@ -128,11 +133,16 @@ BOOL SHSipPreference(HWND, SIPSTATE state) {
         return 0;
     }
     switch (state) {
-    case SIP_UP: set_input_panel(true); return 1;
+    case SIP_UP:
+        set_input_panel(true);
+        return 1;
     case SIP_DOWN:
-    case SIP_FORCEDOWN: set_input_panel(false); return 1;
+    case SIP_FORCEDOWN:
+        set_input_panel(false);
+        return 1;
     case SIP_UNCHANGED:
-    case SIP_INPUTDIALOG: return 1;
+    case SIP_INPUTDIALOG:
+        return 1;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -200,8 +210,10 @@ void announce_screen_change() {
     std::set<std::uint32_t> told;
     for (const auto& e : read_window_table()) {
         if (!told.insert(e.pid).second) continue;
-        if (e.pid == std::uint32_t(::getpid())) local_screen_changed();
-        else tell_screen_changed(e.pid);
+        if (e.pid == std::uint32_t(::getpid()))
+            local_screen_changed();
+        else
+            tell_screen_changed(e.pid);
     }
     PostMessage(HWND_BROADCAST(), WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
 }

@@ -52,9 +52,9 @@ struct Edit {
     bool caret_shown = false;
     bool dragging = false;
     bool modified = false;
-    int scroll_x = 0;        // pixels the single line is moved left
-    size_t first_line = 0;   // top visible line of a multi-line edit
-    int scale = 1;           // device pixels per 96-dpi pixel
+    int scroll_x = 0;       // pixels the single line is moved left
+    size_t first_line = 0;  // top visible line of a multi-line edit
+    int scale = 1;          // device pixels per 96-dpi pixel
 
     ~Edit() {
         if (measure) DeleteDC(measure);
@@ -74,11 +74,21 @@ std::shared_ptr<Edit> edit_of(HWND hwnd) {
     return it == edits().end() ? nullptr : it->second;
 }
 
-DWORD style_of(const Edit& e) { return DWORD(GetWindowLong(e.hwnd, GWL_STYLE)); }
-bool multiline(const Edit& e) { return (style_of(e) & ES_MULTILINE) != 0; }
-bool readonly(const Edit& e) { return (style_of(e) & ES_READONLY) != 0; }
-bool shift_down() { return GetKeyState(int(VK_SHIFT)) < 0; }
-bool ctrl_down() { return GetKeyState(int(VK_CONTROL)) < 0; }
+DWORD style_of(const Edit& e) {
+    return DWORD(GetWindowLong(e.hwnd, GWL_STYLE));
+}
+bool multiline(const Edit& e) {
+    return (style_of(e) & ES_MULTILINE) != 0;
+}
+bool readonly(const Edit& e) {
+    return (style_of(e) & ES_READONLY) != 0;
+}
+bool shift_down() {
+    return GetKeyState(int(VK_SHIFT)) < 0;
+}
+bool ctrl_down() {
+    return GetKeyState(int(VK_CONTROL)) < 0;
+}
 
 RECT client_of(const Edit& e) {
     RECT r{};
@@ -267,7 +277,9 @@ void notify(const Edit& e, WORD code) {
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(e.hwnd));
 }
 
-void repaint(const Edit& e) { InvalidateRect(e.hwnd, nullptr, FALSE); }
+void repaint(const Edit& e) {
+    InvalidateRect(e.hwnd, nullptr, FALSE);
+}
 
 // Shows the caret at once and starts its blink anew (after each change, so
 // it never disappears while someone types).
@@ -289,8 +301,12 @@ void text_changed(Edit& e) {
     notify(e, EN_CHANGE);
 }
 
-size_t sel_start(const Edit& e) { return std::min(e.anchor, e.caret); }
-size_t sel_end(const Edit& e) { return std::max(e.anchor, e.caret); }
+size_t sel_start(const Edit& e) {
+    return std::min(e.anchor, e.caret);
+}
+size_t sel_end(const Edit& e) {
+    return std::max(e.anchor, e.caret);
+}
 
 // What may be typed: control characters never; with ES_NUMBER digits only;
 // the case styles fold; a single-line edit takes no line breaks.
@@ -355,7 +371,9 @@ bool replace_selection(Edit& e, const std::u16string& in) {
     return true;
 }
 
-std::u16string selected(const Edit& e) { return e.text.substr(sel_start(e), sel_end(e) - sel_start(e)); }
+std::u16string selected(const Edit& e) {
+    return e.text.substr(sel_start(e), sel_end(e) - sel_start(e));
+}
 
 bool copy_selection(const Edit& e) {
     if (e.password || sel_start(e) == sel_end(e)) return false;  // a password stays in its field
@@ -397,7 +415,9 @@ void clear_selection(Edit& e) {
     replace_selection(e, u"");
 }
 
-bool is_word_char(char16_t c) { return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n'; }
+bool is_word_char(char16_t c) {
+    return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+}
 
 size_t word_left(const Edit& e, size_t i) {
     while (i > 0 && !is_word_char(e.text[i - 1])) --i;
@@ -453,12 +473,16 @@ void key_down(Edit& e, WPARAM vk) {
     const Line& line = lines[line_of(lines, e.caret)];
     switch (vk) {
     case VK_LEFT:
-        if (!shift && sel_start(e) != sel_end(e) && !ctrl) move_caret(e, sel_start(e), false);
-        else move_caret(e, ctrl ? word_left(e, e.caret) : step_left(e, e.caret), shift);
+        if (!shift && sel_start(e) != sel_end(e) && !ctrl)
+            move_caret(e, sel_start(e), false);
+        else
+            move_caret(e, ctrl ? word_left(e, e.caret) : step_left(e, e.caret), shift);
         return;
     case VK_RIGHT:
-        if (!shift && sel_start(e) != sel_end(e) && !ctrl) move_caret(e, sel_end(e), false);
-        else move_caret(e, ctrl ? word_right(e, e.caret) : step_right(e, e.caret), shift);
+        if (!shift && sel_start(e) != sel_end(e) && !ctrl)
+            move_caret(e, sel_end(e), false);
+        else
+            move_caret(e, ctrl ? word_right(e, e.caret) : step_right(e, e.caret), shift);
         return;
     case VK_HOME:
         move_caret(e, ctrl ? 0 : line.start, shift);
@@ -489,8 +513,10 @@ void key_down(Edit& e, WPARAM vk) {
         replace_selection(e, u"");
         return;
     case VK_INSERT:
-        if (ctrl) copy_selection(e);
-        else if (shift) paste(e);
+        if (ctrl)
+            copy_selection(e);
+        else if (shift)
+            paste(e);
         return;
     default:
         break;
@@ -828,7 +854,8 @@ LRESULT handle(Edit& e, UINT message, WPARAM wparam, LPARAM lparam) {
         return LRESULT(layout(e).size());
     case EM_LINEINDEX: {
         const auto lines = layout(e);
-        const size_t li = std::intptr_t(wparam) < 0 || std::int32_t(wparam) < 0 ? line_of(lines, e.caret) : size_t(wparam);
+        const size_t li =
+            std::intptr_t(wparam) < 0 || std::int32_t(wparam) < 0 ? line_of(lines, e.caret) : size_t(wparam);
         return li < lines.size() ? LRESULT(lines[li].start) : -1;
     }
     case EM_LINEFROMCHAR: {

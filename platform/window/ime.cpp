@@ -7,16 +7,18 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
-#include <cstring>
 #include <mutex>
 
 namespace ce {
 namespace {
 
 // Any non-null value: the process has one context.
-HIMC process_context() { return reinterpret_cast<HIMC>(std::uintptr_t(0x1E000001)); }
+HIMC process_context() {
+    return reinterpret_cast<HIMC>(std::uintptr_t(0x1E000001));
+}
 
 // Results on their way to a window, in order, and the one the window now
 // handling WM_IME_COMPOSITION reads.
@@ -48,8 +50,7 @@ HWND topmost_local_window() {
     std::lock_guard lock(detail::windows_mutex());
     const detail::Window* best = nullptr;
     for (auto& w : detail::all_windows_locked())
-        if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying && (!best || w->z > best->z))
-            best = w.get();
+        if (w->top_level() && (w->style & WS_VISIBLE) && !w->destroying && (!best || w->z > best->z)) best = w.get();
     return best ? best->handle : nullptr;
 }
 
@@ -59,7 +60,9 @@ HIMC ImmGetContext(HWND hwnd) {
     return hwnd && detail::is_local_handle(hwnd) && detail::find_window(hwnd) ? process_context() : nullptr;
 }
 
-BOOL ImmReleaseContext(HWND, HIMC context) { return context == process_context() ? 1 : 0; }
+BOOL ImmReleaseContext(HWND, HIMC context) {
+    return context == process_context() ? 1 : 0;
+}
 
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD buffer_bytes) {
     if (context != process_context()) return IMM_ERROR_GENERAL;

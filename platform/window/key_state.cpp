@@ -24,7 +24,9 @@ std::int16_t GetKeyState(int vk) {
     return std::int16_t(((v & down_bit) ? 0x8000 : 0) | (v & toggle_bit));
 }
 
-std::int16_t GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+std::int16_t GetAsyncKeyState(int vk) {
+    return GetKeyState(vk);
+}
 
 namespace detail {
 

@@ -57,7 +57,9 @@ struct QueueOwner {
 };
 thread_local QueueOwner owner;
 
-void clock_stepped() { wake_all_queues(); }
+void clock_stepped() {
+    wake_all_queues();
+}
 
 struct ListenerInstall {
     ListenerInstall() { set_clock_listener(&clock_stepped); }
@@ -76,19 +78,32 @@ char16_t key_character(WPARAM vk) {
     if (vk >= '0' && vk <= '9') return char16_t(vk);
     if (vk >= 0x60 && vk <= 0x69) return char16_t('0' + (vk - 0x60));  // keypad digits
     switch (vk) {
-    case 0x08: return 8;     // back
-    case 0x09: return 9;     // tab
-    case 0x0D: return 13;    // return
-    case 0x1B: return 27;    // escape
-    case 0x20: return u' ';
-    case 0x6A: return u'*';  // multiply
-    case 0x6B: return u'+';
-    case 0x6D: return u'-';
-    case 0x6E: return u'.';
-    case 0x6F: return u'/';
-    case 0x77: return u'*';  // F8, the phone's star key
-    case 0x78: return u'#';  // F9, the phone's pound key
-    default: return 0;
+    case 0x08:
+        return 8;  // back
+    case 0x09:
+        return 9;  // tab
+    case 0x0D:
+        return 13;  // return
+    case 0x1B:
+        return 27;  // escape
+    case 0x20:
+        return u' ';
+    case 0x6A:
+        return u'*';  // multiply
+    case 0x6B:
+        return u'+';
+    case 0x6D:
+        return u'-';
+    case 0x6E:
+        return u'.';
+    case 0x6F:
+        return u'/';
+    case 0x77:
+        return u'*';  // F8, the phone's star key
+    case 0x78:
+        return u'#';  // F9, the phone's pound key
+    default:
+        return 0;
     }
 }
 
@@ -156,8 +171,8 @@ bool handle_sent_messages(const std::shared_ptr<ThreadQueue>& me) {
     }
 }
 
-LRESULT send_to_thread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message,
-                       WPARAM wparam, LPARAM lparam) {
+LRESULT send_to_thread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message, WPARAM wparam,
+                       LPARAM lparam) {
     auto me = current_queue();
     auto s = std::make_shared<SentMessage>();
     s->hwnd = hwnd;
@@ -185,9 +200,7 @@ void remove_window_messages(HWND hwnd, DWORD thread_id) {
     auto q = queue_of_thread(thread_id);
     if (!q) return;
     std::lock_guard lock(q->m);
-    auto drop = [&](std::deque<MSG>& d) {
-        std::erase_if(d, [&](const MSG& m) { return m.hwnd == hwnd; });
-    };
+    auto drop = [&](std::deque<MSG>& d) { std::erase_if(d, [&](const MSG& m) { return m.hwnd == hwnd; }); };
     drop(q->posted);
     drop(q->input);
     std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
@@ -270,9 +283,12 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
             if (in_range(WM_TIMER, min, max)) {
                 for (auto& t : me->timers) {
                     bool window_ok = true;
-                    if (filter == thread_messages_only()) window_ok = t.hwnd == nullptr;
-                    else if (filter && t.hwnd) window_ok = hwnd_matches(t.hwnd, filter);
-                    else if (filter) window_ok = false;
+                    if (filter == thread_messages_only())
+                        window_ok = t.hwnd == nullptr;
+                    else if (filter && t.hwnd)
+                        window_ok = hwnd_matches(t.hwnd, filter);
+                    else if (filter)
+                        window_ok = false;
                     if (!window_ok) continue;
                     const auto left = std::int32_t(t.due - now);
                     if (left <= 0) {
@@ -305,14 +321,20 @@ namespace {
 std::atomic<DispatchFilter> dispatch_filter{nullptr};
 }  // namespace
 
-void set_dispatch_filter(DispatchFilter filter) { dispatch_filter.store(filter); }
+void set_dispatch_filter(DispatchFilter filter) {
+    dispatch_filter.store(filter);
+}
 
 }  // namespace detail
 
 using namespace detail;
 
-DWORD GetCurrentThreadId() { return DWORD(::syscall(SYS_gettid)); }
-DWORD GetCurrentProcessId() { return DWORD(::getpid()); }
+DWORD GetCurrentThreadId() {
+    return DWORD(::syscall(SYS_gettid));
+}
+DWORD GetCurrentProcessId() {
+    return DWORD(::getpid());
+}
 
 // A thread that never reads its queue (a recorder thread that polls its
 // device instead) must not make it grow without bound: like the handheld, a

@@ -72,13 +72,17 @@ constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
 // Filter window for thread messages only (messages posted with no window).
-inline HWND thread_messages_only() { return reinterpret_cast<HWND>(std::intptr_t(-1)); }
+inline HWND thread_messages_only() {
+    return reinterpret_cast<HWND>(std::intptr_t(-1));
+}
 
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 
 // Every top-level window of the device (PostMessage and SendMessage).
-inline HWND HWND_BROADCAST() { return reinterpret_cast<HWND>(std::intptr_t(0xFFFF)); }
+inline HWND HWND_BROADCAST() {
+    return reinterpret_cast<HWND>(std::intptr_t(0xFFFF));
+}
 
 // Any thread may post. PostMessage with a null window posts to the calling
 // thread, like PostThreadMessage to itself. A window of another process of

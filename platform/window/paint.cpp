@@ -25,7 +25,9 @@ RECT unite(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-RECT client_of(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+RECT client_of(const Window& w) {
+    return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+}
 
 void wake_owner(DWORD thread_id) {
     if (auto q = queue_of_thread(thread_id)) {
@@ -61,8 +63,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     // A rectangle is kept, not a region: validating a part that covers the
     // whole invalid area clears it, a smaller part leaves it as it was.
     const RECT& inv = w->invalid_rect;
-    if (!rect || (rect->left <= inv.left && rect->top <= inv.top && rect->right >= inv.right &&
-                  rect->bottom >= inv.bottom)) {
+    if (!rect ||
+        (rect->left <= inv.left && rect->top <= inv.top && rect->right >= inv.right && rect->bottom >= inv.bottom)) {
         w->invalid = false;
         w->erase = false;
         w->invalid_rect = RECT{};
@@ -115,7 +117,11 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     return 1;
 }
 
-void set_window_dc_provider(WindowDcProvider* provider) { dc_provider.store(provider); }
-WindowDcProvider* window_dc_provider() { return dc_provider.load(); }
+void set_window_dc_provider(WindowDcProvider* provider) {
+    dc_provider.store(provider);
+}
+WindowDcProvider* window_dc_provider() {
+    return dc_provider.load();
+}
 
 }  // namespace ce

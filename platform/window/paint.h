@@ -40,6 +40,8 @@ public:
 void set_window_dc_provider(WindowDcProvider* provider);
 WindowDcProvider* window_dc_provider();
 
-inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsRectEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 }  // namespace ce

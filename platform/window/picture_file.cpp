@@ -14,7 +14,9 @@ namespace ce::detail {
 
 namespace fs = std::filesystem;
 
-fs::path pictures_dir() { return run_dir_path() / "pictures"; }
+fs::path pictures_dir() {
+    return run_dir_path() / "pictures";
+}
 
 fs::path picture_path(HWND hwnd) {
     char name[32];
@@ -80,6 +82,8 @@ std::unique_ptr<PictureMapping> PictureMapping::open_for_reading(HWND hwnd) {
     return std::unique_ptr<PictureMapping>(new PictureMapping(base, size, int(h.width), int(h.height)));
 }
 
-PictureMapping::~PictureMapping() { ::munmap(base_, size_); }
+PictureMapping::~PictureMapping() {
+    ::munmap(base_, size_);
+}
 
 }  // namespace ce::detail

@@ -4,16 +4,16 @@
 // One connection carries one request and, for a send, its answer, which is
 // written only after the receiving window's thread has handled the message.
 #include "platform/device/device.h"
-#include "platform/window/ime.h"
 #include "platform/window/device_shell.h"
+#include "platform/window/ime.h"
 #include "platform/window/screen.h"
 #include "platform/window/window_internal.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -28,7 +28,9 @@
 namespace ce::detail {
 namespace {
 
-constexpr std::uint32_t last_event_kind_value() { return std::uint32_t(InputEvent::Kind::quit); }
+constexpr std::uint32_t last_event_kind_value() {
+    return std::uint32_t(InputEvent::Kind::quit);
+}
 
 constexpr std::uint32_t request_magic = 0x56584D31;  // "VXM1"
 constexpr std::uint32_t max_payload = 4u << 20;
@@ -41,7 +43,15 @@ constexpr std::uint32_t max_payload = 4u << 20;
 // screen_changed: the shell tells a program that the screen has a new size;
 // capture: whether one of the program's threads holds the stylus capture.
 enum class Kind : std::uint32_t {
-    send = 1, post = 2, activate = 3, screen = 4, input = 5, compose = 6, route = 7, shell = 8, screen_changed = 9,
+    send = 1,
+    post = 2,
+    activate = 3,
+    screen = 4,
+    input = 5,
+    compose = 6,
+    route = 7,
+    shell = 8,
+    screen_changed = 9,
     capture = 10
 };
 
@@ -215,7 +225,8 @@ void serve_screen(int fd, Kind kind, const std::string& payload) {
         height = s.height();
         pixels.assign(size_t(width) * size_t(height), 0);
         if (d->powered())
-            for (int y = 0; y < height; ++y) std::memcpy(&pixels[size_t(y) * size_t(width)], s.row(y), size_t(width) * 4);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&pixels[size_t(y) * size_t(width)], s.row(y), size_t(width) * 4);
     }
     reply.delivered = 1;
     reply.result = (std::int64_t(width) << 32) | std::int64_t(height);
@@ -231,8 +242,7 @@ void serve(int fd) {
     std::string payload;
     Reply reply{};
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
-        !read_all(fd, &req, sizeof req) || req.magic != request_magic ||
-        req.payload_size > max_payload) {
+        !read_all(fd, &req, sizeof req) || req.magic != request_magic || req.payload_size > max_payload) {
         ::close(fd);
         return;
     }
@@ -342,7 +352,9 @@ void accept_loop(int listen_fd) {
     }
 }
 
-bool process_gone(std::uint32_t pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+bool process_gone(std::uint32_t pid) {
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 // Sockets of processes that ended without closing them (killed, crashed):
 // whoever finds one removes it.
@@ -450,7 +462,8 @@ bool request_process(std::uint32_t pid, Kind kind, const std::string& payload, L
     req.kind = std::uint32_t(kind);
     req.payload_size = std::uint32_t(payload.size());
     Reply reply{};
-    const bool ok = write_all(fd, &req, sizeof req) && (payload.empty() || write_all(fd, payload.data(), payload.size())) &&
+    const bool ok = write_all(fd, &req, sizeof req) &&
+                    (payload.empty() || write_all(fd, payload.data(), payload.size())) &&
                     read_all(fd, &reply, sizeof reply) && reply.delivered;
     ::close(fd);
     if (ok && result) *result = reply.result;
@@ -477,7 +490,9 @@ bool request_shell_process(std::uint32_t pid, const std::string& text, LRESULT* 
     return request_process(pid, Kind::shell, text, result);
 }
 
-bool tell_screen_changed(std::uint32_t pid) { return request_process(pid, Kind::screen_changed, {}, nullptr); }
+bool tell_screen_changed(std::uint32_t pid) {
+    return request_process(pid, Kind::screen_changed, {}, nullptr);
+}
 
 bool holds_capture(std::uint32_t pid) {
     LRESULT held = 0;

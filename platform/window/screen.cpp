@@ -28,10 +28,16 @@ RECT intersect(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-RECT offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT offset(RECT r, int dx, int dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
-int width_of(const RECT& r) { return r.right - r.left; }
-int height_of(const RECT& r) { return r.bottom - r.top; }
+int width_of(const RECT& r) {
+    return r.right - r.left;
+}
+int height_of(const RECT& r) {
+    return r.bottom - r.top;
+}
 
 // Pictures of top-level windows, by handle.
 std::mutex pictures_mutex;
@@ -45,8 +51,7 @@ std::shared_ptr<gdi::Surface> picture_for(HWND top, int width, int height, int d
     auto& slot = pictures()[top];
     width = std::max(1, width);
     height = std::max(1, height);
-    if (slot && slot->width() == width && slot->height() == height && slot->bits_per_pixel() == depth)
-        return slot;
+    if (slot && slot->width() == width && slot->height() == height && slot->bits_per_pixel() == depth) return slot;
     auto fresh = std::make_shared<gdi::Surface>(width, height, depth);
     if (slot) {  // a resized window keeps what it showed
         const int w = std::min(width, slot->width()), h = std::min(height, slot->height());
@@ -59,7 +64,9 @@ std::shared_ptr<gdi::Surface> picture_for(HWND top, int width, int height, int d
 std::atomic<DWORD> input_thread{0};
 
 // <run>/display: "pid start-time" of the process that shows the screen.
-std::filesystem::path owner_file() { return run_dir_path() / "display"; }
+std::filesystem::path owner_file() {
+    return run_dir_path() / "display";
+}
 
 void claim_display() {
     static std::mutex m;
@@ -105,8 +112,7 @@ std::string shell_choice_dir;
 bool shell_chosen = false;
 
 bool uses_device_shell() {
-    if (display_role() == DisplayRole::device_screen && display_owner_process() == DWORD(::getpid()))
-        return false;
+    if (display_role() == DisplayRole::device_screen && display_owner_process() == DWORD(::getpid())) return false;
     std::lock_guard lock(shell_choice_mutex);
     const std::string dir = device_run_dir().string();
     if (shell_choice_dir != dir) {
@@ -117,7 +123,8 @@ bool uses_device_shell() {
         if (display_role() != wanted) {
             set_display_role(wanted);
             Display* open = display_if_open();
-            const std::string backend = wanted == DisplayRole::client ? "headless" : device_profile().get("display", "headless");
+            const std::string backend =
+                wanted == DisplayRole::client ? "headless" : device_profile().get("display", "headless");
             if (open && open->backend() != backend) shutdown_display();
         }
     }
@@ -133,8 +140,10 @@ Display& painting_display() {
     if (expected == 0 || !queue_of_thread(expected))
         input_thread.compare_exchange_strong(expected, GetCurrentThreadId());
     d.set_event_listener(wake_input_thread);
-    if (shell) ensure_message_listener();
-    else claim_display();
+    if (shell)
+        ensure_message_listener();
+    else
+        claim_display();
     return d;
 }
 
@@ -297,7 +306,9 @@ void local_screen_changed() {
     wake_input_thread();
 }
 
-void set_device_composer(std::function<void()> composer) { device_composer = std::move(composer); }
+void set_device_composer(std::function<void()> composer) {
+    device_composer = std::move(composer);
+}
 
 }  // namespace detail
 

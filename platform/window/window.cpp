@@ -38,7 +38,9 @@ HWND make_handle() {
 
 }  // namespace
 
-std::mutex& windows_mutex() { return wm(); }
+std::mutex& windows_mutex() {
+    return wm();
+}
 
 Window* find_window_locked(HWND hwnd) {
     auto it = windows().find(reinterpret_cast<std::uintptr_t>(hwnd));
@@ -64,7 +66,9 @@ std::vector<std::shared_ptr<Window>> all_windows_locked() {
     return out;
 }
 
-bool is_local_window(HWND hwnd) { return find_window(hwnd) != nullptr; }
+bool is_local_window(HWND hwnd) {
+    return find_window(hwnd) != nullptr;
+}
 
 HWND local_parent(HWND hwnd) {
     std::lock_guard lock(wm());
@@ -72,8 +76,12 @@ HWND local_parent(HWND hwnd) {
     return w ? w->parent : nullptr;
 }
 
-DWORD handle_process(HWND hwnd) { return DWORD(reinterpret_cast<std::uintptr_t>(hwnd) >> 32); }
-bool is_local_handle(HWND hwnd) { return handle_process(hwnd) == DWORD(::getpid()); }
+DWORD handle_process(HWND hwnd) {
+    return DWORD(reinterpret_cast<std::uintptr_t>(hwnd) >> 32);
+}
+bool is_local_handle(HWND hwnd) {
+    return handle_process(hwnd) == DWORD(::getpid());
+}
 
 bool is_descendant_or_self(HWND hwnd, HWND ancestor) {
     for (HWND h = hwnd; h;) {
@@ -144,7 +152,9 @@ bool equal_no_case(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-std::u16string text_or_empty(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string text_or_empty(const char16_t* s) {
+    return s ? std::u16string(s) : std::u16string();
+}
 
 int copy_text(const std::u16string& text, char16_t* buffer, int max_count) {
     if (!buffer || max_count <= 0) return 0;
@@ -164,9 +174,8 @@ std::shared_ptr<Window> own_window(HWND hwnd) {
 
 using namespace detail;
 
-HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param) {
+HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     auto cls = find_class(text_or_empty(class_name));
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -187,8 +196,10 @@ HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* 
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
     w->ex_style = ex_style;
-    if (style & WS_CHILD) w->parent = parent;
-    else w->owner = parent;
+    if (style & WS_CHILD)
+        w->parent = parent;
+    else
+        w->owner = parent;
     w->title = text_or_empty(title);
     w->instance = instance;
     w->menu = menu;
@@ -222,8 +233,9 @@ HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* 
         publish_window(*w);
     }
     const std::u16string class_text = cls->name;
-    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, LONG(style),
-                    w->title.c_str(), class_text.c_str(), ex_style};
+    CREATESTRUCT cs{
+        param,   instance, menu, parent, height, width, y, x, LONG(style), w->title.c_str(), class_text.c_str(),
+        ex_style};
     if (SendMessage(w->handle, WM_CREATE, 0, LPARAM(&cs)) == -1) {
         DestroyWindow(w->handle);
         return nullptr;
@@ -314,21 +326,21 @@ BOOL ShowWindow(HWND hwnd, int command) {
         old_place = screen_rect_locked(*w);
     }
     if (was == show) {
-        if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
-            SetActiveWindow(hwnd);
+        if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) SetActiveWindow(hwnd);
         return was;
     }
     SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     {
         std::lock_guard lock(windows_mutex());
-        if (show) w->style |= WS_VISIBLE;
-        else w->style &= ~WS_VISIBLE;
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~WS_VISIBLE;
     }
     if (show) InvalidateRect(hwnd, nullptr, 1);
     screen_area_changed(hwnd, old_place, was_visible);
     if (w->top_level()) republish_window(hwnd);
-    if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
-        SetActiveWindow(hwnd);
+    if (show && w->top_level() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) SetActiveWindow(hwnd);
     if (!show && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
     if (!show) {
         const HWND focus = GetFocus();
@@ -359,8 +371,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     {
         std::lock_guard lock(windows_mutex());
         was_disabled = (w->style & WS_DISABLED) != 0;
-        if (enable) w->style &= ~WS_DISABLED;
-        else w->style |= WS_DISABLED;
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
     }
     if (was_disabled == !enable) return was_disabled;
     if (!enable && GetFocus() == hwnd) SetFocus(nullptr);
@@ -458,15 +472,20 @@ LONG_PTR GetWindowLong(HWND hwnd, int index) {
         return 0;
     }
     switch (index) {
-    case GWL_WNDPROC: return LONG_PTR(w->proc);
-    case GWL_STYLE: return LONG_PTR(w->style);
-    case GWL_EXSTYLE: return LONG_PTR(w->ex_style);
-    case GWL_USERDATA: return w->user_data;
-    case GWL_ID: return LONG_PTR(w->menu);
-    case GWL_HINSTANCE: return LONG_PTR(w->instance);
+    case GWL_WNDPROC:
+        return LONG_PTR(w->proc);
+    case GWL_STYLE:
+        return LONG_PTR(w->style);
+    case GWL_EXSTYLE:
+        return LONG_PTR(w->ex_style);
+    case GWL_USERDATA:
+        return w->user_data;
+    case GWL_ID:
+        return LONG_PTR(w->menu);
+    case GWL_HINSTANCE:
+        return LONG_PTR(w->instance);
     default:
-        if (index < 0 || index % int(sizeof(LONG_PTR)) != 0 ||
-            size_t(index) / sizeof(LONG_PTR) >= w->extra.size()) {
+        if (index < 0 || index % int(sizeof(LONG_PTR)) != 0 || size_t(index) / sizeof(LONG_PTR) >= w->extra.size()) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }

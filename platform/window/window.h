@@ -82,9 +82,8 @@ BOOL GetClassInfo(HINSTANCE instance, const char16_t* class_name, WNDCLASS* out)
 // A top-level window with CW_USEDEFAULT gets the screen of the device
 // profile; WM_CREATE answering -1 makes creation fail. For a WS_CHILD window
 // `parent` is its parent; otherwise it is the owner (may be null).
-HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD ex_style, const char16_t* class_name, const char16_t* title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Owned windows, then the window, then its children get WM_DESTROY.
 BOOL DestroyWindow(HWND hwnd);
 // Any window of the device (the table answers for other processes).
@@ -116,7 +115,9 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
-inline HWND HWND_TOP() { return nullptr; }
+inline HWND HWND_TOP() {
+    return nullptr;
+}
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 // Screen coordinates. There is no non-client area: the client rectangle is

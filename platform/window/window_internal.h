@@ -96,7 +96,7 @@ struct Window {
     bool erase = false;
     RECT invalid_rect{};
     bool destroying = false;
-    std::uint64_t z = 0;  // creation or last bring-to-front, for enumeration
+    std::uint64_t z = 0;       // creation or last bring-to-front, for enumeration
     bool done_button = false;  // the shell's title bar shows OK for it (SHDoneButton)
 
     bool top_level() const { return !(style & WS_CHILD); }
@@ -127,8 +127,8 @@ HWND window_needing_paint(DWORD thread_id, HWND filter);
 // Calls the window's procedure on this thread (the caller is its thread).
 LRESULT call_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Runs a sent message on another thread of this process and waits for it.
-LRESULT send_to_thread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message,
-                       WPARAM wparam, LPARAM lparam);
+LRESULT send_to_thread(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message, WPARAM wparam,
+                       LPARAM lparam);
 // Handles messages other threads sent to the calling thread; true if any.
 bool handle_sent_messages(const std::shared_ptr<ThreadQueue>& me);
 void remove_window_messages(HWND hwnd, DWORD thread_id);
@@ -173,7 +173,6 @@ constexpr UINT internal_run_message = 0x00010002;
 // of that name in this process; false when there is none of that name.
 bool register_system_class(const std::u16string& name);
 
-
 // The screen (screen.cpp). The input thread's get/peek turns the display's
 // events into input messages; a display with host events is polled.
 void pump_display_input();
@@ -196,7 +195,6 @@ void set_device_composer(std::function<void()> composer);
 void set_screenshot_hook(std::function<void()> hook);
 // The character TranslateMessage makes of a key, 0 for none.
 char16_t key_character(WPARAM vk);
-
 
 // Held while a class's fields or the list of classes change.
 std::mutex& classes_mutex();

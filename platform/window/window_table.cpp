@@ -23,21 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path table_path() { return run_dir_path() / "windows"; }
+fs::path table_path() {
+    return run_dir_path() / "windows";
+}
 
 // For writing: made when missing.
 fs::path table_dir() {
     fs::path dir = device_run_dir() / "windows";
     std::error_code ec;
-    if (fs::create_directories(dir, ec))
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (fs::create_directories(dir, ec)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     return dir;
 }
 
 std::string handle_text(HWND h) {
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%016llx",
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)));
     return buf;
 }
 
@@ -48,7 +48,9 @@ HWND parse_handle(const std::string& s) {
     return (end && *end == 0) ? reinterpret_cast<HWND>(std::uintptr_t(v)) : nullptr;
 }
 
-fs::path entry_path(HWND h) { return table_path() / (handle_text(h) + ".win"); }
+fs::path entry_path(HWND h) {
+    return table_path() / (handle_text(h) + ".win");
+}
 
 // Class names and titles may hold any character: kept as hex UTF-16 units.
 std::string hex_units(const std::u16string& s) {
@@ -166,7 +168,9 @@ std::optional<StoredEntry> read_live(const fs::path& file) {
     return e;
 }
 
-fs::path foreground_file() { return run_dir_path() / "foreground"; }
+fs::path foreground_file() {
+    return run_dir_path() / "foreground";
+}
 
 }  // namespace
 
@@ -190,7 +194,9 @@ bool read_stat(std::uint32_t pid, char* state, std::uint64_t* start) {
 
 }  // namespace
 
-fs::path run_dir_path() { return device_state_dir() / "run"; }
+fs::path run_dir_path() {
+    return device_state_dir() / "run";
+}
 
 std::uint64_t process_start_time(std::uint32_t pid) {
     std::uint64_t start = 0;
@@ -262,14 +268,13 @@ std::optional<TableEntry> read_table_entry(HWND hwnd) {
 std::vector<TableEntry> read_window_table() {
     std::vector<TableEntry> out;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(table_path(), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::directory_iterator(table_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         if (it->path().extension() != ".win") continue;
         if (auto e = read_live(it->path())) out.push_back(e->entry);
     }
     std::sort(out.begin(), out.end(), [](const TableEntry& a, const TableEntry& b) {
-        return a.z != b.z ? a.z > b.z : reinterpret_cast<std::uintptr_t>(a.hwnd) <
-                                             reinterpret_cast<std::uintptr_t>(b.hwnd);
+        return a.z != b.z ? a.z > b.z
+                          : reinterpret_cast<std::uintptr_t>(a.hwnd) < reinterpret_cast<std::uintptr_t>(b.hwnd);
     });
     return out;
 }

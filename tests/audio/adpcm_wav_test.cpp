@@ -16,8 +16,8 @@ TEST(AdpcmLayout, BlockSizesByRateAndChannels) {
     struct Case {
         int32_t rate, channels, align, samples;
     } cases[] = {
-        {8000, 1, 256, 500},    {8000, 2, 512, 500},     {22049, 1, 256, 500},   {22050, 1, 512, 1012},
-        {44100, 1, 1024, 2036}, {44100, 2, 2048, 2036},  {96000, 1, 2048, 4084},
+        {8000, 1, 256, 500},    {8000, 2, 512, 500},    {22049, 1, 256, 500},   {22050, 1, 512, 1012},
+        {44100, 1, 1024, 2036}, {44100, 2, 2048, 2036}, {96000, 1, 2048, 4084},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(adpcm_block_align(c.rate, c.channels), c.align) << c.rate << "/" << c.channels;
@@ -89,14 +89,17 @@ TEST_F(AdpcmFiles, ForeignFilesDecodeBitExactLikeSox) {
         double seconds;
         bool by_ffmpeg;  // else by sox
     } cases[] = {
-        {"sox_8k_mono.wav", 8000, 1, 0.3, false},     {"sox_22k_stereo.wav", 22050, 2, 0.4, false},
-        {"ffmpeg_8k_mono.wav", 8000, 1, 0.3, true},   {"ffmpeg_44k_stereo.wav", 44100, 2, 0.25, true},
+        {"sox_8k_mono.wav", 8000, 1, 0.3, false},
+        {"sox_22k_stereo.wav", 22050, 2, 0.4, false},
+        {"ffmpeg_8k_mono.wav", 8000, 1, 0.3, true},
+        {"ffmpeg_44k_stereo.wav", 44100, 2, 0.25, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(make_tone(host("src.wav"), c.rate, c.channels, c.seconds));
         if (c.by_ffmpeg)
-            ASSERT_TRUE(sh("ffmpeg -v error -y -i " + quoted(host("src.wav")) + " -c:a adpcm_ms " + quoted(host(c.name))));
+            ASSERT_TRUE(
+                sh("ffmpeg -v error -y -i " + quoted(host("src.wav")) + " -c:a adpcm_ms " + quoted(host(c.name))));
         else
             ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host(c.name))));
         auto r = open_reader(device(c.name));
@@ -248,7 +251,8 @@ TEST_F(AdpcmFiles, InterruptedFilePlaysWholeAndAppendKeepsIt) {
     ASSERT_TRUE(sh("sox " + quoted(host("src.wav")) + " -e ms-adpcm " + quoted(host("i.wav"))));
     const Bytes audio = sox_raw(host("i.wav"));
     Bytes cut = read_bytes(host("i.wav"));
-    for (size_t at : {size_t(4), size_t(78), size_t(86)}) std::fill(cut.begin() + long(at), cut.begin() + long(at) + 4, 0);
+    for (size_t at : {size_t(4), size_t(78), size_t(86)})
+        std::fill(cut.begin() + long(at), cut.begin() + long(at) + 4, 0);
     write_file(host("i.wav"), cut);
     auto r = open_reader(device("i.wav"));
     ASSERT_TRUE(r);

@@ -24,7 +24,6 @@ using Bytes = std::vector<uint8_t>;
 
 using Source = audio_fixtures::PcmSource;
 
-
 double ffprobe_duration(const std::filesystem::path& p) {
     std::string out;
     mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", p.string()}, &out);
@@ -51,8 +50,8 @@ bool summary_sum_holds(const Bytes& s) {
     const size_t t = head.find("Info");
     if (t == std::string::npos || t + 8 > frame) return true;
     const uint32_t flags = uint32_t(s[t + 4]) << 24 | uint32_t(s[t + 5]) << 16 | uint32_t(s[t + 6]) << 8 | s[t + 7];
-    const size_t crc_at = t + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
-                          ((flags & 8) ? 4 : 0) + 34;
+    const size_t crc_at =
+        t + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0) + 34;
     if (crc_at + 2 > frame) return true;
     uint16_t crc = 0;
     for (size_t i = 0; i < crc_at; ++i) {
@@ -142,8 +141,8 @@ TEST_P(Mp3AppendRoad, AppendedAudioContinuesTheStream) {
     const Pcm first = mp3test::sine(c.rate, 1, 1.3, 330, 0.4);
     if (c.maker) {
         const auto wav = dev.host("Temp/src.wav");
-        ASSERT_EQ(mp3test::run({"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels), "-b",
-                                "16", wav.string(), "synth", "1.3", "sine", "330", "vol", "0.4"}),
+        ASSERT_EQ(mp3test::run({"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels), "-b", "16",
+                                wav.string(), "synth", "1.3", "sine", "330", "vol", "0.4"}),
                   0);
         const std::string maker = c.maker;
         std::vector<std::string> command;
@@ -285,7 +284,7 @@ TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
         size_t kept;  // bytes of the last frame left
         bool tagged;
     } cases[] = {
-        {"WholeFramesOnly", 0, false}, {"OneByte", 1, false},  {"PartOfTheHeader", 3, false},
+        {"WholeFramesOnly", 0, false}, {"OneByte", 1, false},     {"PartOfTheHeader", 3, false},
         {"TheHeader", 4, false},       {"HalfAFrame", 50, false}, {"HalfAFrameBeforeATag", 50, true},
     };
     record(kCodecMP3, mp3test::sine(22050, 1, 1.3, 330, 0.4), 22050, 32000);
@@ -315,7 +314,8 @@ TEST_F(AppendRoad, AppendReplacesAFrameCutShortAtTheEnd) {
         EXPECT_GT(now.size(), frames.size() + 30);
         EXPECT_EQ(mp3val_problems(host()), "");
         std::string out;
-        EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", host().string(), "-f", "null", "-"}, &out), 0);
+        EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", host().string(), "-f", "null", "-"}, &out),
+                  0);
         EXPECT_EQ(out, "");
         EXPECT_EQ(mp3test::decode_with_libmad(after).errors, 0);
     }

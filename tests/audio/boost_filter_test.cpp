@@ -43,8 +43,7 @@ struct CurveCase {
 TEST(BoostFilter, CurveForEachFactor) {
     const CurveCase cases[] = {
         {1, 2000, 2000, 30000, 30000}, {2, 2000, 2000, 16000, 30000}, {3, 2000, 2625, 11125, 30000},
-        {4, 2000, 3250, 8687, 30000},  {8, 2000, 5750, 5031, 30000},
-        {0, 2000, 2000, 30000, 30000},  // below 2 is off
+        {4, 2000, 3250, 8687, 30000},  {8, 2000, 5750, 5031, 30000},  {0, 2000, 2000, 30000, 30000},  // below 2 is off
     };
     for (const CurveCase& c : cases) {
         BoostFilter f;
@@ -67,9 +66,8 @@ struct GainCase {
 
 TEST(BoostFilter, GainsOfPeaks) {
     const GainCase cases[] = {
-        {8, 1000, 28672}, {8, -1000, 28672}, {2, 3000, 21845}, {1, 700, 16384}, {2, 749, 16384},
-        {4, 1, 16384},    {8, 749, 16384},   {8, 32767, 16384},
-        {8, 0, 16384},  // no peak counted yet: unity, no fade-in from silence
+        {8, 1000, 28672}, {8, -1000, 28672}, {2, 3000, 21845},  {1, 700, 16384}, {2, 749, 16384},
+        {4, 1, 16384},    {8, 749, 16384},   {8, 32767, 16384}, {8, 0, 16384},  // no peak counted yet: unity, no fade-in from silence
     };
     for (const GainCase& c : cases) {
         BoostFilter f;

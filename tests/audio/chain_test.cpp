@@ -22,13 +22,11 @@ struct FrameCase {
 
 TEST(FrameCount, CountsWholeFramesOnly) {
     const FrameCase cases[] = {
-        {0, {2, 16, 44100}, 0},     // empty whatever the format
-        {0, {0, 0, 0}, 0},
-        {4410, {1, 16, 22050}, 2205},
-        {7, {2, 16, 44100}, 1},     // partial frame dropped
-        {3, {1, 8, 8000}, 3},
-        {6, {1, 24, 48000}, 2},
-        {5, {0, 0, 0}, 0},          // no format: no frames, no division by zero
+        {0, {2, 16, 44100}, 0},  // empty whatever the format
+        {0, {0, 0, 0}, 0},      {4410, {1, 16, 22050}, 2205},
+        {7, {2, 16, 44100}, 1},  // partial frame dropped
+        {3, {1, 8, 8000}, 3},   {6, {1, 24, 48000}, 2},
+        {5, {0, 0, 0}, 0},  // no format: no frames, no division by zero
     };
     for (const FrameCase& c : cases) {
         EXPECT_EQ(frame_count(bytes_of(c.length, c.format)), c.frames)
@@ -101,7 +99,8 @@ public:
     AudioBuffer decode(const AudioBuffer& in) override {
         ++decodes;
         SharedBuffer out(in.length() * 2);
-        for (int32_t i = 0; i < in.length(); ++i) out.writable_data()[2 * i] = out.writable_data()[2 * i + 1] = in.bytes()[i];
+        for (int32_t i = 0; i < in.length(); ++i)
+            out.writable_data()[2 * i] = out.writable_data()[2 * i + 1] = in.bytes()[i];
         return AudioBuffer(out, {1, 16, 8000});
     }
     int32_t units_for_frames(int32_t n) override { return n; }

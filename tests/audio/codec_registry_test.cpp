@@ -23,8 +23,8 @@ TEST_F(Registry, WritersByExactName) {
     struct Case {
         const char16_t* name;
         bool exists;
-    } cases[] = {{u"PCM", true}, {u"pcm", false}, {u"Pcm", false}, {u"PCM ", false}, {u"", false},
-                 {u"MP3", false}, {u"Vorbis", false}, {u"MPC", false}};
+    } cases[] = {{u"PCM", true}, {u"pcm", false}, {u"Pcm", false},    {u"PCM ", false},
+                 {u"", false},   {u"MP3", false}, {u"Vorbis", false}, {u"MPC", false}};
     for (const Case& c : cases) {
         auto w = create_writer(u"\\Temp\\w.wav", c.name, 1, 16, 8000, 0, false);
         EXPECT_EQ(w != nullptr, c.exists) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
@@ -155,7 +155,9 @@ public:
     explicit FakeEncoder(Events& e) : events(e) {}
     // The last frames leave at destruction, while still linked.
     ~FakeEncoder() override { push_to_sink(this, AudioBuffer(SharedBuffer(7), {1, 16, 8000})); }
-    void on_data(const AudioBuffer& b) override { push_to_sink(this, AudioBuffer(SharedBuffer(b.length() / 4), b.format)); }
+    void on_data(const AudioBuffer& b) override {
+        push_to_sink(this, AudioBuffer(SharedBuffer(b.length() / 4), b.format));
+    }
     AudioBuffer get_data(int32_t) override { return AudioBuffer::empty(); }
     int32_t bit_rate() override { return 32000; }
     Events& events;
@@ -165,7 +167,7 @@ TEST(EncodedWriterFacade, EncoderGoesFirstSoItsLastFramesReachTheFile) {
     Events events;
     {
         AudioFileWriterEncoded<FakeFileWriter, FakeEncoder> w(kCodecMP3, std::make_unique<FakeFileWriter>(events),
-                                                               std::make_unique<FakeEncoder>(events));
+                                                              std::make_unique<FakeEncoder>(events));
         EXPECT_EQ(w.codec_name(), u"mp3");
         EXPECT_EQ(w.info()->bit_rate(), 32000);
         EXPECT_TRUE(w.status()->is_valid());

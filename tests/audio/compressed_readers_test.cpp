@@ -46,25 +46,53 @@ struct CompressedCodec {
     Format formats[3];
 };
 
-void PrintTo(const CompressedCodec& codec, std::ostream* os) { *os << codec.name; }
+void PrintTo(const CompressedCodec& codec, std::ostream* os) {
+    *os << codec.name;
+}
 
 std::string mpcenc(const std::string& wav, const std::string& out) {
     return "mpcenc --silent --overwrite " + wav + " " + out;
 }
-std::string oggenc(const std::string& wav, const std::string& out) { return "oggenc -Q -q 4 -o " + out + " " + wav; }
+std::string oggenc(const std::string& wav, const std::string& out) {
+    return "oggenc -Q -q 4 -o " + out + " " + wav;
+}
 
 // What the library's own command-line decoder makes of the file.
 Bytes mpcdec(const std::filesystem::path& file, const std::filesystem::path& scratch) {
     if (!sh("mpcdec " + quoted(file) + " " + quoted(scratch))) return {};
     return sox_raw(scratch);
 }
-Bytes ffmpeg(const std::filesystem::path& file, const std::filesystem::path&) { return ffmpeg_s16(file); }
+Bytes ffmpeg(const std::filesystem::path& file, const std::filesystem::path&) {
+    return ffmpeg_s16(file);
+}
 
 const CompressedCodec kCodecs[] = {
-    {"Mpc", kCodecMPC, "mpc", open_mpc_reader, mpcenc, mpcdec, 1, 0.0, 50.0, 3000, 1000, true,
+    {"Mpc",
+     kCodecMPC,
+     "mpc",
+     open_mpc_reader,
+     mpcenc,
+     mpcdec,
+     1,
+     0.0,
+     50.0,
+     3000,
+     1000,
+     true,
      {{44100, 2, 1.3}, {48000, 1, 0.7}, {32000, 2, 0.6}}},
     // Tremor is integer and ffmpeg float: the same samples within rounding.
-    {"Vorbis", kCodecVorbis, "ogg", open_vorbis_reader, oggenc, ffmpeg, 8, 2048.0, 60.0, 0, 16384, false,
+    {"Vorbis",
+     kCodecVorbis,
+     "ogg",
+     open_vorbis_reader,
+     oggenc,
+     ffmpeg,
+     8,
+     2048.0,
+     60.0,
+     0,
+     16384,
+     false,
      {{44100, 2, 1.2}, {16000, 1, 0.8}, {48000, 2, 0.5}}},
 };
 
@@ -152,8 +180,8 @@ TEST_P(CompressedReaders, SlicesOfADecodeAndSeeksThatClamp) {
     const Bytes ref = reference(name);
     struct Case {
         int32_t to, lands;
-    } cases[] = {{66150, 66150}, {22050, 22050}, {-20, 0},          {-5, 0},
-                 {INT32_MIN, 0}, {10'000'000, 88200}, {50'000'000, 88200}, {0, 0}};
+    } cases[] = {{66150, 66150},      {22050, 22050},      {-20, 0}, {-5, 0}, {INT32_MIN, 0},
+                 {10'000'000, 88200}, {50'000'000, 88200}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         r->prepare_seek();
@@ -192,15 +220,18 @@ TEST_P(CompressedReaders, OtherFilesAreRefusedAndDamageEndsEarly) {
 
     struct Damage {
         const char* what;
-        size_t keep;    // bytes of the file kept; the rest is cut off
-        size_t from;    // first damaged byte
-        bool scatter;   // every seventh byte from there on, not 200 bytes
+        size_t keep;   // bytes of the file kept; the rest is cut off
+        size_t from;   // first damaged byte
+        bool scatter;  // every seventh byte from there on, not 200 bytes
     };
     const size_t n = whole.size();
     const Damage damages[] = {
-        {"cut to 10 bytes", 10, 10, false},       {"cut to a third", n / 3, n / 3, false},
-        {"cut to two thirds", n * 2 / 3, n * 2 / 3, false}, {"last 5 bytes cut", n - 5, n - 5, false},
-        {"noise from byte 200", n, 200, true},    {"noise in the middle", n, n / 2, false},
+        {"cut to 10 bytes", 10, 10, false},
+        {"cut to a third", n / 3, n / 3, false},
+        {"cut to two thirds", n * 2 / 3, n * 2 / 3, false},
+        {"last 5 bytes cut", n - 5, n - 5, false},
+        {"noise from byte 200", n, 200, true},
+        {"noise in the middle", n, n / 2, false},
         {"noise at three quarters", n, n * 3 / 4, false},
     };
     for (const Damage& d : damages) {

@@ -17,14 +17,17 @@ using wav_fixtures::quoted;
 using wav_fixtures::run;
 
 // Runs a shell command; true when it exited with 0.
-inline bool sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool sh(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A tone (two sines, so every band carries something) made by sox.
 inline bool make_tone(const std::filesystem::path& out, int rate, int channels, double seconds,
                       const std::string& encoding = "") {
     std::vector<std::string> argv{"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16"};
     for (const auto& w : testing_support::words(encoding)) argv.push_back(w);
-    argv.insert(argv.end(), {out.string(), "synth", std::to_string(seconds), "sine", "440", "sine", "1250", "gain", "-3"});
+    argv.insert(argv.end(),
+                {out.string(), "synth", std::to_string(seconds), "sine", "440", "sine", "1250", "gain", "-3"});
     return testing_support::run_tool(argv).status == 0;
 }
 
@@ -41,13 +44,17 @@ inline Bytes pull_all(audio::Producer& producer, int32_t frames_per_pull = 16384
 
 // 16-bit little-endian samples as ffmpeg decodes them (channels interleaved).
 inline Bytes ffmpeg_s16(const std::filesystem::path& p) {
-    const std::string s =
-        wav_fixtures::tool_stdout({"ffmpeg", "-v", "error", "-i", p.string(), "-f", "s16le", "-acodec", "pcm_s16le", "-"});
+    const std::string s = wav_fixtures::tool_stdout(
+        {"ffmpeg", "-v", "error", "-i", p.string(), "-f", "s16le", "-acodec", "pcm_s16le", "-"});
     return Bytes(s.begin(), s.end());
 }
 
-inline int16_t sample(const Bytes& b, size_t i) { return int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8))); }
-inline size_t samples(const Bytes& b) { return b.size() / 2; }
+inline int16_t sample(const Bytes& b, size_t i) {
+    return int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+}
+inline size_t samples(const Bytes& b) {
+    return b.size() / 2;
+}
 
 // Largest difference over the samples both hold, starting at a sample
 // offset into each.

@@ -52,7 +52,8 @@ TEST_F(GsmFiles, NewFileHasTheHeaderAndSizesOfItsBlocks) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->info()->bit_rate(), 13000);
         for (size_t at = 0; at < input.size(); at += 1000)
-            w->consumer()->on_data(pcm(std::vector<int16_t>(input.begin() + long(at), input.begin() + long(at) + 1000)));
+            w->consumer()->on_data(
+                pcm(std::vector<int16_t>(input.begin() + long(at), input.begin() + long(at) + 1000)));
         EXPECT_EQ(w->status()->data_size(), 3250);
     }
     const Bytes file = read_bytes(host("new.wav"));

@@ -1,11 +1,11 @@
-#include "audio/mp3_decoder.h"
 #include "audio/mp3_reader.h"
+#include "audio/mp3_decoder.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
 
 #include "tests/audio/decode_fixtures.h"
-#include "tests/support/temp_device.h"
 #include "tests/support/device_log.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@ Bytes cat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text_bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 void put_be32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
@@ -48,7 +50,8 @@ Bytes ape_tag(const std::string& title) {
 Bytes id3v2_frame(int version, const char* id, const Bytes& body) {
     Bytes f = text_bytes(std::string(id, 4));
     const uint32_t n = uint32_t(body.size());
-    const uint32_t size = version >= 4 ? (n & 0x7F) | (n & 0x3F80) << 1 | (n & 0x1FC000) << 2 | (n & 0xFE00000) << 3 : n;
+    const uint32_t size =
+        version >= 4 ? (n & 0x7F) | (n & 0x3F80) << 1 | (n & 0x1FC000) << 2 | (n & 0xFE00000) << 3 : n;
     f.resize(10, 0);
     put_be32(f, 4, size);
     return cat(f, body);
@@ -137,8 +140,7 @@ TEST(MadConvert, ClipsAndCarriesTheTruncationError) {
     for (const Case& c : cases) {
         std::vector<uint8_t> out(c.in.size() * 2);
         MadDecoder::convert(c.in.data(), nullptr, int32_t(c.in.size()), 1, out.data());
-        for (size_t i = 0; i < c.out.size(); ++i)
-            EXPECT_EQ(int16_t(out[2 * i] | out[2 * i + 1] << 8), c.out[i]) << i;
+        for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(int16_t(out[2 * i] | out[2 * i + 1] << 8), c.out[i]) << i;
     }
     // Each channel carries its own error.
     const mad_fixed_t left[2] = {0x1000, 0x1000}, right[2] = {0, 0};
@@ -181,10 +183,8 @@ TEST_F(Mp3Files, DecodesLikeFfmpeg) {
         const char* options;
         int32_t bit_rate;  // 0: variable
     } cases[] = {
-        {"cbr44.mp3", 44100, 2, "-b 128", 128000},
-        {"mpeg2.mp3", 22050, 1, "-b 32", 32000},
-        {"mpeg25.mp3", 8000, 1, "-b 16", 16000},
-        {"vbr.mp3", 44100, 2, "-V 4", 0},
+        {"cbr44.mp3", 44100, 2, "-b 128", 128000},     {"mpeg2.mp3", 22050, 1, "-b 32", 32000},
+        {"mpeg25.mp3", 8000, 1, "-b 16", 16000},       {"vbr.mp3", 44100, 2, "-V 4", 0},
         {"js48.mp3", 48000, 2, "-b 192 -m j", 192000},
     };
     for (const Case& c : cases) {
@@ -201,15 +201,16 @@ TEST_F(Mp3Files, DecodesLikeFfmpeg) {
         const Bytes ours = pull_all(*r->producer());
         const Bytes ff = ffmpeg_s16(host(c.name));
         ASSERT_GT(ff.size(), 0u);
-        const size_t shift = best_shift(ff, ours, 4000 * size_t(c.channels), 3000) ;
+        const size_t shift = best_shift(ff, ours, 4000 * size_t(c.channels), 3000);
         EXPECT_EQ(shift % size_t(c.channels), 0u);
         EXPECT_GT(snr_db(ff, ours, 0, shift), 60.0);
         EXPECT_LE(max_difference(ff, ours, 0, shift), 4);
         // Everything ffmpeg plays is there.
         EXPECT_GE(samples(ours), samples(ff) + shift);
         if (c.bit_rate) {
-            const double probed = std::stod(wav_fixtures::tool_stdout(
-                {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", host(c.name).string()}));
+            const double probed =
+                std::stod(wav_fixtures::tool_stdout({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                                     "-of", "csv=p=0", host(c.name).string()}));
             EXPECT_NEAR(r->info()->duration(), probed, 0.08);
         }
     }
@@ -273,10 +274,12 @@ TEST_F(Mp3Files, SummaryFrameGivesDurationAndSeekTargets) {
     };
     ASSERT_TRUE(sh("sox -n -r 44100 -c 2 -b 16 " + quoted(host("quiet.wav")) + " synth 5 sine 440 vol 0.001"));
     ASSERT_TRUE(sh("sox -n -r 44100 -c 2 -b 16 " + quoted(host("noise.wav")) + " synth 5.3 whitenoise vol 0.5"));
-    ASSERT_TRUE(sh("sox " + quoted(host("quiet.wav")) + " " + quoted(host("noise.wav")) + " " + quoted(host("mix.wav"))));
+    ASSERT_TRUE(
+        sh("sox " + quoted(host("quiet.wav")) + " " + quoted(host("noise.wav")) + " " + quoted(host("mix.wav"))));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(sh("lame --quiet " + std::string(c.lame) + " " + quoted(host("mix.wav")) + " " + quoted(host("made.mp3"))));
+        ASSERT_TRUE(
+            sh("lame --quiet " + std::string(c.lame) + " " + quoted(host("mix.wav")) + " " + quoted(host("made.mp3"))));
         const Bytes file = c.craft(read_bytes(host("made.mp3")));
         write_file(host("s.mp3"), file);
         const auto frames = walk_frames(file);
@@ -286,8 +289,8 @@ TEST_F(Mp3Files, SummaryFrameGivesDurationAndSeekTargets) {
         ASSERT_TRUE(r);
         AudioSourceInfo* info = r->info();
         EXPECT_NEAR(info->duration(), seconds, 0.001);
-        const double probed = std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                            quoted(host("s.mp3"))));
+        const double probed =
+            std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(host("s.mp3"))));
         EXPECT_NEAR(info->duration(), probed, 0.03);
         EXPECT_EQ(info->size(), int32_t(file.size() - frames[0].length));
         if (c.constant_rate) {
@@ -358,8 +361,9 @@ TEST_F(Mp3Files, Id3v1Title) {
     };
     // Long enough that a whole ID3v1 tag's length follows the "TAG" in the
     // APE header's "APETAGEX".
-    const std::string long_title = "An APE title, longer than the 125 bytes that an ID3v1 tag holds after its "
-                                   "three letters, so that it looks like one";
+    const std::string long_title =
+        "An APE title, longer than the 125 bytes that an ID3v1 tag holds after its "
+        "three letters, so that it looks like one";
     struct Case {
         const char* name;
         Bytes tail;
@@ -370,7 +374,12 @@ TEST_F(Mp3Files, Id3v1Title) {
         {"four.mp3", tag(std::string("Four  \0\0 ", 10), "Someone"), u"Four"},
         {"empty.mp3", tag("", "Someone"), u"empty.mp3"},
         {"full.mp3", tag("A title of thirty characters!!", ""), u"A title of thirty characters!!"},
-        {"followed.mp3", [&] { Bytes t = tag("Followed", ""); t.resize(t.size() + 300, 0x55); return t; }(),
+        {"followed.mp3",
+         [&] {
+             Bytes t = tag("Followed", "");
+             t.resize(t.size() + 300, 0x55);
+             return t;
+         }(),
          u"Followed", true},
         // A field that holds "TAG" must not hide the tag itself.
         {"tagged.mp3", tag("Real", "TAG team"), u"Real"},
@@ -458,8 +467,8 @@ TEST_F(Mp3Files, Id3v2TagAtTheStartIsSkipped) {
         EXPECT_EQ(r->info()->bit_rate(), 128000);
         EXPECT_EQ(r->info()->size(), plain->info()->size());
         EXPECT_DOUBLE_EQ(r->info()->duration(), plain->info()->duration());
-        const double probed = std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                                            quoted(host("tagged.mp3"))));
+        const double probed =
+            std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(host("tagged.mp3"))));
         EXPECT_NEAR(r->info()->duration(), probed, 0.03);
         EXPECT_EQ(pull_all(*r->producer()), want);
     }
@@ -587,11 +596,9 @@ TEST(DecoderMP3Frames, DamagedFrameGivesNothingAndTheNextOneDecodes) {
     bad[1] = 0x00;  // not a header
     EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(kMp3FrameBufferBytes, bad.data()), {})).length(), 0);
     EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(3, frames.data()), {})).length(), 0);
-    EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(kMp3FrameBufferBytes, frames.data() + 417), {})).length(),
-              4608);
+    EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(kMp3FrameBufferBytes, frames.data() + 417), {})).length(), 4608);
     decoder.reset();
-    EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(kMp3FrameBufferBytes, frames.data() + 834), {})).length(),
-              4608);
+    EXPECT_EQ(decoder.decode(AudioBuffer(SharedBuffer(kMp3FrameBufferBytes, frames.data() + 834), {})).length(), 4608);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Lines of a tool's output that report a problem, except the allowed one.
 std::string problems(const std::string& output, const char* allowed) {
     std::istringstream in(output);
@@ -44,13 +43,17 @@ TEST(Mp3RecordingProgram, ToneFromTheFileMicrophoneBecomesAValidStreamOfItsLengt
     mp3test::TempDir dir;
     const auto wav = dir / "tone.wav";
     // Longer than the recording, so the microphone never runs dry.
-    ASSERT_EQ(mp3test::run({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav.string(), "synth", "4", "sine", "440", "vol", "0.5"}), 0);
+    ASSERT_EQ(mp3test::run({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav.string(), "synth", "4", "sine",
+                            "440", "vol", "0.5"}),
+              0);
     testing_support::TempDevice dev(file_microphone(wav));
     const auto out = dir / "out.mp3";
 
     std::string report;
-    ASSERT_EQ(mp3test::run({program, out.string(), "--seconds", "3", "--codec", "mp3", "--rate", "22050", "--bitrate", "32"}, &report),
-              0)
+    ASSERT_EQ(
+        mp3test::run({program, out.string(), "--seconds", "3", "--codec", "mp3", "--rate", "22050", "--bitrate", "32"},
+                     &report),
+        0)
         << report;
     const size_t at = report.find("recorded");
     ASSERT_NE(at, std::string::npos) << report;

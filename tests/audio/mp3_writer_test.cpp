@@ -2,15 +2,15 @@
 // through the "mp3" writer of the codec registry into a file on the device,
 // then checked by standard tools and decoders; appends, refused appends, and
 // a card that fills up.
-#include "audio/codec_registry.h"
 #include "audio/mp3_writer.h"
+#include "audio/codec_registry.h"
 #include "audio/recorder_pcm.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "tests/audio/mp3enc_test_support.h"
 #include "tests/audio/pcm_source.h"
-#include "tests/support/temp_device.h"
 #include "tests/support/device_log.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,9 @@ public:
     Bytes bytes;
 };
 
-std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string narrow(const std::u16string& s) {
+    return std::string(s.begin(), s.end());
+}
 
 class Mp3Writer : public ::testing::Test {
 protected:
@@ -132,8 +134,8 @@ TEST(Mp3EncoderFormats, BuffersWithoutUsableSamplesAreIgnored) {
     Source src;
     connect(&src, &enc);
     const Bytes data(size_t(50000), 0);
-    const AudioFormat ignored[] = {{0, 16, 44100}, {3, 16, 44100}, {1, 0, 44100}, {1, 16, 0}, {1, 24, 44100},
-                                   {2, 32, 44100}};
+    const AudioFormat ignored[] = {{0, 16, 44100}, {3, 16, 44100}, {1, 0, 44100},
+                                   {1, 16, 0},     {1, 24, 44100}, {2, 32, 44100}};
     for (const AudioFormat& f : ignored) src.push(data.data(), 40000, f);
     EXPECT_TRUE(sink.sizes.empty());
     EXPECT_EQ(enc.waiting_bytes(), 0);
@@ -201,7 +203,8 @@ TEST(Mp3EncoderFormats, EightBitInputIsWidenedAndChannelsKeepTheirPlace) {
         for (size_t i = 0; i < eight.size(); ++i) {
             // Left a loud tone, right (when there is one) a quiet one.
             const double amplitude = (i % size_t(channels)) == 0 ? 100.0 : 20.0;
-            eight[i] = uint8_t(128 + std::lround(amplitude * std::sin(2 * M_PI * 440.0 * double(i / size_t(channels)) / 22050)));
+            eight[i] = uint8_t(
+                128 + std::lround(amplitude * std::sin(2 * M_PI * 440.0 * double(i / size_t(channels)) / 22050)));
             wide[i] = int16_t((eight[i] - 128) * 256);
         }
         Bytes wide_bytes(wide.size() * 2);
@@ -315,7 +318,8 @@ void expect_clean_stream(const std::filesystem::path& file, const std::string& w
     std::string out;
     EXPECT_EQ(mp3test::run({"mp3val", file.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {"No supported tags"}), "") << what;
-    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, &out), 0) << what;
+    EXPECT_EQ(mp3test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, &out), 0)
+        << what;
     EXPECT_EQ(out, "") << what;
     EXPECT_EQ(mp3test::run({"mpg123", "-t", file.string()}, &out), 0) << what;
     EXPECT_EQ(problems(out, {}), "") << what;
@@ -354,10 +358,13 @@ TEST_P(Mp3WriterFormats, EverySignalMakesAValidStream) {
 }
 
 const Format kFormats[] = {
-    {"Mono22050At32", 22050, 1, 32},   {"Mono44100At64", 44100, 1, 64},   {"Mono44100At96", 44100, 1, 96},
+    {"Mono22050At32", 22050, 1, 32},
+    {"Mono44100At64", 44100, 1, 64},
+    {"Mono44100At96", 44100, 1, 96},
     {"Stereo44100At128", 44100, 2, 128},
     // Tails beyond one 2500-byte area: three frames of 1045 bytes, four of 720.
-    {"Stereo44100At320", 44100, 2, 320}, {"Stereo16000At160", 16000, 2, 160},
+    {"Stereo44100At320", 44100, 2, 320},
+    {"Stereo16000At160", 16000, 2, 160},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, Mp3WriterFormats, ::testing::ValuesIn(kFormats),
@@ -425,8 +432,10 @@ TEST_F(Mp3Writer, AppendCountsFromTheOldLength) {
 TEST_F(Mp3Writer, AppendContinuesTheStream) {
     for (const char* tool : {"mp3val", "ffmpeg", "mpg123"})
         if (!mp3test::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
-    const Format cases[] = {{"Mono22050At32", 22050, 1, 32}, {"Mono44100At64", 44100, 1, 64},
-                            {"Stereo44100At128", 44100, 2, 128}, {"Mono8000At8", 8000, 1, 8},
+    const Format cases[] = {{"Mono22050At32", 22050, 1, 32},
+                            {"Mono44100At64", 44100, 1, 64},
+                            {"Stereo44100At128", 44100, 2, 128},
+                            {"Mono8000At8", 8000, 1, 8},
                             {"Mono48000At64", 48000, 1, 64}};
     for (const Format& f : cases) {
         const std::u16string path = u"\\Temp\\note.mp3";
@@ -434,8 +443,8 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
         record(path, speech_like(f.rate, f.channels, 1.0), f.rate, f.channels, f.kbps * 1000);
         const Bytes first = testing_support::read_bytes(host);
         const size_t first_frames = mp3test::frames_of(first).size();
-        const Outcome o = record(path, mp3test::sine(f.rate, f.channels, 0.7, 440, 0.5), f.rate, f.channels,
-                                 f.kbps * 1000, true);
+        const Outcome o =
+            record(path, mp3test::sine(f.rate, f.channels, 0.7, 440, 0.5), f.rate, f.channels, f.kbps * 1000, true);
         EXPECT_TRUE(o.valid_before_push && o.valid_at_end) << f.name;
         EXPECT_EQ(o.start_size, int32_t(first.size())) << f.name;
         const Bytes both = testing_support::read_bytes(host);
@@ -450,9 +459,9 @@ TEST_F(Mp3Writer, AppendContinuesTheStream) {
         const size_t frame = f.rate > 24000 ? 1152 : 576;
         EXPECT_EQ(d.left.size(), (first_frames + second_frames) * frame) << f.name;
         std::string out;
-        mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", host.string()}, &out);
-        EXPECT_NEAR(std::atof(out.c_str()), double((first_frames + second_frames) * frame) / f.rate, 0.03)
-            << f.name;
+        mp3test::run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", host.string()},
+                     &out);
+        EXPECT_NEAR(std::atof(out.c_str()), double((first_frames + second_frames) * frame) / f.rate, 0.03) << f.name;
         std::filesystem::remove(host);
     }
 }
@@ -606,10 +615,8 @@ TEST_P(Mp3WriterWhileRecording, KilledRecordingKeepsAllButItsLastSecond) {
 }
 
 const Unwritten kUnwritten[] = {
-    {"Mono22050At32", {"", 22050, 1, 32}, false},
-    {"Mono8000At8", {"", 8000, 1, 8}, false},
-    {"Mono44100At64", {"", 44100, 1, 64}, false},
-    {"Stereo44100At128", {"", 44100, 2, 128}, false},
+    {"Mono22050At32", {"", 22050, 1, 32}, false},      {"Mono8000At8", {"", 8000, 1, 8}, false},
+    {"Mono44100At64", {"", 44100, 1, 64}, false},      {"Stereo44100At128", {"", 44100, 2, 128}, false},
     {"AppendInFrontOfATag", {"", 22050, 1, 32}, true},
 };
 
@@ -628,16 +635,14 @@ protected:
         write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 0);
         get_log() << "";
     }
-    std::string log_text() {
-        return testing_support::read_device_log(host_of(log_file_path()));
-    }
+    std::string log_text() { return testing_support::read_device_log(host_of(log_file_path())); }
 };
 
 TEST_F(Mp3WriterLog, AppendsThatWouldNotContinueTheStreamAreRefused) {
     struct Case {
         const char* name;
-        Format file;      // how the file was recorded; channels 0: not an MP3 stream
-        int32_t bit_rate; // what the reader reports for the append, bit/s
+        Format file;       // how the file was recorded; channels 0: not an MP3 stream
+        int32_t bit_rate;  // what the reader reports for the append, bit/s
         const char* reason;
     } cases[] = {
         {"VariableRateAverage", {"", 44100, 1, 64}, 118345, "is not a rate of the stream's table"},
@@ -733,31 +738,43 @@ TEST_F(Mp3Writer, StreamToContinueIsTheFirstLayerThreePair) {
     } cases[] = {
         {"AfterGarbage", cat(Bytes(100, 0x55), mpeg1), true, {1, false, 44100, 2, 100, 417}},
         // A header whose length does not lead to another one is skipped.
-        {"FalseSyncFirst", cat(cat(Bytes(10, 0), cat(false_sync, Bytes(36, 0))), mpeg1), true,
+        {"FalseSyncFirst",
+         cat(cat(Bytes(10, 0), cat(false_sync, Bytes(36, 0))), mpeg1),
+         true,
          {1, false, 44100, 2, 50, 417}},
         // A frame of another rate does not pair with the next.
         {"RateChangesAfterTheFirstFrame",
-         cat(frames(0xFB, 9, 0, false, 417, 1), frames(0xFB, 9, 1, false, 384, 3)), true,
+         cat(frames(0xFB, 9, 0, false, 417, 1), frames(0xFB, 9, 1, false, 384, 3)),
+         true,
          {1, false, 48000, 2, 417, 384}},
         {"Mpeg25", frames(0xE3, 4, 0, true, 208, 3), true, {0, true, 11025, 1, 0, 208}},
         {"ReservedVersion", frames(0xEB, 4, 0, true, 208, 3), false, {}},
         {"LayerTwo", frames(0xFD, 9, 0, false, 417, 3), false, {}},
         // Summaries sit after the side information: 9 bytes for MPEG-2
         // mono, 32 for MPEG-1 stereo.
-        {"InfoMpeg2Mono", frames(0xF3, 8, 0, true, 208, 3, "Info", 13), true,
+        {"InfoMpeg2Mono",
+         frames(0xF3, 8, 0, true, 208, 3, "Info", 13),
+         true,
          {0, false, 22050, 1, 0, 208, Summary::constant_rate, 13}},
-        {"XingMpeg1Stereo", frames(0xFB, 9, 0, false, 417, 3, "Xing", 36), true,
+        {"XingMpeg1Stereo",
+         frames(0xFB, 9, 0, false, 417, 3, "Xing", 36),
+         true,
          {1, false, 44100, 2, 0, 417, Summary::variable_rate, 36}},
-        {"XingAtTheMonoPlaceOfAStereoFrame", frames(0xFB, 9, 0, false, 417, 3, "Xing", 21), true,
+        {"XingAtTheMonoPlaceOfAStereoFrame",
+         frames(0xFB, 9, 0, false, 417, 3, "Xing", 21),
+         true,
          {1, false, 44100, 2, 0, 417}},
-        {"VbriMpeg1Stereo", frames(0xFB, 9, 0, false, 417, 3, "VBRI", 36), true,
+        {"VbriMpeg1Stereo",
+         frames(0xFB, 9, 0, false, 417, 3, "VBRI", 36),
+         true,
          {1, false, 44100, 2, 0, 417, Summary::variable_rate, 36}},
         // An ID3v2 tag is skipped by its size (synchsafe: 0x01 0x68 is 232),
         // even when it holds a pair of frames of another stream.
         {"AfterAnId3v2TagHoldingAFalsePair",
          cat(cat(Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 1, 104}, cat(frames(0xF3, 4, 0, true, 104, 2), Bytes(24, 0))),
              mpeg1),
-         true, {1, false, 44100, 2, 242, 417}},
+         true,
+         {1, false, 44100, 2, 242, 417}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -225,7 +225,8 @@ TEST_F(PlayerTest, FormatTheDeviceDoesNotTakeEndsThePlaybackUnopened) {
         const long before = peak_rss_kb();
         connect(&source, &player);
         ASSERT_TRUE(player.play());
-        EXPECT_TRUE(wait_for([&] { return player.is_finished(); }, 5)) << f.channels << "x" << f.bits << " at " << f.rate;
+        EXPECT_TRUE(wait_for([&] { return player.is_finished(); }, 5))
+            << f.channels << "x" << f.bits << " at " << f.rate;
         EXPECT_TRUE(player.device_failed()) << f.channels << "x" << f.bits << " at " << f.rate;
         EXPECT_LT(peak_rss_kb() - before, 32 * 1024) << f.channels << "x" << f.bits << " at " << f.rate;
         connect(&source, nullptr);

@@ -35,11 +35,10 @@ TEST(Probing, EachKindOpensWithItsCodecAndFormat) {
         const char16_t* codec;  // null: no reader
         int channels, rate;
     } cases[] = {
-        {"pcm.mp3", u"PCM", 1, 8000},          {"adpcm.bin", u"ADPCM", 1, 8000},
-        {"gsm.mp3", u"GSM", 1, 8000},          {"vorbis.wav", u"Vorbis", 2, 44100},
-        {"musepack.mpc", u"MPC", 2, 44100},    {"lame.ogg", u"mp3", 2, 44100},
-        {"layer2.mp2", u"mp3", 2, 44100},      {"text.txt", nullptr, 0, 0},
-        {"empty.mp3", u"mp3", 0, 0},           {"missing.wav", nullptr, 0, 0},
+        {"pcm.mp3", u"PCM", 1, 8000},        {"adpcm.bin", u"ADPCM", 1, 8000},   {"gsm.mp3", u"GSM", 1, 8000},
+        {"vorbis.wav", u"Vorbis", 2, 44100}, {"musepack.mpc", u"MPC", 2, 44100}, {"lame.ogg", u"mp3", 2, 44100},
+        {"layer2.mp2", u"mp3", 2, 44100},    {"text.txt", nullptr, 0, 0},        {"empty.mp3", u"mp3", 0, 0},
+        {"missing.wav", nullptr, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,8 +58,8 @@ TEST(Probing, WritersOfTheBlockCodecsByExactName) {
     struct Case {
         const char16_t* name;
         bool exists;
-    } cases[] = {{u"ADPCM", true}, {u"GSM", true}, {u"adpcm", false}, {u"Gsm", false}, {u"Vorbis", false},
-                 {u"MPC", false}};
+    } cases[] = {{u"ADPCM", true}, {u"GSM", true},     {u"adpcm", false},
+                 {u"Gsm", false},  {u"Vorbis", false}, {u"MPC", false}};
     for (const Case& c : cases) {
         auto w = create_writer(u"\\Temp\\w.wav", c.name, 1, 16, 8000, 0, false);
         EXPECT_EQ(w != nullptr, c.exists);
@@ -89,8 +88,11 @@ TEST(Probing, EachKindSeeksByDecoding) {
         const char16_t* codec;
         double unit;  // seconds of what the reader decodes at once
     } cases[] = {
-        {"pcm.wav", u"PCM", 1.0 / 8000},   {"adpcm.wav", u"ADPCM", 0.064}, {"gsm.wav", u"GSM", 0.04},
-        {"vorbis.ogg", u"Vorbis", 1.0 / 44100}, {"musepack.mpc", u"MPC", 1152.0 / 44100},
+        {"pcm.wav", u"PCM", 1.0 / 8000},
+        {"adpcm.wav", u"ADPCM", 0.064},
+        {"gsm.wav", u"GSM", 0.04},
+        {"vorbis.ogg", u"Vorbis", 1.0 / 44100},
+        {"musepack.mpc", u"MPC", 1152.0 / 44100},
         {"lame.mp3", u"mp3", 1152.0 / 44100},
     };
     for (const Case& c : cases) {

@@ -20,9 +20,8 @@ struct SizeCase {
 
 TEST(RecorderPCM, BufferHoldsWhole200msFrames) {
     const SizeCase cases[] = {
-        {1, 8000, 16, 3200},  {1, 22050, 16, 8820}, {1, 44100, 16, 17640}, {2, 11025, 16, 8820},
-        {1, 11025, 8, 2204},  {2, 48000, 16, 38400},
-        {1, 11025, 24, 6612},  // 2,204 frames of 3 bytes, never a partial frame
+        {1, 8000, 16, 3200}, {1, 22050, 16, 8820},  {1, 44100, 16, 17640}, {2, 11025, 16, 8820},
+        {1, 11025, 8, 2204}, {2, 48000, 16, 38400}, {1, 11025, 24, 6612},  // 2,204 frames of 3 bytes, never a partial frame
         {0, 8000, 16, 0},
     };
     for (const SizeCase& c : cases)

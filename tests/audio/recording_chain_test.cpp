@@ -28,7 +28,13 @@ TEST(RecordingChain, MicrophoneToWavFile) {
     for (const ChainCase& c : cases) {
         testing_support::TempDevice dev(file_audio_profile({{"mic", "\\Temp\\mic.wav"}}));
         const Bytes source = ramp16(22050 * 4);
-        write_file(dev.host("Temp/mic.wav"), wav([] { Layout l; l.rate = 22050; return l; }(), source));
+        write_file(dev.host("Temp/mic.wav"), wav(
+                                                 [] {
+                                                     Layout l;
+                                                     l.rate = 22050;
+                                                     return l;
+                                                 }(),
+                                                 source));
 
         BoostFilter gain;
         gain.set_factor(c.boost_factor);

@@ -72,9 +72,9 @@ TEST(ActiveBuffer, DeliversInArrivalOrder) {
 
 struct LimitCase {
     const char* name;
-    int32_t held_bytes;      // queued behind a blocked writer before the probe
+    int32_t held_bytes;  // queued behind a blocked writer before the probe
     bool accepts_probe;
-    bool valid_after_next;   // after one more buffer following the probe
+    bool valid_after_next;  // after one more buffer following the probe
 };
 
 TEST(ActiveBuffer, ByteLimit) {

@@ -30,19 +30,21 @@ inline void put_id(Bytes& b, const char* id) {
 inline uint32_t get_u32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-inline uint32_t get_u16(const Bytes& b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
+inline uint32_t get_u16(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
 
 struct Layout {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
     uint16_t bits = 16;
-    uint16_t block_align = 0;      // 0: channels x bytes per sample
-    uint32_t fmt_size = 16;        // >16: zero bytes follow the fixed fields
-    Bytes before_fmt;              // whole chunks between "WAVE" and "fmt "
-    Bytes before_data;             // whole chunks between "fmt " and "data"
-    int64_t data_size = -1;        // -1: the real size
-    uint32_t riff_size = 0;        // 0: the real size
+    uint16_t block_align = 0;  // 0: channels x bytes per sample
+    uint32_t fmt_size = 16;    // >16: zero bytes follow the fixed fields
+    Bytes before_fmt;          // whole chunks between "WAVE" and "fmt "
+    Bytes before_data;         // whole chunks between "fmt " and "data"
+    int64_t data_size = -1;    // -1: the real size
+    uint32_t riff_size = 0;    // 0: the real size
 };
 
 // A chunk with its header; odd bodies get no pad byte.
@@ -105,7 +107,9 @@ inline std::string run(const std::string& command) {
     return out;
 }
 
-inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
 
 // What a tool wrote on stdout, stderr dropped.
 inline std::string tool_stdout(const std::vector<std::string>& argv) {
@@ -122,8 +126,8 @@ inline Bytes sox_raw(const std::filesystem::path& p) {
 
 // One ffprobe stream field, e.g. "sample_rate".
 inline std::string ffprobe(const std::filesystem::path& p, const std::string& field) {
-    std::string s = tool_stdout({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                 "stream=" + field, "-of", "default=nw=1:nk=1", p.string()});
+    std::string s = tool_stdout({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + field,
+                                 "-of", "default=nw=1:nk=1", p.string()});
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }

@@ -17,32 +17,158 @@ struct ReadCase {
     uint32_t data_offset;
 };
 
-Bytes list_chunk(size_t n) { return chunk("LIST", Bytes(n, 'x')); }
+Bytes list_chunk(size_t n) {
+    return chunk("LIST", Bytes(n, 'x'));
+}
 
 TEST(WaveHeaderPCM, ReadsOrRefusesLayouts) {
     const ReadCase cases[] = {
         {"plain 44-byte header", {}, true, 44},
-        {"fmt of 18 bytes", [] { Layout l; l.fmt_size = 18; return l; }(), true, 46},
-        {"LIST between fmt and data", [] { Layout l; l.before_data = list_chunk(26); return l; }(), true, 78},
-        {"two chunks before data", [] { Layout l; l.before_data = list_chunk(4); auto f = chunk("fact", Bytes(4, 0)); l.before_data.insert(l.before_data.end(), f.begin(), f.end()); return l; }(), true, 68},
-        {"chunk between WAVE and fmt", [] { Layout l; l.before_fmt = list_chunk(4); return l; }(), false, 0},
-        {"format tag 2", [] { Layout l; l.tag = 2; return l; }(), false, 0},
-        {"no channels", [] { Layout l; l.channels = 0; return l; }(), false, 0},
-        {"4 bits a sample", [] { Layout l; l.bits = 4; return l; }(), false, 0},
-        {"fmt shorter than its fields", [] { Layout l; l.fmt_size = 12; return l; }(), false, 0},
-        {"8-bit stereo", [] { Layout l; l.bits = 8; l.channels = 2; return l; }(), true, 44},
-        {"24-bit", [] { Layout l; l.bits = 24; return l; }(), true, 44},
+        {"fmt of 18 bytes",
+         [] {
+             Layout l;
+             l.fmt_size = 18;
+             return l;
+         }(),
+         true, 46},
+        {"LIST between fmt and data",
+         [] {
+             Layout l;
+             l.before_data = list_chunk(26);
+             return l;
+         }(),
+         true, 78},
+        {"two chunks before data",
+         [] {
+             Layout l;
+             l.before_data = list_chunk(4);
+             auto f = chunk("fact", Bytes(4, 0));
+             l.before_data.insert(l.before_data.end(), f.begin(), f.end());
+             return l;
+         }(),
+         true, 68},
+        {"chunk between WAVE and fmt",
+         [] {
+             Layout l;
+             l.before_fmt = list_chunk(4);
+             return l;
+         }(),
+         false, 0},
+        {"format tag 2",
+         [] {
+             Layout l;
+             l.tag = 2;
+             return l;
+         }(),
+         false, 0},
+        {"no channels",
+         [] {
+             Layout l;
+             l.channels = 0;
+             return l;
+         }(),
+         false, 0},
+        {"4 bits a sample",
+         [] {
+             Layout l;
+             l.bits = 4;
+             return l;
+         }(),
+         false, 0},
+        {"fmt shorter than its fields",
+         [] {
+             Layout l;
+             l.fmt_size = 12;
+             return l;
+         }(),
+         false, 0},
+        {"8-bit stereo",
+         [] {
+             Layout l;
+             l.bits = 8;
+             l.channels = 2;
+             return l;
+         }(),
+         true, 44},
+        {"24-bit",
+         [] {
+             Layout l;
+             l.bits = 24;
+             return l;
+         }(),
+         true, 44},
         // Sizes that a player or recorder would take for its buffers.
-        {"18 channels", [] { Layout l; l.channels = 18; return l; }(), true, 44},
-        {"19 channels", [] { Layout l; l.channels = 19; return l; }(), false, 0},
-        {"65535 channels", [] { Layout l; l.channels = 65535; l.rate = 48000; return l; }(), false, 0},
-        {"64 bits a sample", [] { Layout l; l.bits = 64; return l; }(), false, 0},
-        {"block align not one frame", [] { Layout l; l.block_align = 60000; return l; }(), false, 0},
-        {"block align of a stereo frame in mono", [] { Layout l; l.block_align = 4; return l; }(), false, 0},
-        {"rate 0", [] { Layout l; l.rate = 0; return l; }(), false, 0},
-        {"rate 999 Hz", [] { Layout l; l.rate = 999; return l; }(), false, 0},
-        {"rate 768 kHz", [] { Layout l; l.rate = 768000; return l; }(), true, 44},
-        {"rate 4 GHz", [] { Layout l; l.rate = 0xFFFFFFF0u; return l; }(), false, 0},
+        {"18 channels",
+         [] {
+             Layout l;
+             l.channels = 18;
+             return l;
+         }(),
+         true, 44},
+        {"19 channels",
+         [] {
+             Layout l;
+             l.channels = 19;
+             return l;
+         }(),
+         false, 0},
+        {"65535 channels",
+         [] {
+             Layout l;
+             l.channels = 65535;
+             l.rate = 48000;
+             return l;
+         }(),
+         false, 0},
+        {"64 bits a sample",
+         [] {
+             Layout l;
+             l.bits = 64;
+             return l;
+         }(),
+         false, 0},
+        {"block align not one frame",
+         [] {
+             Layout l;
+             l.block_align = 60000;
+             return l;
+         }(),
+         false, 0},
+        {"block align of a stereo frame in mono",
+         [] {
+             Layout l;
+             l.block_align = 4;
+             return l;
+         }(),
+         false, 0},
+        {"rate 0",
+         [] {
+             Layout l;
+             l.rate = 0;
+             return l;
+         }(),
+         false, 0},
+        {"rate 999 Hz",
+         [] {
+             Layout l;
+             l.rate = 999;
+             return l;
+         }(),
+         false, 0},
+        {"rate 768 kHz",
+         [] {
+             Layout l;
+             l.rate = 768000;
+             return l;
+         }(),
+         true, 44},
+        {"rate 4 GHz",
+         [] {
+             Layout l;
+             l.rate = 0xFFFFFFF0u;
+             return l;
+         }(),
+         false, 0},
     };
     testing_support::TempDevice dev;
     for (const ReadCase& c : cases) {
@@ -113,8 +239,8 @@ TEST(WaveHeaderPCM, WritesTheCanonicalLayout) {
         size_t at;
         uint32_t value;
         int width;
-    } fields[] = {{4, 436, 4}, {16, 16, 4}, {20, 1, 2}, {22, 2, 2}, {24, 22050, 4},
-                  {28, 88200, 4}, {32, 4, 2}, {34, 16, 2}, {40, 400, 4}};
+    } fields[] = {{4, 436, 4},    {16, 16, 4}, {20, 1, 2},  {22, 2, 2},  {24, 22050, 4},
+                  {28, 88200, 4}, {32, 4, 2},  {34, 16, 2}, {40, 400, 4}};
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
@@ -131,11 +257,16 @@ TEST(WaveHeaderPCM, ReadsWhatSoxAndFfmpegWrite) {
         uint32_t rate;
         int channels;
     } cases[] = {
-        {"sox", {"sox", "-n", "-r", "11025", "-c", "2", "-b", "16", dev.host("Temp/s.wav").string(), "synth", "0.1", "sine", "440"}, 11025, 2},
+        {"sox",
+         {"sox", "-n", "-r", "11025", "-c", "2", "-b", "16", dev.host("Temp/s.wav").string(), "synth", "0.1", "sine",
+          "440"},
+         11025,
+         2},
         {"ffmpeg (LIST chunk)",
          {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=0.1:r=16000", "-c:a", "pcm_s16le",
           dev.host("Temp/s.wav").string()},
-         16000, 1},
+         16000,
+         1},
     };
     for (const Case& c : cases) {
         const auto made = testing_support::run_tool(c.command);

@@ -95,8 +95,9 @@ TEST_F(WavFiles, EveryDeviceFormatRoundTripsThroughTheTools) {
 
 TEST_F(WavFiles, ReaderGivesWhatFfmpegWrote) {
     const auto file = host("ff.wav");
-    const auto made = testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                 "sine=f=523:d=0.5:r=22050", "-ac", "2", "-c:a", "pcm_s16le", file.string()});
+    const auto made =
+        testing_support::run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=523:d=0.5:r=22050",
+                                   "-ac", "2", "-c:a", "pcm_s16le", file.string()});
     ASSERT_EQ(made.status, 0) << made.out;
     FileReaderWAV r(u"\\Temp\\ff.wav");
     ASSERT_TRUE(r.is_valid());
@@ -132,7 +133,7 @@ TEST_F(WavFiles, NoBufferNoFile) {
 struct AppendCase {
     const char* name;
     Layout layout;
-    Bytes trailer;  // after the data chunk
+    Bytes trailer;       // after the data chunk
     Bytes partial = {};  // the start of a frame after the old audio, inside the data chunk
 };
 
@@ -142,15 +143,53 @@ TEST_F(WavFiles, AppendKeepsOldAudioAndLayout) {
     const Bytes old_audio = ramp16(478);  // 956 bytes: a 1,000-byte file
     const AppendCase cases[] = {
         {"plain, with data size 956", {}, {}},
-        {"data size 0 (recording cut off)", [] { Layout l; l.data_size = 0; return l; }(), {}},
-        {"data size 0xFFFFFFFF (written to a pipe)", [] { Layout l; l.data_size = 0xFFFFFFFF; l.riff_size = 0xFFFFFFFF; return l; }(), {}},
-        {"data size beyond the file", [] { Layout l; l.data_size = 5000; return l; }(), {}},
-        {"LIST before data", [] { Layout l; l.before_data = chunk("LIST", Bytes(26, 'i')); return l; }(), {}},
-        {"fmt of 18 bytes", [] { Layout l; l.fmt_size = 18; return l; }(), {}},
+        {"data size 0 (recording cut off)",
+         [] {
+             Layout l;
+             l.data_size = 0;
+             return l;
+         }(),
+         {}},
+        {"data size 0xFFFFFFFF (written to a pipe)",
+         [] {
+             Layout l;
+             l.data_size = 0xFFFFFFFF;
+             l.riff_size = 0xFFFFFFFF;
+             return l;
+         }(),
+         {}},
+        {"data size beyond the file",
+         [] {
+             Layout l;
+             l.data_size = 5000;
+             return l;
+         }(),
+         {}},
+        {"LIST before data",
+         [] {
+             Layout l;
+             l.before_data = chunk("LIST", Bytes(26, 'i'));
+             return l;
+         }(),
+         {}},
+        {"fmt of 18 bytes",
+         [] {
+             Layout l;
+             l.fmt_size = 18;
+             return l;
+         }(),
+         {}},
         {"chunk after data is dropped", {}, chunk("id3 ", Bytes(10, 't'))},
         // New frames must start on the frame grid, or they decode as noise.
         {"data ends in half a frame", {}, {}, Bytes{0x5A}},
-        {"data size 0, file ends in half a frame", [] { Layout l; l.data_size = 0; return l; }(), {}, Bytes{0x5A}},
+        {"data size 0, file ends in half a frame",
+         [] {
+             Layout l;
+             l.data_size = 0;
+             return l;
+         }(),
+         {},
+         Bytes{0x5A}},
     };
     for (const AppendCase& c : cases) {
         const Bytes original = concat(wav(c.layout, concat(old_audio, c.partial)), c.trailer);
@@ -181,7 +220,13 @@ TEST_F(WavFiles, AppendToSomethingElseWritesNothing) {
         Bytes content;
     } cases[] = {
         {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
-        {"ADPCM tag", [] { Layout l; l.tag = 2; l.bits = 4; return wav(l, Bytes(64, 1)); }()},
+        {"ADPCM tag",
+         [] {
+             Layout l;
+             l.tag = 2;
+             l.bits = 4;
+             return wav(l, Bytes(64, 1));
+         }()},
         {"empty", Bytes{}},
     };
     for (const Case& c : cases) {

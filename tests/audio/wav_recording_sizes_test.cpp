@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -34,7 +34,9 @@ struct SizesCase {
     uint32_t block_bytes, block_samples;
 };
 
-void PrintTo(const SizesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SizesCase kSizesCases[] = {
     {"PCM", kCodecPCM, 40, 0, 2, 1},
@@ -161,7 +163,9 @@ struct KilledCase {
     int32_t block_samples;  // what an encoder may still hold when it stops
 };
 
-void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KilledCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KilledRecording : public ::testing::TestWithParam<KilledCase> {
 protected:

@@ -53,9 +53,11 @@ TEST_P(FreshDevice, InstallAndUninstallRunTheHooksAndLeaveNothingOfOursBehind) {
     EXPECT_NE(installer_log().find("Hello 1\n"), std::string::npos) << installer_log();
     EXPECT_NE(installer_log().find("Hello 2\nchinese.lng not found\nHello 3\n"), std::string::npos) << installer_log();
     if (smartphone()) {
-        const std::string target = "\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record?\\Program "
-                                   "Files\\Voxtrel\\Voxtrel.exe,0";
-        EXPECT_EQ(e2e::read_file(shortcuts() / "Voxtrel Quick Record.lnk"), std::to_string(target.size()) + "#" + target);
+        const std::string target =
+            "\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record?\\Program "
+            "Files\\Voxtrel\\Voxtrel.exe,0";
+        EXPECT_EQ(e2e::read_file(shortcuts() / "Voxtrel Quick Record.lnk"),
+                  std::to_string(target.size()) + "#" + target);
     }
 
     // The user assigns a button to the program meanwhile.
@@ -181,7 +183,8 @@ TEST_F(PhoneCall, StepsOutOfOrderAreRefused) {
 
 TEST_F(PhoneCall, AButtonRunsItsAssignedCommand) {
     ASSERT_TRUE(write_registry_string(hardware_keys_root + u"\\40C1", u"Name", u"Button 1"));
-    ASSERT_TRUE(write_registry_string(hardware_keys_root + u"\\40C1", u"", u"\"\\Program Files\\Test\\Marker.exe\" record"));
+    ASSERT_TRUE(
+        write_registry_string(hardware_keys_root + u"\\40C1", u"", u"\"\\Program Files\\Test\\Marker.exe\" record"));
     std::string out;
     ASSERT_EQ(run({bin("devicectl"), "button", "Button 1"}, &out), 0) << out;
     ASSERT_EQ(run({bin("devicectl"), "button", "40c1"}, &out), 0) << out;

@@ -44,8 +44,12 @@ bool with_setup(const std::function<void(const Hooks&)>& body) {
     return e2e::wait_for(pid) == 0;
 }
 
-void install(const Hooks& h, const char16_t* dir = install_dir) { h.install_exit(nullptr, dir, 0, 0, 0, 0, 0); }
-void uninstall(const Hooks& h) { h.uninstall_init(nullptr, install_dir); }
+void install(const Hooks& h, const char16_t* dir = install_dir) {
+    h.install_exit(nullptr, dir, 0, 0, 0, 0, 0);
+}
+void uninstall(const Hooks& h) {
+    h.uninstall_init(nullptr, install_dir);
+}
 
 class SetupHooks : public ::testing::TestWithParam<const char*> {
 protected:
@@ -60,11 +64,14 @@ protected:
         ASSERT_TRUE(ce::create_device_folders());
         fs::create_directories(device_.host("Program Files/Voxtrel"));
         ASSERT_TRUE(write_registry_dword(u"HKEY_CURRENT_USER\\Software\\QUARN", u"Log", 1));
-        ASSERT_TRUE(write_registry_string(u"HKEY_LOCAL_MACHINE\\Software\\Apps\\QUARN Voxtrel", u"InstallDir", install_dir));
+        ASSERT_TRUE(
+            write_registry_string(u"HKEY_LOCAL_MACHINE\\Software\\Apps\\QUARN Voxtrel", u"InstallDir", install_dir));
         std::ofstream(folder() / "Voxtrel.lnk") << "35#\"\\Program Files\\Voxtrel\\Voxtrel.exe\"";
     }
     bool smartphone() const { return std::string(GetParam()) == "Smartphone"; }
-    fs::path folder() const { return device_.host(smartphone() ? "Windows/Start Menu" : "Windows/Start Menu/Programs"); }
+    fs::path folder() const {
+        return device_.host(smartphone() ? "Windows/Start Menu" : "Windows/Start Menu/Programs");
+    }
     void language(const std::string& text) { std::ofstream(device_.host("Program Files/Voxtrel/chinese.lng")) << text; }
     // The library's log, without the platform-detection lines.
     std::string log() const {
@@ -94,16 +101,17 @@ TEST_P(SetupHooks, InstallMakesTheQuickRecordShortcutOnlyOnASmartphone) {
     EXPECT_EQ(shortcuts(), expected_shortcuts);
     // Without chinese.lng nothing is moved; a Pocket PC tries only the
     // program shortcut.
-    const std::string expected = smartphone() ? "Hello 1\nchinese.lng not found\nHello 2\nchinese.lng not found\nHello 3\n"
-                                              : "Hello 1\nHello 2\nchinese.lng not found\nHello 3\n";
+    const std::string expected = smartphone()
+                                     ? "Hello 1\nchinese.lng not found\nHello 2\nchinese.lng not found\nHello 3\n"
+                                     : "Hello 1\nHello 2\nchinese.lng not found\nHello 3\n";
     EXPECT_NE(log().find(expected), std::string::npos) << log();
 }
 
 TEST_P(SetupHooks, TheRightPortalTranslatesTheShortcutsAndRemovalGivesTheNamesBack) {
     language("PORTAL=" + portal + "\nskin_ProgramName=Luyin\nskin_QuickRecordLnk=Kuai Luyin\n");
     ASSERT_TRUE(with_setup([](const Hooks& h) { install(h); }));
-    const std::vector<std::string> translated = smartphone() ? std::vector<std::string>{"Kuai Luyin.lnk", "Luyin.lnk"}
-                                                             : std::vector<std::string>{"Luyin.lnk"};
+    const std::vector<std::string> translated =
+        smartphone() ? std::vector<std::string>{"Kuai Luyin.lnk", "Luyin.lnk"} : std::vector<std::string>{"Luyin.lnk"};
     EXPECT_EQ(shortcuts(), translated);
     EXPECT_NE(log().find("PORTAL is {" + portal + "}\n"), std::string::npos) << log();
     ASSERT_TRUE(with_setup([](const Hooks& h) { uninstall(h); }));
@@ -118,8 +126,8 @@ TEST_P(SetupHooks, AnotherPortalOrAMissingKeyDecideTheName) {
     };
     const Case cases[] = {
         {"PORTAL=ELSEWHERE\nskin_ProgramName=Luyin\n", "Voxtrel.lnk"},
-        {"skin_ProgramName=Luyin\n", "Voxtrel.lnk"},                      // no PORTAL at all
-        {"PORTAL=" + portal + "\n", "skin_ProgramName.lnk"},              // the key itself
+        {"skin_ProgramName=Luyin\n", "Voxtrel.lnk"},                             // no PORTAL at all
+        {"PORTAL=" + portal + "\n", "skin_ProgramName.lnk"},                     // the key itself
         {"PORTAL=" + portal + "\nskin_ProgramName=..\\..\\x\n", "Voxtrel.lnk"},  // not a file name: refused
     };
     for (const auto& c : cases) {
@@ -143,7 +151,8 @@ TEST_P(SetupHooks, RemovalResetsTheProgramsButtonsAndStopsTheNotification) {
     const std::u16string lower = u"\\Apps\\voxtrel-like.exe";  // the name in lower case only
     if (smartphone()) {
         std::ofstream(device_.host("Windows/Long_HOME.lnk")) << "19#\\Apps\\voicenote.exe";
-        std::ofstream(device_.host("Windows/Long_POC.lnk")) << std::to_string(lower.size()) + "#\\Apps\\voxtrel-like.exe";
+        std::ofstream(device_.host("Windows/Long_POC.lnk"))
+            << std::to_string(lower.size()) + "#\\Apps\\voxtrel-like.exe";
         HardwareKey key(u"Hold Home", u"%windows%/Long_HOME.lnk");
         key.load();
         ASSERT_TRUE(key.assign(ours));

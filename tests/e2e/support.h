@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/device_log.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
-#include "tests/support/device_log.h"
 
 #include <chrono>
 #include <filesystem>
@@ -22,7 +22,9 @@ extern char** environ;
 
 namespace e2e {
 
-inline std::string bin(const std::string& name) { return std::string(VOXTREL_BIN_DIR) + "/" + name; }
+inline std::string bin(const std::string& name) {
+    return std::string(VOXTREL_BIN_DIR) + "/" + name;
+}
 
 inline pid_t spawn(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
     std::vector<char*> args;

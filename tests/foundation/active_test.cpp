@@ -89,7 +89,9 @@ protected:
     ce::StepClock clock_{0xFFFFFF00u};  // the tick count wraps during the tests
     std::unique_ptr<Application> app_ = std::make_unique<Application>(nullptr, u"SchedulerTest");
     std::vector<std::string> fired_;
-    std::string at(const char* name, std::uint32_t ms) { return std::string(name) + "@" + std::to_string(0xFFFFFF00u + ms); }
+    std::string at(const char* name, std::uint32_t ms) {
+        return std::string(name) + "@" + std::to_string(0xFFFFFF00u + ms);
+    }
 };
 
 TEST_F(Scheduler, HiddenWindowIsNamedAfterTheApplicationClass) {
@@ -180,8 +182,7 @@ TEST_F(Scheduler, ATimerRestartedWithZeroInItsHandlerTakesOnePassEach) {
     // Each pass of the loop runs the handler at most once, so other messages
     // still get their turn.
     for (std::size_t passes = 1; passes <= 3; ++passes) {
-        while (fired_.size() < passes && dispatch_one()) {
-        }
+        while (fired_.size() < passes && dispatch_one()) {}
         EXPECT_EQ(fired_.size(), passes);
     }
     pump();
@@ -246,44 +247,43 @@ TEST_P(SchedulerMisuse, IsFatalWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SchedulerMisuse,
-    ::testing::Values(
-        Misuse{"DestroyOutstanding",
-               [] {
-                   Application app(nullptr, u"Misuse");
-                   auto* o = new Idle;
-                   active_scheduler().set_active(*o);
-                   delete o;
-               },
-               "Gluck: Active object "},
-        Misuse{"SetActiveTwice",
-               [] {
-                   Application app(nullptr, u"Misuse");
-                   Idle o;
-                   active_scheduler().set_active(o);
-                   active_scheduler().set_active(o);
-               },
-               " is already active @ CActiveScheduler::set_active()"},
-        Misuse{"NotifyIdle",
-               [] {
-                   Application app(nullptr, u"Misuse");
-                   Idle o;
-                   active_scheduler().notify(o);
-               },
-               " is not active @ CActiveScheduler::notify()"},
-        Misuse{"SchedulerEndsWithOutstanding",
-               [] {
-                   auto* app = new Application(nullptr, u"Misuse");
-                   auto* o = new Idle;
-                   active_scheduler().set_active(*o);
-                   delete app;
-               },
-               "Some active objects still live while scheduler is terminating active_counter=1 @ \n"},
-        Misuse{"SecondApplication",
-               [] {
-                   Application first(nullptr, u"Misuse");
-                   Application second(nullptr, u"Misuse");
-               },
-               "Singleton is already instantiated @ Singleton::Singleton()"}),
+    ::testing::Values(Misuse{"DestroyOutstanding",
+                             [] {
+                                 Application app(nullptr, u"Misuse");
+                                 auto* o = new Idle;
+                                 active_scheduler().set_active(*o);
+                                 delete o;
+                             },
+                             "Gluck: Active object "},
+                      Misuse{"SetActiveTwice",
+                             [] {
+                                 Application app(nullptr, u"Misuse");
+                                 Idle o;
+                                 active_scheduler().set_active(o);
+                                 active_scheduler().set_active(o);
+                             },
+                             " is already active @ CActiveScheduler::set_active()"},
+                      Misuse{"NotifyIdle",
+                             [] {
+                                 Application app(nullptr, u"Misuse");
+                                 Idle o;
+                                 active_scheduler().notify(o);
+                             },
+                             " is not active @ CActiveScheduler::notify()"},
+                      Misuse{"SchedulerEndsWithOutstanding",
+                             [] {
+                                 auto* app = new Application(nullptr, u"Misuse");
+                                 auto* o = new Idle;
+                                 active_scheduler().set_active(*o);
+                                 delete app;
+                             },
+                             "Some active objects still live while scheduler is terminating active_counter=1 @ \n"},
+                      Misuse{"SecondApplication",
+                             [] {
+                                 Application first(nullptr, u"Misuse");
+                                 Application second(nullptr, u"Misuse");
+                             },
+                             "Singleton is already instantiated @ Singleton::Singleton()"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

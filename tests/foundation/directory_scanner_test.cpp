@@ -1,7 +1,7 @@
 // The incremental scanner: one entry per timer step, breadth first, on a
 // stepped clock.
-#include "foundation/application.h"
 #include "foundation/directory_scanner.h"
+#include "foundation/application.h"
 #include "platform/system/clock.h"
 #include "tests/support/temp_device.h"
 

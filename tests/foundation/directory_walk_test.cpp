@@ -59,18 +59,33 @@ TEST_P(WalkCases, ReportsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Trees, WalkCases,
     ::testing::Values(
-        WalkCase{"files_before_folders_depth_first", u"\\Rec", u"*", true, u"",
+        WalkCase{"files_before_folders_depth_first",
+                 u"\\Rec",
+                 u"*",
+                 true,
+                 u"",
                  {"F \\Rec\\a.mp3", "F \\Rec\\b.wav", "D \\Rec\\sub1", "F \\Rec\\sub1\\c.mp3", "D \\Rec\\sub2",
                   "F \\Rec\\sub2\\d.mp3", "D \\Rec\\sub2\\deeper", "F \\Rec\\sub2\\deeper\\e.mp3"}},
-        WalkCase{"without_recursion_folders_are_not_entered", u"/Rec/", u"*.mp3", false, u"",
+        WalkCase{"without_recursion_folders_are_not_entered",
+                 u"/Rec/",
+                 u"*.mp3",
+                 false,
+                 u"",
                  {"F /Rec\\a.mp3", "D /Rec\\sub1", "D /Rec\\sub2"}},
-        WalkCase{"a_refusal_ends_only_that_folder", u"\\Rec", u"*.mp3", true, u"\\Rec\\sub2\\d.mp3",
+        WalkCase{"a_refusal_ends_only_that_folder",
+                 u"\\Rec",
+                 u"*.mp3",
+                 true,
+                 u"\\Rec\\sub2\\d.mp3",
                  {"F \\Rec\\a.mp3", "D \\Rec\\sub1", "F \\Rec\\sub1\\c.mp3", "D \\Rec\\sub2", "F \\Rec\\sub2\\d.mp3"}},
-        WalkCase{"a_refused_folder_ends_its_parent", u"\\Rec", u"*.wav", true, u"\\Rec\\sub1",
+        WalkCase{"a_refused_folder_ends_its_parent",
+                 u"\\Rec",
+                 u"*.wav",
+                 true,
+                 u"\\Rec\\sub1",
                  {"F \\Rec\\b.wav", "D \\Rec\\sub1"}},
         WalkCase{"missing_folder_reports_nothing", u"\\Nowhere", u"*", true, u"", {}},
-        WalkCase{"empty_folder_means_the_pattern_alone", u"", u"\\Rec\\sub1\\*.mp3", false, u"",
-                 {"F c.mp3", "D Rec"}}),
+        WalkCase{"empty_folder_means_the_pattern_alone", u"", u"\\Rec\\sub1\\*.mp3", false, u"", {"F c.mp3", "D Rec"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Folder links on the host ("loop -> ." inside the tree, a second name for a
@@ -105,7 +120,8 @@ TEST_F(Walk, PathCollectorKeepsBothLists) {
     PathCollector c;
     walk_directory(c, u"%my_documents%/../Rec", u"*", u"*", false);
     EXPECT_EQ(c.files.size(), 2u);
-    EXPECT_EQ(c.directories, (std::vector<std::u16string>{u"%my_documents%/../Rec\\sub1", u"%my_documents%/../Rec\\sub2"}));
+    EXPECT_EQ(c.directories,
+              (std::vector<std::u16string>{u"%my_documents%/../Rec\\sub1", u"%my_documents%/../Rec\\sub2"}));
 }
 
 TEST(FindDrives, ReportsLargeCardsThatDoNotHoldMyDocuments) {

@@ -146,23 +146,23 @@ TEST_P(ReadText, RecognisesTheByteOrderMarkOnlyOnEvenCounts) {
     EXPECT_EQ(read_text(file, c.limit), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadText,
-    testing::Values(TextCase{"Utf16", std::string("\xFF\xFE\x41\x00", 4), whole_stream, u"A", true},
-                    TextCase{"Narrow", "ABC", whole_stream, u"ABC", false},
-                    TextCase{"OddCountWithMark", std::string("\xFF\xFE\x41", 3), whole_stream,
-                             std::u16string{0xFF, 0xFE, 0x41}, false},
-                    TextCase{"BigEndianMarkIsNarrow", std::string("\xFE\xFF\x00\x41", 4), whole_stream,
-                             std::u16string{0xFE, 0xFF, 0, 0x41}, false},
-                    TextCase{"MarkOnly", "\xFF\xFE", whole_stream, u"", true},
-                    TextCase{"Limit", "ABCDEF", 4, u"ABCD", false},
-                    TextCase{"LimitOdd", std::string("\xFF\xFE\x41\x00\x42\x00", 6), 3,
-                             std::u16string{0xFF, 0xFE, 0x41}, false},
-                    TextCase{"Empty", "", whole_stream, u"", false},
-                    TextCase{"OneByte", "\xE9", whole_stream, std::u16string{0xE9}, false},
-                    TextCase{"Surrogates", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), whole_stream,
-                             std::u16string{0xD83D, 0xDE00}, true}),
-    [](const testing::TestParamInfo<TextCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadText,
+                         testing::Values(TextCase{"Utf16", std::string("\xFF\xFE\x41\x00", 4), whole_stream, u"A",
+                                                  true},
+                                         TextCase{"Narrow", "ABC", whole_stream, u"ABC", false},
+                                         TextCase{"OddCountWithMark", std::string("\xFF\xFE\x41", 3), whole_stream,
+                                                  std::u16string{0xFF, 0xFE, 0x41}, false},
+                                         TextCase{"BigEndianMarkIsNarrow", std::string("\xFE\xFF\x00\x41", 4),
+                                                  whole_stream, std::u16string{0xFE, 0xFF, 0, 0x41}, false},
+                                         TextCase{"MarkOnly", "\xFF\xFE", whole_stream, u"", true},
+                                         TextCase{"Limit", "ABCDEF", 4, u"ABCD", false},
+                                         TextCase{"LimitOdd", std::string("\xFF\xFE\x41\x00\x42\x00", 6), 3,
+                                                  std::u16string{0xFF, 0xFE, 0x41}, false},
+                                         TextCase{"Empty", "", whole_stream, u"", false},
+                                         TextCase{"OneByte", "\xE9", whole_stream, std::u16string{0xE9}, false},
+                                         TextCase{"Surrogates", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6),
+                                                  whole_stream, std::u16string{0xD83D, 0xDE00}, true}),
+                         [](const testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 
 TEST_F(FileStreamTest, ReadTextStartsAtThePosition) {
     put_host_bytes(device.host("Temp/t.txt"), "headBODY");

@@ -2,9 +2,9 @@
 // shortcut files, with what assign and reset leave behind.
 #include "foundation/hardware_key.h"
 #include "foundation/path.h"
-#include "foundation/text.h"
 #include "foundation/platform_detection.h"
 #include "foundation/registry.h"
+#include "foundation/text.h"
 #include "platform/device/module_path.h"
 #include "platform/device/special_folders.h"
 #include "platform/fs/files.h"
@@ -17,8 +17,12 @@
 namespace {
 
 // The program's folder is where this test program runs from.
-std::u16string app() { return get_expanded_path(u"%app_path%"); }
-std::u16string launcher_record() { return u"\"" + app() + u"\\VoxtrelCommands.exe\" record"; }
+std::u16string app() {
+    return get_expanded_path(u"%app_path%");
+}
+std::u16string launcher_record() {
+    return u"\"" + app() + u"\\VoxtrelCommands.exe\" record";
+}
 
 ce::DeviceProfile profile_for(const char* platform) {
     auto p = ce::default_device_profile();
@@ -97,7 +101,7 @@ TEST_F(PocketPcKeys, AssigningOverAProgramCommandKeepsTheRememberedOne) {
         std::u16string before;  // the program's command already there
     };
     const Case cases[] = {
-        {launcher_record()},                                                 // a second assignment
+        {launcher_record()},                                               // a second assignment
         {u"\"\\Storage Card\\Old Voxtrel\\VoxtrelCommands.exe\" record"},  // an older installation
     };
     for (const auto& c : cases) {
@@ -164,7 +168,7 @@ TEST_F(SmartphoneKeys, OnlyWritableShortcutsAreCountedAndListed) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].name(), u"Hold Home");
     EXPECT_EQ(keys[1].name(), u"Hold Volume Up");
-    EXPECT_EQ(keys[0].command(), u"");  // listed, not loaded
+    EXPECT_EQ(keys[0].command(), u"");             // listed, not loaded
     EXPECT_EQ(shortcut("Long_POC"), "<missing>");  // counting creates nothing
 }
 
@@ -193,7 +197,8 @@ TEST_F(SmartphoneKeys, ResetGivesThePreviousShortcutBack) {
     key.load();
     ASSERT_TRUE(key.assign(launcher_record()));
     const std::u16string command = launcher_record();
-    EXPECT_EQ(shortcut("Long_HOME"), std::to_string(command.size()) + "#" + std::string(command.begin(), command.end()));
+    EXPECT_EQ(shortcut("Long_HOME"),
+              std::to_string(command.size()) + "#" + std::string(command.begin(), command.end()));
     EXPECT_TRUE(key.is_assigned());
 
     // A later run (a fresh key object) still knows what to give back, also

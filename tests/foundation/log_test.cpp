@@ -182,7 +182,9 @@ TEST(LogSwitch, DevicectlTurnsLoggingOn) {
     get_log() << u"after\n";
     std::ifstream in(device.host("Temp/foundation_tests.txt"), std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(all, std::string("\xFF\xFE" "a\0f\0t\0e\0r\0\n\0", 14));
+    EXPECT_EQ(all, std::string("\xFF\xFE"
+                               "a\0f\0t\0e\0r\0\n\0",
+                               14));
     ASSERT_EQ(run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "0"}).status, 0);
     get_log();
 }

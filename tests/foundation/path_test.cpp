@@ -4,8 +4,8 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/module_path.h"
-#include "platform/kernel/host_text.h"
 #include "platform/device/special_folders.h"
+#include "platform/kernel/host_text.h"
 #include "tests/support/death_test_style.h"
 #include "tests/support/temp_device.h"
 
@@ -23,7 +23,9 @@ struct ExpandCase {
     const char16_t* expanded;
 };
 
-void PrintTo(const ExpandCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.path) << '"'; }
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+    *os << '"' << ce::to_host_text(c.path) << '"';
+}
 
 class ExpandPath : public testing::TestWithParam<ExpandCase> {};
 
@@ -35,22 +37,18 @@ TEST_P(ExpandPath, ReplacesOnePlaceholderAtTheStartAndWritesBackslashes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandPath,
-    testing::Values(ExpandCase{u"%app_path%/skins/default/default.skin", u"\\Windows\\skins\\default\\default.skin"},
-                    ExpandCase{u"%app_full_name%", u"\\Windows\\foundation_tests"},
-                    ExpandCase{u"%app_name%.txt", u"foundation_tests.txt"},
-                    ExpandCase{u"%APP_PATH%/x", u"%APP_PATH%\\x"},
-                    ExpandCase{u"a/%app_path%", u"a\\%app_path%"},
-                    ExpandCase{u"/Temp/", u"\\Temp\\"},
-                    ExpandCase{u"%my_documents%/My Voxtrel", u"\\My Documents\\My Voxtrel"},
-                    ExpandCase{u"%windows%", u"\\Windows"},
-                    ExpandCase{u"%startup%/Voxtrel Auto.lnk", u"\\Windows\\StartUp\\Voxtrel Auto.lnk"},
-                    ExpandCase{u"%favorites%", u"\\Windows\\Favorites"},
-                    ExpandCase{u"%programs%", u"\\Windows\\Start Menu\\Programs"},
-                    ExpandCase{u"%start_menu%", u"\\Windows\\Start Menu"},
-                    ExpandCase{u"%appdata%/x", u"\\Application Data\\x"},
-                    ExpandCase{u"%program_files%/Voxtrel", u"\\Program Files\\Voxtrel"},
-                    ExpandCase{u"%my_documents%%windows%", u"\\My Documents%windows%"},
-                    ExpandCase{u"", u""}));
+    testing::Values(
+        ExpandCase{u"%app_path%/skins/default/default.skin", u"\\Windows\\skins\\default\\default.skin"},
+        ExpandCase{u"%app_full_name%", u"\\Windows\\foundation_tests"},
+        ExpandCase{u"%app_name%.txt", u"foundation_tests.txt"}, ExpandCase{u"%APP_PATH%/x", u"%APP_PATH%\\x"},
+        ExpandCase{u"a/%app_path%", u"a\\%app_path%"}, ExpandCase{u"/Temp/", u"\\Temp\\"},
+        ExpandCase{u"%my_documents%/My Voxtrel", u"\\My Documents\\My Voxtrel"}, ExpandCase{u"%windows%", u"\\Windows"},
+        ExpandCase{u"%startup%/Voxtrel Auto.lnk", u"\\Windows\\StartUp\\Voxtrel Auto.lnk"},
+        ExpandCase{u"%favorites%", u"\\Windows\\Favorites"},
+        ExpandCase{u"%programs%", u"\\Windows\\Start Menu\\Programs"},
+        ExpandCase{u"%start_menu%", u"\\Windows\\Start Menu"}, ExpandCase{u"%appdata%/x", u"\\Application Data\\x"},
+        ExpandCase{u"%program_files%/Voxtrel", u"\\Program Files\\Voxtrel"},
+        ExpandCase{u"%my_documents%%windows%", u"\\My Documents%windows%"}, ExpandCase{u"", u""}));
 
 // The module path is computed once per process, so each of these runs in a
 // fresh child process.
@@ -121,7 +119,8 @@ TEST(PathParts, SeparatorsAreBothSlashes) {
         {"parent_directory", parent_directory, u"\\", u""},
         {"sanitize_file_name", sanitize_file_name, u"a\"<>:/\\|?*b.mp3", u"a         b.mp3"},
     };
-    for (const PartCase& row : rows) EXPECT_EQ(row.apply(row.path), row.result) << row.routine << " of path #" << (&row - rows);
+    for (const PartCase& row : rows)
+        EXPECT_EQ(row.apply(row.path), row.result) << row.routine << " of path #" << (&row - rows);
     EXPECT_EQ(extension_dot_position(u"\\a.b\\c"), -1);
     EXPECT_EQ(extension_dot_position(u"a.b"), 1);
     EXPECT_EQ(change_extension(u"\\r\\x.wav", u"mp3"), u"\\r\\x.mp3");
@@ -164,8 +163,7 @@ TEST(PathCompare, PrefixEndsAtASeparator) {
         {u"\\", u"\\My Documents", true},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(path_starts_with(row.prefix, row.path), row.inside)
-            << "row #" << (&row - rows);
+        EXPECT_EQ(path_starts_with(row.prefix, row.path), row.inside) << "row #" << (&row - rows);
 }
 
 TEST(Language, TableByPrimaryIdentifier) {

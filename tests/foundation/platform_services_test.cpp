@@ -40,14 +40,11 @@ TEST_P(PlatformDetection, TellsTheEditionAndTheShell) {
     forget_platform_detection_for_testing();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlatformDetection,
-                         ::testing::Values(PlatformCase{"Smartphone", 4, true, true},
-                                           PlatformCase{"SMARTPHONE", 5, true, true},
-                                           PlatformCase{"PocketPC", 5, false, true},
-                                           PlatformCase{"PocketPC", 4, false, false}),
-                         [](const auto& row) {
-                             return std::string(row.param.platform) + "_" + std::to_string(row.param.os_major);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformDetection,
+    ::testing::Values(PlatformCase{"Smartphone", 4, true, true}, PlatformCase{"SMARTPHONE", 5, true, true},
+                      PlatformCase{"PocketPC", 5, false, true}, PlatformCase{"PocketPC", 4, false, false}),
+    [](const auto& row) { return std::string(row.param.platform) + "_" + std::to_string(row.param.os_major); });
 
 class CallNotification : public ::testing::Test {
 protected:

@@ -35,7 +35,8 @@ TEST(RegistryPaths, SplitByExactCaseRoot) {
         const char16_t* sub;
     } rows[] = {
         {u"HKEY_CURRENT_USER\\Software\\QUARN", HKEY_CURRENT_USER, u"Software\\QUARN"},
-        {u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys", HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Shell\\Keys"},
+        {u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys", HKEY_LOCAL_MACHINE,
+         u"SOFTWARE\\Microsoft\\Shell\\Keys"},
         {u"HKEY_USERS\\x", HKEY_USERS, u"x"},
         {u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, u""},
         {u"HKEY_CURRENT_CONFIG\\x", nullptr, u""},

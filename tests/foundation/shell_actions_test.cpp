@@ -1,13 +1,13 @@
 // Opening files through the shell, and the wait cursor.
+#include "foundation/shell_actions.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
-#include "foundation/shell_actions.h"
 #include "platform/device/special_folders.h"
 #include "platform/gdi/gdi.h"
 #include "platform/process/shell_execute.h"
 #include "tests/support/device_log.h"
-#include "tests/support/temp_device.h"
 #include "tests/support/host_files.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,7 @@ protected:
         // A program of the device: any host executable under an .exe name.
         fs::copy_file("/bin/true", device.host("Windows/ok.exe"));
     }
-    std::string shell_log() const {
-        return testing_support::read_file(device.root() / ".device" / "shell.log");
-    }
+    std::string shell_log() const { return testing_support::read_file(device.root() / ".device" / "shell.log"); }
     std::u16string log_text() const {
         return testing_support::read_device_log_units(device.host("Temp/foundation_tests.txt"));
     }

@@ -28,22 +28,20 @@ TEST_P(TextMapLines, ParsesKeysAndValuesByTheLineRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextMapLines,
-    testing::Values(
-        LineCase{"EqualsBlankOrAlone", u"a=1\r\nb 2\r\nc\r\n", {{u"a", u"1"}, {u"b", u"2"}, {u"c", u""}}},
-        LineCase{"BlankThenEqualsIsValue", u"x = y", {{u"x", u"= y"}}},
-        LineCase{"BlankAfterEqualsIsValue", u"x= y", {{u"x", u" y"}}},
-        LineCase{"EmptyValue", u"x=", {{u"x", u""}}},
-        LineCase{"EmptyKeyDropped", u"=x\n=\nk=v", {{u"k", u"v"}}},
-        LineCase{"TrailingBlanksKept", u"k v ", {{u"k", u"v "}}},
-        LineCase{"LaterKeyWins", u"k 1\nk 2", {{u"k", u"2"}}},
-        LineCase{"TabAndEquals", u"k\t=v", {{u"k", u"=v"}}},
-        LineCase{"BlanksAndTabsSkipped", u"k \t \tv", {{u"k", u"v"}}},
-        LineCase{"CrOnlyLineEnds", u"a=1\rb=2\r\r\rc=3", {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}}},
-        LineCase{"IndentedKeys", u"  \t a=1\n\n   \n  b=2", {{u"a", u"1"}, {u"b", u"2"}}},
-        LineCase{"NoCommentsOrQuotes", u"#k=v\n;x=\"q\"=r", {{u"#k", u"v"}, {u";x", u"\"q\"=r"}}},
-        LineCase{"CaseMatters", u"Key=1\nkey=2", {{u"Key", u"1"}, {u"key", u"2"}}},
-        LineCase{"Empty", u"", {}},
-        LineCase{"OnlyBlankLines", u"\r\n\r\n  \n", {}}),
+    testing::Values(LineCase{"EqualsBlankOrAlone", u"a=1\r\nb 2\r\nc\r\n", {{u"a", u"1"}, {u"b", u"2"}, {u"c", u""}}},
+                    LineCase{"BlankThenEqualsIsValue", u"x = y", {{u"x", u"= y"}}},
+                    LineCase{"BlankAfterEqualsIsValue", u"x= y", {{u"x", u" y"}}},
+                    LineCase{"EmptyValue", u"x=", {{u"x", u""}}},
+                    LineCase{"EmptyKeyDropped", u"=x\n=\nk=v", {{u"k", u"v"}}},
+                    LineCase{"TrailingBlanksKept", u"k v ", {{u"k", u"v "}}},
+                    LineCase{"LaterKeyWins", u"k 1\nk 2", {{u"k", u"2"}}},
+                    LineCase{"TabAndEquals", u"k\t=v", {{u"k", u"=v"}}},
+                    LineCase{"BlanksAndTabsSkipped", u"k \t \tv", {{u"k", u"v"}}},
+                    LineCase{"CrOnlyLineEnds", u"a=1\rb=2\r\r\rc=3", {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}}},
+                    LineCase{"IndentedKeys", u"  \t a=1\n\n   \n  b=2", {{u"a", u"1"}, {u"b", u"2"}}},
+                    LineCase{"NoCommentsOrQuotes", u"#k=v\n;x=\"q\"=r", {{u"#k", u"v"}, {u";x", u"\"q\"=r"}}},
+                    LineCase{"CaseMatters", u"Key=1\nkey=2", {{u"Key", u"1"}, {u"key", u"2"}}},
+                    LineCase{"Empty", u"", {}}, LineCase{"OnlyBlankLines", u"\r\n\r\n  \n", {}}),
     [](const testing::TestParamInfo<LineCase>& row) { return row.param.name; });
 
 class TextMapFile : public testing::Test {

@@ -16,7 +16,9 @@ struct IntCase {
     int stop;                  // position after the number
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.text) << '"'; }
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << '"' << ce::to_host_text(c.text) << '"';
+}
 
 class ParseInt : public testing::TestWithParam<IntCase> {};
 
@@ -35,16 +37,15 @@ TEST_P(ParseInt, ReadsSignedDecimalAndStopsAfterDigits) {
     EXPECT_EQ(end - text.data(), c.stop);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseInt,
-    testing::Values(IntCase{u"  -42xyz", -42, 5}, IntCase{u"-", std::nullopt, 0}, IntCase{u"", std::nullopt, 0},
-                    IntCase{u"+7", 7, 2}, IntCase{u"12abc", 12, 2}, IntCase{u"\t\r\n 9", 9, 5},
-                    IntCase{u"+-3", std::nullopt, 0}, IntCase{u"- 3", std::nullopt, 0},
-                    IntCase{u"2147483647", 2147483647, 10},
-                    IntCase{u"-2147483648", std::numeric_limits<int>::min(), 11},
-                    IntCase{u"2147483648", std::nullopt, 0}, IntCase{u"-2147483649", std::nullopt, 0},
-                    IntCase{u"99999999999999999999999", std::nullopt, 0},
-                    IntCase{u"0004", 4, 4}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParseInt,
+                         testing::Values(IntCase{u"  -42xyz", -42, 5}, IntCase{u"-", std::nullopt, 0},
+                                         IntCase{u"", std::nullopt, 0}, IntCase{u"+7", 7, 2}, IntCase{u"12abc", 12, 2},
+                                         IntCase{u"\t\r\n 9", 9, 5}, IntCase{u"+-3", std::nullopt, 0},
+                                         IntCase{u"- 3", std::nullopt, 0}, IntCase{u"2147483647", 2147483647, 10},
+                                         IntCase{u"-2147483648", std::numeric_limits<int>::min(), 11},
+                                         IntCase{u"2147483648", std::nullopt, 0},
+                                         IntCase{u"-2147483649", std::nullopt, 0},
+                                         IntCase{u"99999999999999999999999", std::nullopt, 0}, IntCase{u"0004", 4, 4}));
 
 TEST(ParseIntWholeString, AllowsTrailingText) {
     int value = 0;
@@ -60,7 +61,9 @@ struct RealCase {
     int stop;
 };
 
-void PrintTo(const RealCase& c, std::ostream* os) { *os << '"' << ce::to_host_text(c.text) << '"'; }
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << '"' << ce::to_host_text(c.text) << '"';
+}
 
 class ParseReal : public testing::TestWithParam<RealCase> {};
 
@@ -84,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseReal,
                                          RealCase{u"3.", 3.0, 2}, RealCase{u".25", 0.25, 3},
                                          RealCase{u".", std::nullopt, 0}, RealCase{u" -2.5x", -2.5, 5},
                                          RealCase{u"1E -2", 0.01, 5}, RealCase{u"4e+1;", 40.0, 4},
-                                         RealCase{u"+", std::nullopt, 0},
-                                         RealCase{u"1e99999999999", std::nullopt, 0}));
+                                         RealCase{u"+", std::nullopt, 0}, RealCase{u"1e99999999999", std::nullopt, 0}));
 
 TEST(Parsers, ResultFirstFormsAndTokens) {
     std::u16string text = u" 17 next";
@@ -116,7 +118,9 @@ struct SizeCase {
     const char16_t* text;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.bytes;
+}
 
 class SizeText : public testing::TestWithParam<SizeCase> {};
 
@@ -126,10 +130,9 @@ TEST_P(SizeText, UsesBytesKilobytesOrTenthsOfMegabytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SizeText,
                          testing::Values(SizeCase{-5, u"-5B"}, SizeCase{0, u"0B"}, SizeCase{512, u"512B"},
-                                         SizeCase{1023, u"1023B"}, SizeCase{1024, u"1K"},
-                                         SizeCase{1048575, u"1023K"}, SizeCase{1048576, u"1.0M"},
-                                         SizeCase{1572864, u"1.4M"}, SizeCase{1572866, u"1.5M"},
-                                         SizeCase{2097151, u"1.9M"},
+                                         SizeCase{1023, u"1023B"}, SizeCase{1024, u"1K"}, SizeCase{1048575, u"1023K"},
+                                         SizeCase{1048576, u"1.0M"}, SizeCase{1572864, u"1.4M"},
+                                         SizeCase{1572866, u"1.5M"}, SizeCase{2097151, u"1.9M"},
                                          SizeCase{5000000000LL, u"4768.3M"}));
 
 struct DurationCase {
@@ -138,7 +141,9 @@ struct DurationCase {
     const char16_t* text;
 };
 
-void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.seconds << (c.mark_zero ? " marked" : ""); }
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.seconds << (c.mark_zero ? " marked" : "");
+}
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 
@@ -172,7 +177,7 @@ TEST(Conversion, WideToAnsiUsesWindows1252AndKeepsTheCount) {
         {u"abc", "abc"},
         {std::u16string{0xE9, 0x20AC, 0x2019}, "\xE9\x80\x92"},
         {std::u16string{0x0416, 0x4E2D, u'x'}, "??x"},  // Cyrillic and CJK are not in the code page
-        {std::u16string{0x81, 0x9D}, "\x81\x9D"},        // bytes widened one by one come back unchanged
+        {std::u16string{0x81, 0x9D}, "\x81\x9D"},       // bytes widened one by one come back unchanged
         {u"", ""},
     };
     for (const Row& row : rows) {

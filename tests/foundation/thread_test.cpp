@@ -74,9 +74,7 @@ TEST(Thread, SecondStartBeforeJoinStartsNothing) {
 }
 
 TEST(Thread, PriorityLevelsAreClampedAndMapped) {
-    const struct {
-        int level, system;
-    } rows[] = {{-5, 5}, {-2, 5}, {-1, 4}, {0, 3}, {1, 2}, {2, 1}, {7, 1}};
+    const struct { int level, system; } rows[] = {{-5, 5}, {-2, 5}, {-1, 4}, {0, 3}, {1, 2}, {2, 1}, {7, 1}};
     for (const auto& row : rows) EXPECT_EQ(Thread::system_priority(row.level), row.system) << row.level;
 
     Spinner spinner;

@@ -16,7 +16,9 @@ struct NameCase {
     const char16_t* name;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << ce::to_host_text(c.name); }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << ce::to_host_text(c.name);
+}
 
 class RecordingName : public testing::TestWithParam<NameCase> {};
 
@@ -47,7 +49,7 @@ TEST(TimeStamp, FieldsRoundTripWithSecondsFraction) {
 }
 
 TEST(TimeStamp, InvalidFieldsGiveZero) {
-    const int rows[][6] = {{2009, 13, 1, 0, 0, 0}, {2009, 2, 29, 0, 0, 0}, {2009, 1, 1, 24, 0, 0},
+    const int rows[][6] = {{2009, 13, 1, 0, 0, 0},  {2009, 2, 29, 0, 0, 0}, {2009, 1, 1, 24, 0, 0},
                            {1600, 12, 31, 0, 0, 0}, {2009, 1, 1, 0, 60, 0}, {2009, 0, 1, 0, 0, 0}};
     for (const auto& r : rows) EXPECT_EQ(TimeStamp(r[0], r[1], r[2], r[3], r[4], r[5]).value(), 0u) << r[1];
 }

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         audio::adpcm_decode_block(blocks, block, out.data(), channels, spb);
     }
     audio::DecoderADPCM decoder;
-    const audio::AudioBuffer pcm = decoder.decode(
-        audio::AudioBuffer(SharedBuffer(int(n), blocks), audio::AudioFormat{channels, 4, 8000}, block));
+    const audio::AudioBuffer pcm =
+        decoder.decode(audio::AudioBuffer(SharedBuffer(int(n), blocks), audio::AudioFormat{channels, 4, 8000}, block));
     if (pcm.length() != int32_t(n / size_t(block)) * spb * channels * 2) std::abort();
     return 0;
 }

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader.is_valid()) return 0;
     audio::DecoderMP3 decoder;
     audio::connect(&reader, static_cast<audio::Consumer*>(&decoder));
-    for (int i = 0; i < 200 && decoder.get_data(4096).length() > 0; ++i) {
-    }
+    for (int i = 0; i < 200 && decoder.get_data(4096).length() > 0; ++i) {}
     if (reader.position() > reader.size() + audio::kMp3FrameBufferBytes) std::abort();
     // Times from a crafted summary's count and table stay numbers, and a
     // seek by time stays inside the data.

@@ -15,7 +15,9 @@ using skin::format::Table;
 
 volatile std::size_t sink;
 
-void use(const std::u16string& s) { sink = sink + s.size(); }
+void use(const std::u16string& s) {
+    sink = sink + s.size();
+}
 
 void probe(const skin::SkinNode& node, const std::u16string& name) {
     sink = sink + node.find_int(name).has_value() + node.find_point(name).has_value() +
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!file.has_skin()) return 0;
     use(file.version_tag());
     use(file.platform_letters());
-    for (std::size_t i = 0; i < skin::format::kLayoutCount; ++i) sink = sink + static_cast<std::size_t>(file.layout(i).width);
+    for (std::size_t i = 0; i < skin::format::kLayoutCount; ++i)
+        sink = sink + static_cast<std::size_t>(file.layout(i).width);
     for (std::size_t i = 0; i < file.picture_count(); ++i) use(file.picture_name(i));
     for (std::size_t i = 0; i < file.font_count(); ++i) use(file.font_description(i));
     walk(file, file.form_root(), true);

@@ -28,9 +28,9 @@ const fs::path& root() {
         fs::create_directories(p / ".device");
         fs::create_directories(p / "Skin");
         // The pictures the seed skins name, one white pixel each.
-        const unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
-                                       0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
-                                       0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
+        const unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40,  0,   0,   0, 1, 0,
+                                       0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,   0,   0,   0, 0, 0,
+                                       0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 255, 255, 255, 0};
         for (const char* name : {"frame", "icon", "glow", "p", "a"})
             std::ofstream(p / "Skin" / (std::string(name) + ".bmp"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
@@ -52,7 +52,8 @@ const fs::path& root() {
 
 void lookups(skin::Properties& p, const std::u16string& form, const std::u16string& control) {
     for (const char16_t* name : {u"Size", u"Position", u"Text", u"Normal", u"Picture", u"Cursor", u""}) {
-        sink = sink + std::size_t(p.get_int(form, control, name, 0)) + std::size_t(p.get_scaled_int(form, control, name, 0));
+        sink = sink + std::size_t(p.get_int(form, control, name, 0)) +
+               std::size_t(p.get_scaled_int(form, control, name, 0));
         sink = sink + std::size_t(p.get_point(form, control, name, {}).x) + p.get_color(form, control, name, {}).red;
         sink = sink + p.get_string(form, control, name, u"").size();
         sink = sink + (p.get_cursor(form, control, name, {}).handle() != nullptr);
@@ -65,7 +66,8 @@ void lookups(skin::Properties& p, const std::u16string& form, const std::u16stri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path file = root() / "Skin" / "f.skin";
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     skin::Properties p(u"\\Skin\\f.skin", {240, 320}, {240, 268});
     sink = sink + p.check_version(u"Voxtrel_1.01", {240, 320}) + p.check_version(u"", {480, 640});
     if (!p.has_skin()) return 0;
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     header.visit_forms([&](const skin::SkinNode& node) {
         const std::u16string form = node.name();
         if (!p.impl().select_form(form)) return;
-        sink = sink + std::size_t(p.get_form_int(form, u"Fullscreen", 0)) + std::size_t(p.get_form_point(form, u"Size", {}).y);
+        sink = sink + std::size_t(p.get_form_int(form, u"Fullscreen", 0)) +
+               std::size_t(p.get_form_point(form, u"Size", {}).y);
         sink = sink + (p.get_form_picture(form, u"Background", {}).picture() != nullptr);
         const skin::SkinNode variant = p.impl().find_form_node(form);
         const int count = p.get_control_count(form);

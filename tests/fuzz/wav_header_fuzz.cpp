@@ -18,8 +18,7 @@ void play(const std::u16string& path, size_t size_of_file) {
     // Never more blocks than the file holds after its header.
     const audio::WaveHeader& h = reader.header();
     if (int64_t(blocks) * h.block_align > int64_t(size_of_file) - int64_t(h.data_offset) && blocks > 0) std::abort();
-    for (int i = 0; i < 64 && decoder.get_data(4096).length() > 0; ++i) {
-    }
+    for (int i = 0; i < 64 && decoder.get_data(4096).length() > 0; ++i) {}
     if (reader.position() > blocks) std::abort();
     reader.seek(blocks / 2);
     reader.seek(-1);

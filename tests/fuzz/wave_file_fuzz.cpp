@@ -2,9 +2,9 @@
 // the layout must neither crash nor claim audio outside the file.
 #include "platform/wave/wav_file.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static char path[] = "/tmp/voxtrel-wave-fuzz-XXXXXX";

@@ -1,8 +1,8 @@
 // The device's clipboard and the local memory blocks it holds: who may open
 // it, what survives between openings, and broken or foreign data.
+#include "platform/window/clipboard.h"
 #include "platform/kernel/local_memory.h"
 #include "platform/system/last_error.h"
-#include "platform/window/clipboard.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -98,10 +98,8 @@ TEST_F(ClipboardTest, BrokenDataIsAnEmptyClipboard) {
     std::string good = std::string("VCB1", 4);
     good += std::string("\x0d\0\0\0\x04\0\0\0a\0\0\0", 12);
     const std::string files[] = {
-        "",
-        "junk that is no clipboard",
-        good.substr(0, good.size() - 1),                  // cut short
-        good.substr(0, 8) + std::string("\xff\xff\xff\x7f", 4),  // a length past the end
+        "", "junk that is no clipboard", good.substr(0, good.size() - 1),  // cut short
+        good.substr(0, 8) + std::string("\xff\xff\xff\x7f", 4),            // a length past the end
     };
     for (const std::string& f : files) {
         std::ofstream(device_.host(".device/clipboard"), std::ios::binary | std::ios::trunc) << f;

@@ -16,7 +16,11 @@ namespace fs = std::filesystem;
 TEST(HostText, RoundTripsAndReplacesBrokenUnits) {
     const std::u16string text = u"Grüße \u20AC \U0001F3B5";
     EXPECT_EQ(ce::from_host_text(ce::to_host_text(text)), text);
-    EXPECT_EQ(ce::to_host_text(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b") << "lone surrogate";
+    EXPECT_EQ(ce::to_host_text(u"a\xD800"
+                               u"b"),
+              "a\xEF\xBF\xBD"
+              "b")
+        << "lone surrogate";
     EXPECT_EQ(ce::from_host_text("a\xC3"), u"a\uFFFD") << "cut sequence";
     EXPECT_EQ(ce::from_host_text("\xC0\xAF"), u"\uFFFD\uFFFD") << "overlong form";
 }
@@ -25,7 +29,7 @@ struct ResolveCase {
     const char16_t* device;
     const char* host;  // relative to the root; nullptr: refused
     bool exists;
-    ce::DWORD error;   // last error when refused
+    ce::DWORD error;  // last error when refused
 };
 
 class Resolve : public ::testing::TestWithParam<ResolveCase> {};
@@ -57,30 +61,29 @@ TEST_P(Resolve, MapsUnderTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, Resolve,
-    ::testing::Values(
-        ResolveCase{u"\\", "", true, 0},
-        ResolveCase{u"\\My Documents\\My Voxtrel\\Note.MP3", "My Documents/My Voxtrel/Note.MP3", true, 0},
-        ResolveCase{u"/my documents/MY VOXTREL/note.mp3", "My Documents/My Voxtrel/Note.MP3", true, 0},
-        ResolveCase{u"\\My Documents\\\\.\\new.wav", "My Documents/new.wav", false, 0},
-        ResolveCase{u"\\MY DOCUMENTS\\missing\\a.wav", "My Documents/missing/a.wav", false, 0},
-        ResolveCase{u"\\My Documents\\..\\Temp", "Temp", false, 0},
-        ResolveCase{u"\\docs-link\\My Voxtrel", "docs-link/My Voxtrel", true, 0},
-        ResolveCase{u"\\..\\etc\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\a\\..\\..\\x", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\escape\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\Temp\\..\\STATE-LINK", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\root-link\\My Documents\\My Voxtrel\\Note.MP3", "root-link/My Documents/My Voxtrel/Note.MP3",
-                    true, 0},
-        ResolveCase{u"\\root-link\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\ROOT-LINK\\root-link\\.Device", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\My Documents\\up\\.device\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\Temp\\..\\root-link\\x\\..\\.device", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\run-link\\lock", nullptr, false, ce::ERROR_ACCESS_DENIED},
-        ResolveCase{u"\\My Documents\\a?.mp3", nullptr, false, ce::ERROR_INVALID_NAME},
-        ResolveCase{u"\\My Documents\\a:b", nullptr, false, ce::ERROR_INVALID_NAME}));
+    ::testing::Values(ResolveCase{u"\\", "", true, 0},
+                      ResolveCase{u"\\My Documents\\My Voxtrel\\Note.MP3", "My Documents/My Voxtrel/Note.MP3", true, 0},
+                      ResolveCase{u"/my documents/MY VOXTREL/note.mp3", "My Documents/My Voxtrel/Note.MP3", true, 0},
+                      ResolveCase{u"\\My Documents\\\\.\\new.wav", "My Documents/new.wav", false, 0},
+                      ResolveCase{u"\\MY DOCUMENTS\\missing\\a.wav", "My Documents/missing/a.wav", false, 0},
+                      ResolveCase{u"\\My Documents\\..\\Temp", "Temp", false, 0},
+                      ResolveCase{u"\\docs-link\\My Voxtrel", "docs-link/My Voxtrel", true, 0},
+                      ResolveCase{u"\\..\\etc\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\a\\..\\..\\x", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\escape\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\Temp\\..\\STATE-LINK", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\root-link\\My Documents\\My Voxtrel\\Note.MP3",
+                                  "root-link/My Documents/My Voxtrel/Note.MP3", true, 0},
+                      ResolveCase{u"\\root-link\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\ROOT-LINK\\root-link\\.Device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\My Documents\\up\\.device\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\Temp\\..\\root-link\\x\\..\\.device", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\run-link\\lock", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\My Documents\\a?.mp3", nullptr, false, ce::ERROR_INVALID_NAME},
+                      ResolveCase{u"\\My Documents\\a:b", nullptr, false, ce::ERROR_INVALID_NAME}));
 
 TEST(DevicePath, OfHostPathUnderTheRootOnly) {
     testing_support::TempDevice device;
@@ -96,11 +99,18 @@ TEST(DevicePath, WildcardsIgnoreCase) {
         const char16_t* name;
         bool match;
     } rows[] = {
-        {u"*", u"anything", true},        {u"*.*", u"no_dot", true},   {u"*.mp3", u"A.MP3", true},
-        {u"*.mp3", u"a.mp3.wav", false},  {u"?.wav", u"ab.wav", false}, {u"a*b*c", u"aXbYc", true},
-        {u"english.lng", u"ENGLISH.lng", true}, {u"*.lng", u"lng", false},
+        {u"*", u"anything", true},
+        {u"*.*", u"no_dot", true},
+        {u"*.mp3", u"A.MP3", true},
+        {u"*.mp3", u"a.mp3.wav", false},
+        {u"?.wav", u"ab.wav", false},
+        {u"a*b*c", u"aXbYc", true},
+        {u"english.lng", u"ENGLISH.lng", true},
+        {u"*.lng", u"lng", false},
     };
-    for (const auto& r : rows) EXPECT_EQ(ce::wildcard_match(r.pattern, r.name), r.match) << ce::to_host_text(r.pattern) << " " << ce::to_host_text(r.name);
+    for (const auto& r : rows)
+        EXPECT_EQ(ce::wildcard_match(r.pattern, r.name), r.match)
+            << ce::to_host_text(r.pattern) << " " << ce::to_host_text(r.name);
     EXPECT_TRUE(ce::names_equal_ignoring_case(u"ÄÖÜ Straße", u"äöü STRAßE"));
 }
 

@@ -57,7 +57,9 @@ TEST(DevicectlRegistry, SetGetDelete) {
         {{"reg", "get", "HKCU\\x", "@"}, 0, "sz Default\n"},
         {{"reg", "del", "HKCU\\x", "@"}, 0, ""},
         {{"reg", "get", "HKCU\\x", "@"}, 1, "devicectl: no value @"},
-        {{"reg", "set", "HKEY_CURRENT_CONFIG\\x", "N", "dword", "1"}, 1, "devicectl: 'HKEY_CURRENT_CONFIG\\x' does not start"},
+        {{"reg", "set", "HKEY_CURRENT_CONFIG\\x", "N", "dword", "1"},
+         1,
+         "devicectl: 'HKEY_CURRENT_CONFIG\\x' does not start"},
         {{"reg", "del", "HKCU\\x", "Name"}, 0, ""},
         {{"reg", "get", "HKCU\\x", "Name"}, 1, "devicectl: no value Name"},
         {{"reg", "del", "HKCU\\x"}, 0, ""},
@@ -125,9 +127,9 @@ TEST(DevicectlCards, RemoveMovesAsideAndInsertBringsBack) {
     std::string back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, "frames");
 
-    for (const Args& bad : {Args{"card", "insert", "a:b"}, Args{"card", "insert", ".device"},
-                            Args{"card", "insert", "x", "--size", "-3"}, Args{"card", "remove", "Nothing"},
-                            Args{"card", "eject", "x"}})
+    for (const Args& bad :
+         {Args{"card", "insert", "a:b"}, Args{"card", "insert", ".device"}, Args{"card", "insert", "x", "--size", "-3"},
+          Args{"card", "remove", "Nothing"}, Args{"card", "eject", "x"}})
         EXPECT_EQ(devicectl(bad).status, 1) << bad[1] << " " << bad[2];
 }
 
@@ -140,8 +142,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -162,9 +166,9 @@ TEST(DevicectlArguments, VerbsRefuseAMissingDeviceAndCreateNothing) {
     testing_support::TempDevice device;
     const fs::path missing = device.host("nowhere/device");
     ScopedEnv env("VOXTREL_DEVICE", missing.string());
-    for (const Args& args : {Args{"reg", "get", "HKCU"}, Args{"reg", "set", "HKCU\\x", "N", "dword", "1"},
-                             Args{"card", "list"}, Args{"audio", "null"}, Args{"keys"}, Args{"status"},
-                             Args{"phone", "hangup"}}) {
+    for (const Args& args :
+         {Args{"reg", "get", "HKCU"}, Args{"reg", "set", "HKCU\\x", "N", "dword", "1"}, Args{"card", "list"},
+          Args{"audio", "null"}, Args{"keys"}, Args{"status"}, Args{"phone", "hangup"}}) {
         const auto got = devicectl(args);
         EXPECT_EQ(got.status, 1) << args[0] << "\n" << got.out;
         EXPECT_EQ(got.out.rfind("devicectl: no device at " + missing.string(), 0), 0u) << args[0] << "\n" << got.out;
@@ -233,7 +237,9 @@ struct ButtonCase {
     std::vector<std::string> keys;  // what devicectl keys lists below its heading
 };
 
-void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DevicectlButtons : public ::testing::TestWithParam<ButtonCase> {};
 
@@ -252,21 +258,20 @@ TEST_P(DevicectlButtons, AFreshDeviceHasTheUsualOnes) {
     EXPECT_EQ(devicectl({"keys"}).out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platforms, DevicectlButtons,
-    ::testing::Values(ButtonCase{"PocketPC",
-                                 "PocketPC",
-                                 {"40C1\tButton 1\t\"\\Windows\\calendar.exe\"\t",
-                                  "40C2\tButton 2\t\"\\Windows\\poutlook.exe\" contacts\t",
-                                  "40C3\tButton 3\t\"\\Windows\\Tmail.exe\"\t",
-                                  "40C4\tButton 4\t\"\\Windows\\iexplore.exe\"\t"}},
-                      ButtonCase{"Smartphone",
-                                 "Smartphone",
-                                 {"Long_HOME\tHold Home\t\"\\Windows\\quickmenu.exe\"\t",
-                                  "Long_CAMERA\tHold Camera\t\"\\Windows\\camera.exe\"\t",
-                                  "Long_POC\tHold Comm Manager\t\"\\Windows\\commmanager.exe\"\t",
-                                  "Long_VolUp\tHold Volume Up\t\"\\Windows\\voicenotes.exe\"\t"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platforms, DevicectlButtons,
+                         ::testing::Values(ButtonCase{"PocketPC",
+                                                      "PocketPC",
+                                                      {"40C1\tButton 1\t\"\\Windows\\calendar.exe\"\t",
+                                                       "40C2\tButton 2\t\"\\Windows\\poutlook.exe\" contacts\t",
+                                                       "40C3\tButton 3\t\"\\Windows\\Tmail.exe\"\t",
+                                                       "40C4\tButton 4\t\"\\Windows\\iexplore.exe\"\t"}},
+                                           ButtonCase{"Smartphone",
+                                                      "Smartphone",
+                                                      {"Long_HOME\tHold Home\t\"\\Windows\\quickmenu.exe\"\t",
+                                                       "Long_CAMERA\tHold Camera\t\"\\Windows\\camera.exe\"\t",
+                                                       "Long_POC\tHold Comm Manager\t\"\\Windows\\commmanager.exe\"\t",
+                                                       "Long_VolUp\tHold Volume Up\t\"\\Windows\\voicenotes.exe\"\t"}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DevicectlCards, ParallelInsertsAreAllKept) {
     testing_support::TempDevice device;

@@ -35,8 +35,7 @@ TEST(DevicectlWindows, ListsClassTitleAndProcess) {
     EXPECT_EQ(out.find("Child"), std::string::npos) << "children are not top-level";
     DestroyWindow(shown);
     EXPECT_EQ(run({"windows"}).find("ListedClass"), std::string::npos);
-    EXPECT_NE(run({"windows", "extra"}).find("takes no arguments"),
-              std::string::npos);
+    EXPECT_NE(run({"windows", "extra"}).find("takes no arguments"), std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ class DrawIcon : public gdi_testing::GdiTest {
 protected:
     DrawIcon() {
         std::filesystem::create_directories(device_.host("Windows"));
-        for (const char* f : {"Windows/a.txt", "Windows/one.exe", "Windows/two.exe"}) std::ofstream(device_.host(f)) << "x";
+        for (const char* f : {"Windows/a.txt", "Windows/one.exe", "Windows/two.exe"})
+            std::ofstream(device_.host(f)) << "x";
     }
     static ce::HICON icon_of(const char16_t* path) {
         ce::SHFILEINFO info{};
@@ -27,7 +28,8 @@ TEST_F(DrawIcon, OwnSizeShapeOverWhatWasThere) {
     const struct {
         const char16_t* path;
         ce::COLORREF has;  // a colour of its picture
-    } cases[] = {{u"\\Windows", ce::RGB(248, 208, 72)}, {u"\\Windows\\a.txt", ce::RGB(255, 255, 255)},
+    } cases[] = {{u"\\Windows", ce::RGB(248, 208, 72)},
+                 {u"\\Windows\\a.txt", ce::RGB(255, 255, 255)},
                  {u"\\Windows\\one.exe", ce::RGB(200, 200, 200)}};
     for (const auto& c : cases) {
         gdi_testing::Canvas canvas(40, 40, magenta);
@@ -72,8 +74,8 @@ TEST_F(DrawIcon, SizesMasksAndBadHandles) {
               ce::shell::icon_index_of(icon_of(u"\\Windows\\two.exe")));
     gdi_testing::Canvas canvas(40, 40, magenta);
     int not_an_icon = 0;
-    EXPECT_FALSE(ce::DrawIconEx(canvas.dc(), 0, 0, reinterpret_cast<ce::HICON>(&not_an_icon), 0, 0, 0, nullptr,
-                                ce::DI_NORMAL));
+    EXPECT_FALSE(
+        ce::DrawIconEx(canvas.dc(), 0, 0, reinterpret_cast<ce::HICON>(&not_an_icon), 0, 0, 0, nullptr, ce::DI_NORMAL));
     EXPECT_FALSE(ce::DrawIconEx(nullptr, 0, 0, folder, 0, 0, 0, nullptr, ce::DI_NORMAL));
     EXPECT_EQ(canvas.ink_box(magenta).right, 0);
 }

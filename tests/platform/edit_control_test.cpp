@@ -1,11 +1,11 @@
 // The "edit" window class in one process on a headless screen: editing by
 // keys, pointer and input method, the messages programs send it, the
 // notifications its parent gets, and what it draws.
+#include "platform/window/edit_control.h"
 #include "platform/display/virtual_keys.h"
 #include "platform/gdi/gdi_surface.h"
 #include "platform/system/clock.h"
 #include "platform/window/clipboard.h"
-#include "platform/window/edit_control.h"
 #include "platform/window/ime.h"
 #include "tests/platform/screen_test_support.h"
 
@@ -75,8 +75,8 @@ protected:
         wc.lpfnWndProc = parent_proc;
         wc.lpszClassName = u"EditTestParent";
         ce::RegisterClass(&wc);
-        parent_ = ce::CreateWindowEx(0, u"EditTestParent", u"parent", ce::WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                     nullptr, nullptr, nullptr);
+        parent_ = ce::CreateWindowEx(0, u"EditTestParent", u"parent", ce::WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                     nullptr, nullptr);
         made_.push_back(parent_);
     }
     ~EditTest() override {
@@ -86,8 +86,9 @@ protected:
     }
 
     ce::HWND make_edit(ce::DWORD style, const char16_t* text = u"", int x = 10, int y = 10, int w = 200, int h = 24) {
-        ce::HWND e = ce::CreateWindowEx(ce::WS_EX_LEFT, u"edit", text, ce::WS_CHILD | ce::WS_VISIBLE | ce::WS_BORDER | style,
-                                        x, y, w, h, parent_, reinterpret_cast<ce::HMENU>(7), nullptr, nullptr);
+        ce::HWND e =
+            ce::CreateWindowEx(ce::WS_EX_LEFT, u"edit", text, ce::WS_CHILD | ce::WS_VISIBLE | ce::WS_BORDER | style, x,
+                               y, w, h, parent_, reinterpret_cast<ce::HMENU>(7), nullptr, nullptr);
         EXPECT_NE(e, nullptr);
         ce::SetFocus(e);
         pump();
@@ -122,13 +123,13 @@ protected:
             }
             std::vector<unsigned> keys;
             for (size_t plus; (plus = step.find('+')) != std::string::npos; step = step.substr(plus + 1))
-                keys.push_back(step.substr(0, plus) == "Shift"  ? ce::VK_SHIFT
+                keys.push_back(step.substr(0, plus) == "Shift" ? ce::VK_SHIFT
                                : step.substr(0, plus) == "Alt" ? ce::VK_MENU
                                                                : ce::VK_CONTROL);
             static const std::map<std::string, unsigned> names = {
-                {"Left", ce::VK_LEFT}, {"Right", ce::VK_RIGHT}, {"Home", ce::VK_HOME}, {"End", ce::VK_END},
-                {"Up", ce::VK_UP},     {"Down", ce::VK_DOWN},   {"Back", ce::VK_BACK}, {"Del", ce::VK_DELETE},
-                {"Enter", ce::VK_RETURN}};
+                {"Left", ce::VK_LEFT}, {"Right", ce::VK_RIGHT}, {"Home", ce::VK_HOME},
+                {"End", ce::VK_END},   {"Up", ce::VK_UP},       {"Down", ce::VK_DOWN},
+                {"Back", ce::VK_BACK}, {"Del", ce::VK_DELETE},  {"Enter", ce::VK_RETURN}};
             auto it = names.find(step);
             keys.push_back(it != names.end() ? it->second : unsigned(step[0]));
             press(target, keys);
@@ -191,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"MultilineEnterAddsALine", ce::ES_MULTILINE, u"ab", 2, 2, "Enter 'c'", u"ab\r\nc", 5, 5},
         KeyCase{"MultilineUpGoesToTheLineAbove", ce::ES_MULTILINE, u"abc\r\nd", 6, 6, "Up", u"abc\r\nd", 1, 1},
         KeyCase{"MultilineBackspaceJoinsLines", ce::ES_MULTILINE, u"ab\r\ncd", 4, 4, "Back", u"abcd", 2, 2},
-        KeyCase{"MultilineRightStepsOverTheBreak", ce::ES_MULTILINE, u"a\r\nb", 1, 1, "Shift+Right", u"a\r\nb", 1,
-                3}),
+        KeyCase{"MultilineRightStepsOverTheBreak", ce::ES_MULTILINE, u"a\r\nb", 1, 1, "Shift+Right", u"a\r\nb", 1, 3}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EditTest, MessagesSetAndReadTextAndSelection) {
@@ -289,9 +289,9 @@ TEST_F(EditTest, ParentHearsFocusAndEveryChange) {
     type(e, u"ab");
     press(e, {ce::VK_LEFT});  // moving changes nothing
     ce::SetFocus(other);
-    const std::vector<std::pair<ce::WORD, ce::HWND>> want = {
-        {ce::EN_UPDATE, e}, {ce::EN_CHANGE, e}, {ce::EN_UPDATE, e}, {ce::EN_CHANGE, e},
-        {ce::EN_KILLFOCUS, e}, {ce::EN_SETFOCUS, other}};
+    const std::vector<std::pair<ce::WORD, ce::HWND>> want = {{ce::EN_UPDATE, e},    {ce::EN_CHANGE, e},
+                                                             {ce::EN_UPDATE, e},    {ce::EN_CHANGE, e},
+                                                             {ce::EN_KILLFOCUS, e}, {ce::EN_SETFOCUS, other}};
     EXPECT_EQ(notes, want);
     // SetFocus on the focus window again sends nothing.
     notes.clear();
@@ -318,9 +318,9 @@ TEST_F(EditTest, ClipboardCutCopyAndPaste) {
         size_t bytes;
         const char16_t* want;
     } pastes[] = {
-        {u"a\tb", 8, u"ab"},               // no tabs in a single line
+        {u"a\tb", 8, u"ab"},                 // no tabs in a single line
         {u"first\r\nsecond", 28, u"first"},  // a single line ends at the break
-        {u"xy", 5, u"xy"},                 // an odd size still gives whole characters
+        {u"xy", 5, u"xy"},                   // an odd size still gives whole characters
         {u"", 0, u""},
     };
     for (const auto& p : pastes) {

@@ -6,10 +6,10 @@
 #include "platform/gdi/png_writer.h"
 #include "platform/kernel/host_text.h"
 #include "platform/window/clipboard.h"
-#include "platform/window/message_queue.h"
 #include "platform/window/device_shell.h"
-#include "platform/window/window.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/screen.h"
+#include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/eventually.h"
@@ -169,10 +169,8 @@ TEST_F(EditPeer, BadUseOfComposeAndClipboardIsRefused) {
         const char* arguments;
         const char* says;
     } cases[] = {
-        {"compose x", "no program has the focus"},
-        {"compose", "usage: devicectl compose TEXT"},
-        {"compose a b", "usage: devicectl compose TEXT"},
-        {"clipboard paste", "usage: devicectl clipboard"},
+        {"compose x", "no program has the focus"},        {"compose", "usage: devicectl compose TEXT"},
+        {"compose a b", "usage: devicectl compose TEXT"}, {"clipboard paste", "usage: devicectl clipboard"},
         {"clipboard set", "usage: devicectl clipboard"},
     };
     for (const auto& c : cases) {
@@ -291,7 +289,8 @@ TEST_P(EditScreenshot, ShowsTextCaretAndSelection) {
     const Outcome r = run("screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.out;
     if (const char* keep = std::getenv("VOXTREL_KEEP_SCREENSHOTS"))
-        fs::copy_file(shot, fs::path(keep) / ("edit-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png"),
+        fs::copy_file(shot,
+                      fs::path(keep) / ("edit-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png"),
                       fs::copy_options::overwrite_existing);
     std::ifstream in(shot, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -314,9 +313,9 @@ TEST_P(EditScreenshot, ShowsTextCaretAndSelection) {
     EXPECT_GT(ink, 100 * scale * scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, EditScreenshot,
-                         ::testing::Values(ScaleCase{240, 320, 96}, ScaleCase{480, 640, 192}),
-                         [](const auto& row) { return std::to_string(row.param.width) + "x" +
-                                                       std::to_string(row.param.height); });
+INSTANTIATE_TEST_SUITE_P(Scales, EditScreenshot, ::testing::Values(ScaleCase{240, 320, 96}, ScaleCase{480, 640, 192}),
+                         [](const auto& row) {
+                             return std::to_string(row.param.width) + "x" + std::to_string(row.param.height);
+                         });
 
 }  // namespace

@@ -118,10 +118,18 @@ TEST_P(OpenFileStaysPut, IsRefusedWithASharingViolationUntilClosed) {
     EXPECT_TRUE(c.call()) << "closed, the file may go; error " << ce::GetLastError();
 }
 
-bool delete_take() { return ce::DeleteFileW(u"\\My Documents\\Rec\\take.wav"); }
-bool rename_take() { return ce::MoveFileW(u"\\My Documents\\Rec\\take.wav", u"\\My Documents\\Rec\\t2.wav"); }
-bool take_to_card() { return ce::MoveFileW(u"\\My Documents\\Rec\\take.wav", u"\\Storage Card\\take.wav"); }
-bool folder_to_card() { return ce::MoveFileW(u"\\My Documents\\Rec", u"\\Storage Card\\Rec"); }
+bool delete_take() {
+    return ce::DeleteFileW(u"\\My Documents\\Rec\\take.wav");
+}
+bool rename_take() {
+    return ce::MoveFileW(u"\\My Documents\\Rec\\take.wav", u"\\My Documents\\Rec\\t2.wav");
+}
+bool take_to_card() {
+    return ce::MoveFileW(u"\\My Documents\\Rec\\take.wav", u"\\Storage Card\\take.wav");
+}
+bool folder_to_card() {
+    return ce::MoveFileW(u"\\My Documents\\Rec", u"\\Storage Card\\Rec");
+}
 bool copy_over_take() {
     std::ofstream(ce::device_root() / "other.wav") << "other";
     return ce::CopyFileW(u"\\other.wav", u"\\My Documents\\Rec\\take.wav", FALSE);
@@ -175,8 +183,9 @@ TEST_F(SizedCard, TwoHandlesTogetherStopAtTheCardsSize) {
     EXPECT_EQ(card_free(), 0u);
     ce::CloseHandle(a);
     ce::CloseHandle(b);
-    EXPECT_EQ(fs::file_size(device_->host("Storage Card/Rec/a.wav")) + fs::file_size(device_->host("Storage Card/Rec/b.wav")),
-              mb);
+    EXPECT_EQ(
+        fs::file_size(device_->host("Storage Card/Rec/a.wav")) + fs::file_size(device_->host("Storage Card/Rec/b.wav")),
+        mb);
 }
 
 TEST_F(SizedCard, AnotherProcessWritesCountToo) {
@@ -229,15 +238,15 @@ TEST_F(SizedCard, MovesAndCopiesNeedRoomAndKeepTheCount) {
         {"too big to copy on",
          [] { return ce::CopyFileW(u"\\My Documents\\big.wav", u"\\Storage Card\\Rec\\big.wav", TRUE); }, false,
          ce::ERROR_DISK_FULL, mb - 600000},
-        {"fits", [] { return ce::MoveFileW(u"\\My Documents\\small.wav", u"\\Storage Card\\Rec\\small.wav"); }, true,
-         0, mb - 900000},
+        {"fits", [] { return ce::MoveFileW(u"\\My Documents\\small.wav", u"\\Storage Card\\Rec\\small.wav"); }, true, 0,
+         mb - 900000},
         {"moved within the card",
          [] { return ce::MoveFileW(u"\\Storage Card\\Rec\\small.wav", u"\\Storage Card\\small.wav"); }, true, 0,
          mb - 900000},
-        {"moved off", [] { return ce::MoveFileW(u"\\Storage Card\\Rec\\held.wav", u"\\My Documents\\held.wav"); },
-         true, 0, mb - 300000},
-        {"copied on", [] { return ce::CopyFileW(u"\\My Documents\\big.wav", u"\\Storage Card\\big.wav", TRUE); },
-         true, 0, mb - 800000},
+        {"moved off", [] { return ce::MoveFileW(u"\\Storage Card\\Rec\\held.wav", u"\\My Documents\\held.wav"); }, true,
+         0, mb - 300000},
+        {"copied on", [] { return ce::CopyFileW(u"\\My Documents\\big.wav", u"\\Storage Card\\big.wav", TRUE); }, true,
+         0, mb - 800000},
         {"replaced by a smaller copy",
          [] { return ce::CopyFileW(u"\\Storage Card\\small.wav", u"\\Storage Card\\big.wav", FALSE); }, true, 0,
          mb - 600000},

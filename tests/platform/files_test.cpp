@@ -1,5 +1,5 @@
-#include "platform/device/storage_cards.h"
 #include "platform/fs/files.h"
+#include "platform/device/storage_cards.h"
 #include "platform/fs/host_copy.h"
 #include "tests/support/temp_device.h"
 
@@ -26,7 +26,7 @@ struct OpenCase {
     bool file_exists;
     ce::DWORD creation;
     bool opens;
-    ce::DWORD error;          // last error after the call
+    ce::DWORD error;            // last error after the call
     const char* content_after;  // host file content after open (+ nothing written)
 };
 
@@ -36,8 +36,8 @@ TEST_P(CreateFileModes, FollowsTheCreationRule) {
     testing_support::TempDevice device;
     const auto& c = GetParam();
     if (c.file_exists) std::ofstream(device.host("f.bin")) << "old";
-    ce::HANDLE h = ce::CreateFileW(u"\\F.BIN", ce::GENERIC_READ | ce::GENERIC_WRITE, ce::FILE_SHARE_READ,
-                                   c.creation, ce::FILE_ATTRIBUTE_NORMAL);
+    ce::HANDLE h = ce::CreateFileW(u"\\F.BIN", ce::GENERIC_READ | ce::GENERIC_WRITE, ce::FILE_SHARE_READ, c.creation,
+                                   ce::FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(h != ce::INVALID_HANDLE_VALUE, c.opens);
     EXPECT_EQ(ce::GetLastError(), c.error);
     if (h != ce::INVALID_HANDLE_VALUE) {
@@ -95,7 +95,8 @@ TEST(Files, ReadWriteSeekTruncate) {
 
 TEST(Files, MissingFolderAndFolderAsFile) {
     testing_support::TempDevice device;
-    EXPECT_EQ(ce::CreateFileW(u"\\nowhere\\x.txt", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0), ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::CreateFileW(u"\\nowhere\\x.txt", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, 0),
+              ce::INVALID_HANDLE_VALUE);
     EXPECT_EQ(ce::GetLastError(), ce::ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(ce::CreateFileW(u"\\", ce::GENERIC_READ, 0, ce::OPEN_EXISTING, 0), ce::INVALID_HANDLE_VALUE);
     EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
@@ -216,8 +217,7 @@ TEST(Files, FindFirstNextInNameOrder) {
 TEST(Files, LoneSurrogatesNameTheirOwnFiles) {
     testing_support::TempDevice device;
     fs::create_directories(device.host("Names"));
-    const std::u16string names[] = {u"a\xD800", u"a\xD801", u"a\xDC00", u"a\uFFFD", u"a\xD83C\xDFB5",
-                                    u"a\xDBFF\xDBFF"};
+    const std::u16string names[] = {u"a\xD800", u"a\xD801", u"a\xDC00", u"a\uFFFD", u"a\xD83C\xDFB5", u"a\xDBFF\xDBFF"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         ce::HANDLE h = ce::CreateFileW(u"\\Names\\" + names[i], ce::GENERIC_WRITE, 0, ce::CREATE_NEW, 0);
         ASSERT_NE(h, ce::INVALID_HANDLE_VALUE) << i << " error " << ce::GetLastError();
@@ -238,8 +238,8 @@ TEST(Files, LoneSurrogatesNameTheirOwnFiles) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
     for (std::size_t i = 0; i < std::size(names); ++i) {
-        ce::HANDLE h = ce::CreateFileW(u"\\Names\\" + names[i], ce::GENERIC_READ, ce::FILE_SHARE_READ,
-                                       ce::OPEN_EXISTING, 0);
+        ce::HANDLE h =
+            ce::CreateFileW(u"\\Names\\" + names[i], ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING, 0);
         unsigned char b = 0xFF;
         ce::DWORD n = 0;
         ce::ReadFile(h, &b, 1, &n);
@@ -328,8 +328,10 @@ TEST_P(ShareModes, SecondOpenFollowsTheFirstsShareMode) {
     ASSERT_NE(first, ce::INVALID_HANDLE_VALUE);
     ce::HANDLE second = ce::CreateFileW(u"\\REC.WAV", c.second_access, c.second_share, ce::OPEN_EXISTING, 0);
     EXPECT_EQ(second != ce::INVALID_HANDLE_VALUE, c.second_opens);
-    if (second == ce::INVALID_HANDLE_VALUE) EXPECT_EQ(ce::GetLastError(), ce::ERROR_SHARING_VIOLATION);
-    else ce::CloseHandle(second);
+    if (second == ce::INVALID_HANDLE_VALUE)
+        EXPECT_EQ(ce::GetLastError(), ce::ERROR_SHARING_VIOLATION);
+    else
+        ce::CloseHandle(second);
     ce::CloseHandle(first);
     second = ce::CreateFileW(u"\\rec.wav", c.second_access, c.second_share, ce::OPEN_EXISTING, 0);
     EXPECT_NE(second, ce::INVALID_HANDLE_VALUE) << "closing the first lifts its share mode";
@@ -339,16 +341,15 @@ TEST_P(ShareModes, SecondOpenFollowsTheFirstsShareMode) {
 constexpr ce::DWORD R = ce::GENERIC_READ, W = ce::GENERIC_WRITE, SR = ce::FILE_SHARE_READ,
                     SRW = ce::FILE_SHARE_READ | ce::FILE_SHARE_WRITE;
 
-INSTANTIATE_TEST_SUITE_P(
-    Opens, ShareModes,
-    ::testing::Values(ShareCase{"two_readers", R, SR, R, SR, true},
-                      ShareCase{"writer_then_writer", W, SR, W, SR, false},
-                      ShareCase{"writer_then_reader_refusing_writers", W, SR, R, SR, false},
-                      ShareCase{"writer_then_reader_sharing_writes", W, SR, R, SRW, true},
-                      ShareCase{"reader_then_writer", R, SR, R | W, SRW, false},
-                      ShareCase{"reader_sharing_writes_then_writer", R, SRW, W, SRW, true},
-                      ShareCase{"exclusive_reader", R, 0, R, SRW, false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Opens, ShareModes,
+                         ::testing::Values(ShareCase{"two_readers", R, SR, R, SR, true},
+                                           ShareCase{"writer_then_writer", W, SR, W, SR, false},
+                                           ShareCase{"writer_then_reader_refusing_writers", W, SR, R, SR, false},
+                                           ShareCase{"writer_then_reader_sharing_writes", W, SR, R, SRW, true},
+                                           ShareCase{"reader_then_writer", R, SR, R | W, SRW, false},
+                                           ShareCase{"reader_sharing_writes_then_writer", R, SRW, W, SRW, true},
+                                           ShareCase{"exclusive_reader", R, 0, R, SRW, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A second process creating the file anew while the first still writes it
 // (two starts of a program logging to one file) is refused and empties nothing.
@@ -360,8 +361,7 @@ TEST(ShareModesAcrossProcesses, CreateOverAnOpenWriterIsRefused) {
     ce::WriteFile(log, "live", 4, &n);
     pid_t pid = ::fork();
     if (pid == 0) {
-        ce::HANDLE again =
-            ce::CreateFileW(u"\\temp.txt", ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS, 0);
+        ce::HANDLE again = ce::CreateFileW(u"\\temp.txt", ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS, 0);
         ::_exit(again == ce::INVALID_HANDLE_VALUE && ce::GetLastError() == ce::ERROR_SHARING_VIOLATION ? 0 : 1);
     }
     int status = 0;

@@ -214,10 +214,14 @@ TEST_F(GdiDisplay, SdlMapsMouseToStylusAndKeysToTheKeypad) {
     ev.button.x = 21;
     ev.button.y = 41;
     SDL_PushEvent(&ev);
-    struct Key { SDL_Keycode host; unsigned device; };
-    const Key keys[] = {{SDLK_F1, VK_TSOFT1}, {SDLK_F2, VK_TSOFT2}, {SDLK_RETURN, VK_RETURN},
-                        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_q, 'Q'}, {SDLK_7, '7'}, {SDLK_F8, VK_TSTAR},
-                        {SDLK_F9, VK_TPOUND}, {SDLK_PAGEUP, VK_PRIOR}, {SDLK_F6, VK_TVOLUMEUP}};
+    struct Key {
+        SDL_Keycode host;
+        unsigned device;
+    };
+    const Key keys[] = {{SDLK_F1, VK_TSOFT1},     {SDLK_F2, VK_TSOFT2}, {SDLK_RETURN, VK_RETURN},
+                        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_q, 'Q'},        {SDLK_7, '7'},
+                        {SDLK_F8, VK_TSTAR},      {SDLK_F9, VK_TPOUND}, {SDLK_PAGEUP, VK_PRIOR},
+                        {SDLK_F6, VK_TVOLUMEUP}};
     for (const Key& k : keys) {
         SDL_Event kev{};
         kev.type = SDL_KEYDOWN;

@@ -29,19 +29,18 @@ TEST_P(GdiRop, CombinesSourceAndTargetPerChannel) {
     EXPECT_EQ(dst.at(1, 1), c.dst) << "outside the target rectangle";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rops, GdiRop,
-    ::testing::Values(RopCase{"copy", SRCCOPY, 0x123456, 0xABCDEF, 0xABCDEF},
-                      RopCase{"or_mask_white_hides", SRCPAINT, 0x123456, 0xFFFFFF, 0xFFFFFF},
-                      RopCase{"or_mask_black_keeps", SRCPAINT, 0x123456, 0x000000, 0x123456},
-                      RopCase{"or_bits", SRCPAINT, 0x0F00F0, 0x30000C, 0x3F00FC},
-                      RopCase{"and_image_over_white", SRCAND, 0xFFFFFF, 0x336699, 0x336699},
-                      RopCase{"and_white_keeps", SRCAND, 0x123456, 0xFFFFFF, 0x123456},
-                      RopCase{"and_bits", SRCAND, 0x0F0FF0, 0x3300FC, 0x0300F0},
-                      RopCase{"xor", SRCINVERT, 0xFF00FF, 0x0F0F0F, 0xF00FF0},
-                      RopCase{"blackness", BLACKNESS, 0x123456, 0xABCDEF, 0x000000},
-                      RopCase{"whiteness", WHITENESS, 0x123456, 0xABCDEF, 0xFFFFFF}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rops, GdiRop,
+                         ::testing::Values(RopCase{"copy", SRCCOPY, 0x123456, 0xABCDEF, 0xABCDEF},
+                                           RopCase{"or_mask_white_hides", SRCPAINT, 0x123456, 0xFFFFFF, 0xFFFFFF},
+                                           RopCase{"or_mask_black_keeps", SRCPAINT, 0x123456, 0x000000, 0x123456},
+                                           RopCase{"or_bits", SRCPAINT, 0x0F00F0, 0x30000C, 0x3F00FC},
+                                           RopCase{"and_image_over_white", SRCAND, 0xFFFFFF, 0x336699, 0x336699},
+                                           RopCase{"and_white_keeps", SRCAND, 0x123456, 0xFFFFFF, 0x123456},
+                                           RopCase{"and_bits", SRCAND, 0x0F0FF0, 0x3300FC, 0x0300F0},
+                                           RopCase{"xor", SRCINVERT, 0xFF00FF, 0x0F0F0F, 0xF00FF0},
+                                           RopCase{"blackness", BLACKNESS, 0x123456, 0xABCDEF, 0x000000},
+                                           RopCase{"whiteness", WHITENESS, 0x123456, 0xABCDEF, 0xFFFFFF}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(GdiRaster, MaskedBlitShowsImageWhereMaskIsWhite) {
     // The masked drawing of skins: OR the mask, then AND the image, which is

@@ -95,12 +95,15 @@ TEST_F(GdiText, CharactersMissingFromTheFaceComeFromAnotherInstalledFace) {
 }
 
 TEST_F(GdiText, NegativeHeightIsCharacterHeightPositiveIsCellHeight) {
-    struct Row { LONG height; int em_min, em_max, cell_min, cell_max; };
+    struct Row {
+        LONG height;
+        int em_min, em_max, cell_min, cell_max;
+    };
     const Row rows[] = {
-        {-16, 16, 16, 16, 22},   // character height 16: the cell is taller
+        {-16, 16, 16, 16, 22},  // character height 16: the cell is taller
         {-32, 32, 32, 32, 44},
-        {20, 12, 20, 20, 20},    // cell height 20 exactly
-        {0, 10, 14, 10, 20},     // the platform's default size
+        {20, 12, 20, 20, 20},  // cell height 20 exactly
+        {0, 10, 14, 10, 20},   // the platform's default size
     };
     for (const Row& row : rows) {
         TextCanvas t(10, 10, logfont(u"Tahoma", row.height));
@@ -188,7 +191,9 @@ TEST_P(GdiTextAlign, PlacesTheTextInItsBox) {
     int ret = t.draw(u"IIII", box, c.flags | DT_SINGLELINE | DT_NOPREFIX);
     RECT ink = t.ink_box(0xFFFFFF);
     ASSERT_GT(ink.right, ink.left);
-    int cell_left = c.expect_left < 0 ? box.left : c.expect_left == 0 ? box.left + (160 - sz.cx) / 2 : box.right - sz.cx;
+    int cell_left = c.expect_left < 0    ? box.left
+                    : c.expect_left == 0 ? box.left + (160 - sz.cx) / 2
+                                         : box.right - sz.cx;
     int cell_top = c.expect_top < 0 ? box.top : c.expect_top == 0 ? box.top + (60 - sz.cy) / 2 : box.bottom - sz.cy;
     EXPECT_GE(ink.left, cell_left);
     EXPECT_LE(ink.right, cell_left + sz.cx + 1);
@@ -268,7 +273,8 @@ TEST_F(GdiText, GlyphsAreAntialiasedInTheTextColour) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             COLORREF c = t.at(x, y);
-            if (c == RGB(255, 0, 0)) ++full;
+            if (c == RGB(255, 0, 0))
+                ++full;
             else if (c != 0xFFFFFF) {
                 ++partial;
                 EXPECT_EQ(GetRValue(c), 255) << "a blend of red over white keeps red at 255";

@@ -18,14 +18,13 @@ protected:
         wc.lpfnWndProc = ce::DefWindowProc;
         wc.lpszClassName = u"GestureTest";
         ce::RegisterClass(&wc);
-        hwnd_ = ce::CreateWindowEx(0, u"GestureTest", u"", ce::WS_VISIBLE, 20, 30, 200, 200, nullptr, nullptr,
-                                   nullptr, nullptr);
+        hwnd_ = ce::CreateWindowEx(0, u"GestureTest", u"", ce::WS_VISIBLE, 20, 30, 200, 200, nullptr, nullptr, nullptr,
+                                   nullptr);
     }
     ~Gesture() override {
         ce::DestroyWindow(hwnd_);
         ce::MSG m;
-        while (ce::PeekMessage(&m, nullptr, 0, 0, ce::PM_REMOVE)) {
-        }
+        while (ce::PeekMessage(&m, nullptr, 0, 0, ce::PM_REMOVE)) {}
         ce::UnregisterClass(u"GestureTest", nullptr);
     }
     ce::SHRGINFO info(ce::DWORD flags = ce::SHRG_RETURNCMD) {
@@ -60,8 +59,7 @@ TEST_F(Gesture, QueuedStylusMessagesDecide) {
             EXPECT_GE(took, std::chrono::milliseconds(ce::gesture_hold_ms - 2)) << c.name;
         }
         ce::MSG m;
-        EXPECT_EQ(ce::PeekMessage(&m, nullptr, ce::WM_MOUSEFIRST, ce::WM_MOUSELAST, ce::PM_REMOVE) != 0,
-                  c.stays_queued)
+        EXPECT_EQ(ce::PeekMessage(&m, nullptr, ce::WM_MOUSEFIRST, ce::WM_MOUSELAST, ce::PM_REMOVE) != 0, c.stays_queued)
             << c.name;
         if (c.stays_queued) {
             EXPECT_EQ(m.message, c.message) << c.name;

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -68,9 +68,9 @@ TEST(RunFolder, FilesOfEndedProcessesAreRemovedByWhoeverFindsThem) {
         std::string file;
         bool kept;
     } rows[] = {
-        {dead + ".sock", false},        {alive + ".sock", true},       {std::to_string(::getpid()) + ".sock", true},
-        {"mutex-Left.lock", false},     {"mutex-Left.ref", false},     {"mutex-Left.guard", false},
-        {"mutex-Held.lock", true},      {"mutex-Held.ref", true},      {"mutex-Held.guard", true},
+        {dead + ".sock", false},    {alive + ".sock", true},   {std::to_string(::getpid()) + ".sock", true},
+        {"mutex-Left.lock", false}, {"mutex-Left.ref", false}, {"mutex-Left.guard", false},
+        {"mutex-Held.lock", true},  {"mutex-Held.ref", true},  {"mutex-Held.guard", true},
     };
     for (const auto& r : rows) EXPECT_EQ(fs::exists(run / r.file), r.kept) << r.file;
 
@@ -239,8 +239,10 @@ class SystemInfo : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(SystemInfo, ComesFromTheProfile) {
     auto profile = default_device_profile();
-    if (*GetParam().platform) profile.set("platform", GetParam().platform);
-    else profile.set("platform", "");
+    if (*GetParam().platform)
+        profile.set("platform", GetParam().platform);
+    else
+        profile.set("platform", "");
     profile.set("os_major", GetParam().os_major);
     testing_support::TempDevice device(profile);
     char16_t text[200] = {};

@@ -24,9 +24,9 @@ protected:
         stop_ = reinterpret_cast<RegistryStopNotificationFn>(GetProcAddress(shell, "RegistryStopNotification"));
         ASSERT_NE(notify_, nullptr);
         ASSERT_NE(stop_, nullptr);
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, nullptr, 0, 0, nullptr, &phone_,
-                                 nullptr),
-                  LONG(ERROR_SUCCESS));
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", 0, nullptr, 0, 0, nullptr, &phone_, nullptr),
+            LONG(ERROR_SUCCESS));
     }
     void TearDown() override { RegCloseKey(phone_); }
 
@@ -93,7 +93,8 @@ TEST_F(Notifications, AConditionAlreadyTrueAtRegistrationWaitsForTheNextCall) {
 TEST_F(Notifications, WithoutTheFlagTheNameGoesOnTheCommandLine) {
     ASSERT_EQ(register_call(u"Named", 0), S_OK);
     status(0x20000000);
-    EXPECT_EQ(starts(), std::vector<std::string>{"ShellExecuteEx \\Windows\\Missing Launcher.exe call Named -> not found"});
+    EXPECT_EQ(starts(),
+              std::vector<std::string>{"ShellExecuteEx \\Windows\\Missing Launcher.exe call Named -> not found"});
 }
 
 TEST_F(Notifications, StoppedNotificationsStartNothing) {
@@ -128,7 +129,9 @@ TEST_F(Notifications, AProfileWithoutNotificationsOffersNoFunctions) {
 
 TEST(NotificationCondition, ComparesMaskedDwordsAndTexts) {
     auto dword = [](DWORD v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto text = [](const std::u16string& t) { return std::string(reinterpret_cast<const char*>(t.c_str()), (t.size() + 1) * 2); };
+    auto text = [](const std::u16string& t) {
+        return std::string(reinterpret_cast<const char*>(t.c_str()), (t.size() + 1) * 2);
+    };
     struct Case {
         DWORD kind, mask;
         std::string target;

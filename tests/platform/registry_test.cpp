@@ -216,8 +216,8 @@ TEST(RegistryProcesses, ConcurrentWritersLoseNothing) {
             if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Race\\Shared", 0, 0, &key)) continue;
             for (int who = 0; who < 2; ++who) {
                 DWORD v = 0, size = 4, type = 0;
-                LONG rc = RegQueryValueEx(key, who ? u"last1" : u"last0", nullptr, &type,
-                                          reinterpret_cast<BYTE*>(&v), &size);
+                LONG rc =
+                    RegQueryValueEx(key, who ? u"last1" : u"last0", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size);
                 if (rc == 2) continue;
                 if (rc || type != REG_DWORD || size != 4 || v < previous[who]) return 4;
                 previous[who] = v;
@@ -275,8 +275,9 @@ TEST(RegistryProcesses, WriterThatDiedMidWriteIsStillSeen) {
     // The dead writer's work: the value changed under SQLite, the mark set.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE reg_values SET data = x'01000000' WHERE folded = 'log'", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE reg_values SET data = x'01000000' WHERE folded = 'log'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     int fd = ::open((ce::device_state_dir() / "registry.changes").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
@@ -342,12 +343,14 @@ TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
         DWORD v = 0;
         size = 4;
         ASSERT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(i)).c_str(), nullptr, nullptr,
-                                  reinterpret_cast<BYTE*>(&v), &size), 0) << i;
+                                  reinterpret_cast<BYTE*>(&v), &size),
+                  0)
+            << i;
         EXPECT_EQ(v, i);
     }
     size = 0;
-    EXPECT_EQ(RegQueryValueEx(key, numbered(u"v", static_cast<int>(count) + 1).c_str(), nullptr, nullptr, nullptr,
-                              &size), 2);
+    EXPECT_EQ(
+        RegQueryValueEx(key, numbered(u"v", static_cast<int>(count) + 1).c_str(), nullptr, nullptr, nullptr, &size), 2);
     DWORD after = 99;
     EXPECT_EQ(RegSetValueEx(key, u"after", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&after), 4), 0);
     RegCloseKey(key);
@@ -355,10 +358,13 @@ TEST(RegistryProcesses, KilledWriterLosesOnlyItsUnfinishedWrite) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(registry_database_path().c_str(), &db), SQLITE_OK);
     std::string verdict;
-    sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
-        *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-        return 0;
-    }, &verdict, nullptr);
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &verdict, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(verdict, "ok");
 }
@@ -374,7 +380,9 @@ struct HeldLockCase {
     const char* out;  // prefix of its output
 };
 
-void PrintTo(const HeldLockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeldLockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RegistryBehindAStoppedWriter : public ::testing::TestWithParam<HeldLockCase> {};
 
@@ -382,7 +390,8 @@ TEST_P(RegistryBehindAStoppedWriter, ReadsAtOnceOrFailsInBoundedTime) {
     testing_support::TempDevice device;
     const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl";
     if (GetParam().schema_exists) {
-        const auto set = testing_support::run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "1"});
+        const auto set =
+            testing_support::run_tool({devicectl, "reg", "set", "HKCU\\Software\\QUARN", "Log", "dword", "1"});
         ASSERT_EQ(set.status, 0) << set.out;
     }
     testing_support::ToolProcess writer({"sqlite3", (device.root() / ".device/registry.db").string()});
@@ -403,8 +412,8 @@ TEST_P(RegistryBehindAStoppedWriter, ReadsAtOnceOrFailsInBoundedTime) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryBehindAStoppedWriter,
     ::testing::Values(HeldLockCase{"read", true, {"reg", "get", "HKCU\\Software\\QUARN", "Log"}, 0, "dword 1\n"},
-                      HeldLockCase{"write", true, {"reg", "set", "HKCU\\x", "N", "dword", "2"}, 1,
-                                   "devicectl: registry error"},
+                      HeldLockCase{
+                          "write", true, {"reg", "set", "HKCU\\x", "N", "dword", "2"}, 1, "devicectl: registry error"},
                       HeldLockCase{"new_registry", false, {"reg", "get", "HKCU"}, 1, "devicectl: registry error"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -50,12 +50,11 @@ TEST_F(ScreenInput, TapGoesToTheWindowUnderThePointInClientCoordinates) {
         int window;  // 0 lower, 1 upper, 2 the upper's child
         int cx, cy;
     } cases[] = {
-        {5, 7, 0, 5, 7},         // only the lower window there
-        {150, 160, 1, 50, 60},  // the upper one covers the lower
-        {110, 120, 2, 0, 0},    // the child's corner
-        {139, 149, 2, 29, 29},
-        {140, 150, 1, 40, 50},  // just past the child
-        {200, 200, 0, 200, 200}, // just past the upper window
+        {5, 7, 0, 5, 7},                                 // only the lower window there
+        {150, 160, 1, 50, 60},                           // the upper one covers the lower
+        {110, 120, 2, 0, 0},                             // the child's corner
+        {139, 149, 2, 29, 29},   {140, 150, 1, 40, 50},  // just past the child
+        {200, 200, 0, 200, 200},                         // just past the upper window
     };
     for (const auto& c : cases) {
         received.clear();

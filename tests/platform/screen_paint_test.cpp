@@ -21,7 +21,7 @@ TEST_F(ScreenPaint, WindowShowsAtItsPlaceAndNowhereElse) {
         int x, y;
         COLORREF expected;
     } cases[] = {
-        {20, 30, kRed}, {69, 69, kRed}, {44, 50, kRed},            // corners and middle
+        {20, 30, kRed},   {69, 69, kRed},   {44, 50, kRed},                      // corners and middle
         {19, 30, kBlack}, {70, 30, kBlack}, {20, 29, kBlack}, {20, 70, kBlack},  // just outside
     };
     for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -129,7 +129,8 @@ TEST_P(ScreenUncover, WindowBelowPaintsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ScreenUncover,
                          ::testing::Values(Uncover{"hide", [](HWND w) { ShowWindow(w, SW_HIDE); }, kBlack},
-                                           Uncover{"move", [](HWND w) { MoveWindow(w, 120, 120, 100, 100, 1); }, kGreen},
+                                           Uncover{"move", [](HWND w) { MoveWindow(w, 120, 120, 100, 100, 1); },
+                                                   kGreen},
                                            Uncover{"destroy", [](HWND w) { DestroyWindow(w); }, kBlack}),
                          [](const auto& row) { return std::string(row.param.name); });
 

@@ -5,9 +5,9 @@
 #include "platform/gdi/image_decoder.h"
 #include "platform/system/system_info.h"
 #include "platform/window/device_shell.h"
+#include "platform/window/screen.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
-#include "platform/window/screen.h"
 #include "tests/platform/gdi_test_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
@@ -147,8 +147,8 @@ TEST_F(ShellScreen, TwoProgramsShareTheScreenInZOrder) {
         int x, y;
         std::uint32_t rgb;
     } before[] = {
-        {10, 40, kRed}, {59, 119, kRed},        // only the lower window
-        {60, 80, kGreen}, {109, 119, kGreen},   // where the upper one covers it
+        {10, 40, kRed},     {59, 119, kRed},     // only the lower window
+        {60, 80, kGreen},   {109, 119, kGreen},  // where the upper one covers it
         {159, 159, kGreen}, {160, 159, kBlack},  // the upper one's corner and beyond
         {5, 5, kBar},                            // the title bar
         {5, 300, kBar},                          // the menu bar's place
@@ -243,8 +243,8 @@ TEST_F(ShellScreen, ChordsHoldAndDragArriveAsTheirMessages) {
         clear_log("Form");
         const Outcome r = run(c.arguments);
         ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.out;
-        EXPECT_TRUE(eventually([&] { return in_order(log("Form"), c.messages); }, 5000))
-            << c.arguments << " gave\n" << log("Form");
+        EXPECT_TRUE(eventually([&] { return in_order(log("Form"), c.messages); }, 5000)) << c.arguments << " gave\n"
+                                                                                         << log("Form");
         // Nothing else reaches the window before the first message.
         EXPECT_EQ(log("Form").rfind(std::string(c.messages).substr(0, 4), 0), 0u) << c.arguments;
     }
@@ -262,16 +262,11 @@ TEST_F(ShellScreen, BadInputVerbsAreRefused) {
         const char* arguments;
         const char* says;
     } cases[] = {
-        {"key Hyper+a", "unknown modifier \"Hyper\""},
-        {"key Shift+Nope", "unknown key \"Nope\""},
-        {"hold 10", "usage: devicectl hold"},
-        {"hold 10 10 -5", "usage: devicectl hold"},
-        {"hold 10 400", "off the 240x320 screen"},
-        {"drag 1 2 3", "usage: devicectl drag"},
-        {"drag 1 2 300 4", "off the 240x320 screen"},
-        {"sip maybe", "usage: devicectl sip"},
-        {"screen 0 320", "usage: devicectl screen"},
-        {"screen 240 320 x", "usage: devicectl screen"},
+        {"key Hyper+a", "unknown modifier \"Hyper\""}, {"key Shift+Nope", "unknown key \"Nope\""},
+        {"hold 10", "usage: devicectl hold"},          {"hold 10 10 -5", "usage: devicectl hold"},
+        {"hold 10 400", "off the 240x320 screen"},     {"drag 1 2 3", "usage: devicectl drag"},
+        {"drag 1 2 300 4", "off the 240x320 screen"},  {"sip maybe", "usage: devicectl sip"},
+        {"screen 0 320", "usage: devicectl screen"},   {"screen 240 320 x", "usage: devicectl screen"},
         {"shell go", "usage: devicectl shell"},
     };
     for (const auto& c : cases) {
@@ -515,8 +510,8 @@ TEST(ShellLayout, WorkAreaFollowsTheBarRule) {
         int width, height, dpi;
         int bar;
     } cases[] = {
-        {"PocketPC", 240, 320, 96, 26},   {"PocketPC", 240, 320, 127, 26}, {"PocketPC", 240, 320, 128, 35},
-        {"PocketPC", 480, 640, 191, 35},  {"PocketPC", 480, 640, 192, 52}, {"Smartphone", 176, 220, 96, 20},
+        {"PocketPC", 240, 320, 96, 26},    {"PocketPC", 240, 320, 127, 26},   {"PocketPC", 240, 320, 128, 35},
+        {"PocketPC", 480, 640, 191, 35},   {"PocketPC", 480, 640, 192, 52},   {"Smartphone", 176, 220, 96, 20},
         {"Smartphone", 240, 320, 131, 27}, {"Smartphone", 320, 240, 131, 27}, {"Smartphone", 352, 416, 131, 40},
         {"Smartphone", 480, 640, 192, 54}, {"Smartphone", 300, 400, 96, 0},
     };

@@ -79,8 +79,8 @@ protected:
 
     ce::HWND make(ce::COLORREF colour, int x, int y, int w, int h, ce::HWND parent = nullptr) {
         const ce::DWORD style = parent ? ce::WS_CHILD : 0;
-        ce::HWND hwnd = ce::CreateWindowEx(0, u"ScreenTestColour", u"", style, x, y, w, h, parent, nullptr,
-                                           nullptr, nullptr);
+        ce::HWND hwnd =
+            ce::CreateWindowEx(0, u"ScreenTestColour", u"", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
         EXPECT_NE(hwnd, nullptr);
         ce::SetWindowLong(hwnd, ce::GWL_USERDATA, ce::LONG_PTR(colour));
         ce::ShowWindow(hwnd, ce::SW_SHOW);

@@ -136,12 +136,16 @@ TEST_F(ShellChrome, EachWayOfPressingTheLeftSoftKeySendsItsCommand) {
     for (const char* press : presses) {
         ok(press);
         ++expected;
-        ASSERT_TRUE(eventually([&] {
-            const std::string log = peer_log();
-            int n = 0;
-            for (size_t at = 0; (at = log.find("command 100\n", at)) != std::string::npos; ++at) ++n;
-            return n == expected;
-        }, 5000)) << press << "\n" << peer_log();
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::string log = peer_log();
+                int n = 0;
+                for (size_t at = 0; (at = log.find("command 100\n", at)) != std::string::npos; ++at) ++n;
+                return n == expected;
+            },
+            5000))
+            << press << "\n"
+            << peer_log();
     }
     EXPECT_EQ(peer_log().find("\nkey 112"), std::string::npos) << "F1 never reaches the form";
 }
@@ -223,8 +227,9 @@ TEST_F(ShellChrome, DropDownShowsItsEntriesAndIsChosenByKeys) {
               "item\tRename left key\tunchecked\tenabled\n");
     for (const char* key : {"Down", "Down", "Right"}) ok(std::string("key ") + key);
     menu = menu_showing("popup\t2");
-    EXPECT_NE(without_places(menu).find("popup\t2\nitem\tHigh\tchecked\tenabled\tselected\nitem\tLow\tunchecked\tenabled\n"),
-              std::string::npos)
+    EXPECT_NE(
+        without_places(menu).find("popup\t2\nitem\tHigh\tchecked\tenabled\tselected\nitem\tLow\tunchecked\tenabled\n"),
+        std::string::npos)
         << menu;
     ok("key Down");
     ok("key Enter");
@@ -298,7 +303,9 @@ struct AnswerCase {
     const char* answer;
     int result;
 };
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MessageBoxAnswers : public ShellChrome, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -307,7 +314,8 @@ TEST_P(MessageBoxAnswers, DevicectlAnswersTheOpenBox) {
     ok("softkey right");
     menu_showing("popup");
     ok("menu choose Ask...");
-    ASSERT_TRUE(eventually([&] { return run("windows").out.find("visible\tDialog\tVoxtrel\towned") != std::string::npos; }));
+    ASSERT_TRUE(
+        eventually([&] { return run("windows").out.find("visible\tDialog\tVoxtrel\towned") != std::string::npos; }));
     // A button the box does not have is refused, and the box stays.
     const Outcome wrong = run("answer ok");
     EXPECT_NE(wrong.status, 0);
@@ -360,9 +368,8 @@ TEST_F(SmartphoneChrome, BackComesAsHotKeysAndLeavesTheProgram) {
     ok("key Back");
     ASSERT_TRUE(logged("hotkey 27 0x1b0000\nhotkey 27 0x1b1000\n")) << peer_log();
     EXPECT_EQ(peer_log().find("\nkey 27"), std::string::npos) << "Back itself never reaches the form";
-    EXPECT_TRUE(eventually([&] {
-        return read_file(device_.host(".device/shell.log")).find("SHNavigateBack") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return read_file(device_.host(".device/shell.log")).find("SHNavigateBack") != std::string::npos; }));
 }
 
 TEST_F(SmartphoneChrome, SoftKeysSendTheirCommandsAndTheProgramShowsItsMenu) {
@@ -391,7 +398,9 @@ struct ScreenCase {
     const char* name;
     int width, height, dpi;
 };
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChromeScreenshot : public ShellChrome, public ::testing::WithParamInterface<ScreenCase> {
 protected:
@@ -418,13 +427,15 @@ TEST_P(ChromeScreenshot, ShowsTheBarTheOpenMenuItsCheckAndItsFocus) {
     const fs::path file = device_.host("chrome.png");
     std::optional<ce::gdi::DecodedImage> image;
     auto at = [&](int x, int y) { return image->pixels[size_t(y) * size_t(c.width) + size_t(x)] & 0xFFFFFF; };
-    eventually([&] {
-        ok("screenshot " + file.string());
-        std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        image = ce::gdi::decode_image(bytes);
-        return image && image->width == c.width && at(lx, ly - 8 * scale) == rgb(ce::shell::highlight_colour);
-    }, 5000);
+    eventually(
+        [&] {
+            ok("screenshot " + file.string());
+            std::ifstream in(file, std::ios::binary);
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            image = ce::gdi::decode_image(bytes);
+            return image && image->width == c.width && at(lx, ly - 8 * scale) == rgb(ce::shell::highlight_colour);
+        },
+        5000);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, c.width);
     const int bar = c.dpi >= 192 ? 52 : 26;

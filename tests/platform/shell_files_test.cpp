@@ -51,10 +51,8 @@ TEST_P(ShortcutRead, TakesAsManyCharactersAsTheLengthSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortcutRead,
     ::testing::Values(ReadCase{"shorter_length", "12#\\Windows\\abcdefghij.exe", u"\\Windows\\abc"},
-                      ReadCase{"longer_length", "99#abc", u"abc"},
-                      ReadCase{"no_hash", "abc", std::nullopt},
-                      ReadCase{"no_number", "#abc", std::nullopt},
-                      ReadCase{"not_a_number", "1x#abc", std::nullopt}),
+                      ReadCase{"longer_length", "99#abc", u"abc"}, ReadCase{"no_hash", "abc", std::nullopt},
+                      ReadCase{"no_number", "#abc", std::nullopt}, ReadCase{"not_a_number", "1x#abc", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

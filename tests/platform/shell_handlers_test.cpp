@@ -30,9 +30,9 @@ protected:
         fs::create_directories(stubs());
         auto profile = ce::device_profile();
         for (const char* name : {"open-stub", "mail-stub"}) {
-            std::ofstream(stubs() / name) << "#!/bin/sh\n{ echo '== " << name
-                                          << "'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> \""
-                                          << (stubs() / "calls.txt").string() << "\"\n";
+            std::ofstream(stubs() / name)
+                << "#!/bin/sh\n{ echo '== " << name << "'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> \""
+                << (stubs() / "calls.txt").string() << "\"\n";
             ::chmod((stubs() / name).c_str(), 0700);
         }
         profile.set("open_handler", (stubs() / "open-stub").string());
@@ -75,11 +75,13 @@ struct HandOverCase {
     const char* name;
     const char16_t* file;
     const char16_t* parameters;
-    const char* calls;  // what the stubs recorded; "%root%" is the device's host folder
+    const char* calls;   // what the stubs recorded; "%root%" is the device's host folder
     const char* logged;  // part of shell.log
 };
 
-void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShellHandOver : public ShellHandlers, public ::testing::WithParamInterface<HandOverCase> {};
 
@@ -130,7 +132,8 @@ TEST_F(ShellHandlers, WithoutAHandlerOrADocumentNothingStarts) {
     } rows[] = {
         {"no_document", nullptr, u"\\My Documents\\none.htm", ERROR_FILE_NOT_FOUND, "none.htm -> not found"},
         {"handler_none", "none", u"http://example.org/", ERROR_NO_ASSOCIATION, "-> no host handler"},
-        {"handler_missing", "/nonexistent/xdg-open", u"http://example.org/", ERROR_NO_ASSOCIATION, "-> no host handler"},
+        {"handler_missing", "/nonexistent/xdg-open", u"http://example.org/", ERROR_NO_ASSOCIATION,
+         "-> no host handler"},
     };
     for (const auto& r : rows) {
         if (r.open_handler) {

@@ -31,10 +31,12 @@ namespace {
 
 using namespace ce;
 
-LPCWSTR w(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
+LPCWSTR w(const char16_t* s) {
+    return reinterpret_cast<LPCWSTR>(s);
+}
 
 std::vector<std::string> received;  // what the owner window got
-std::string popup_seen;               // the open popup, read while it was open
+std::string popup_seen;             // the open popup, read while it was open
 constexpr UINT look_at_popup = WM_USER + 5;
 
 LRESULT owner_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -78,8 +80,7 @@ protected:
     ~ShellMenus() override {
         DestroyWindow(owner_);
         MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
         shutdown_display();
     }
 
@@ -130,8 +131,8 @@ TEST_F(ShellMenus, EntriesAreAppendedInsertedCheckedAndDeleted) {
         const char16_t* text;
         UINT flags;
         UINT_PTR id;
-    } expected[] = {{u"First", MF_GRAYED, 2}, {u"Before one", 0, 3}, {u"One", 0, 1}, {u"Sub", MF_POPUP, 0},
-                    {u"", MF_SEPARATOR, 0}};
+    } expected[] = {
+        {u"First", MF_GRAYED, 2}, {u"Before one", 0, 3}, {u"One", 0, 1}, {u"Sub", MF_POPUP, 0}, {u"", MF_SEPARATOR, 0}};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].text, expected[i].text) << i;
         EXPECT_EQ(entries[i].flags, expected[i].flags) << i;
@@ -168,7 +169,9 @@ struct KeyCase {
     std::vector<unsigned> keys;
     int chosen;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupKeys : public ShellMenus, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -182,14 +185,14 @@ TEST_P(PopupKeys, KeysMoveOpenAndChoose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, PopupKeys,
-    ::testing::Values(KeyCase{"EnterTakesTheFirstEntry", {VK_RETURN}, 110},
-                      KeyCase{"GrayedEntryIsNotChosen", {VK_DOWN, VK_RETURN, VK_ESCAPE}, 0},
-                      KeyCase{"DownSkipsTheSeparatorIntoTheSubmenu", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, 121},
-                      KeyCase{"EnterOpensASubmenuAtItsFirstEntry", {VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, 120},
-                      KeyCase{"LeftClosesTheSubmenu", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, 130},
-                      KeyCase{"EscClosesTheSubmenuFirst", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, 110},
-                      KeyCase{"UpWrapsToTheLastEntry", {VK_UP, VK_RETURN}, 130},
-                      KeyCase{"EscDismisses", {VK_ESCAPE}, 0}),
+    ::testing::Values(
+        KeyCase{"EnterTakesTheFirstEntry", {VK_RETURN}, 110},
+        KeyCase{"GrayedEntryIsNotChosen", {VK_DOWN, VK_RETURN, VK_ESCAPE}, 0},
+        KeyCase{"DownSkipsTheSeparatorIntoTheSubmenu", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, 121},
+        KeyCase{"EnterOpensASubmenuAtItsFirstEntry", {VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, 120},
+        KeyCase{"LeftClosesTheSubmenu", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, 130},
+        KeyCase{"EscClosesTheSubmenuFirst", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_UP, VK_UP, VK_RETURN}, 110},
+        KeyCase{"UpWrapsToTheLastEntry", {VK_UP, VK_RETURN}, 130}, KeyCase{"EscDismisses", {VK_ESCAPE}, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct TapCase {
@@ -197,7 +200,9 @@ struct TapCase {
     std::vector<POINT> taps;  // screen points; the menu opens at 10,10
     int chosen;
 };
-void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupTaps : public ShellMenus, public ::testing::WithParamInterface<TapCase> {};
 
@@ -250,7 +255,9 @@ struct AlignCase {
     // 't'op, 'm'iddle, 'b'ottom; 'f'it: moved inside the 240 x 320 screen.
     char horizontal, vertical;
 };
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupAlignment : public ShellMenus, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -264,16 +271,32 @@ TEST_P(PopupAlignment, TheFlagsSayWhichEdgeLiesAtThePoint) {
     int l = 0, t = 0, r = 0, b = 0;
     ASSERT_EQ(std::sscanf(popup_seen.c_str(), "popup\t1\t%d,%d,%d,%d", &l, &t, &r, &b), 4) << popup_seen;
     switch (c.horizontal) {
-    case 'l': EXPECT_EQ(l, c.x); break;
-    case 'c': EXPECT_LE(std::abs((l + r) / 2 - c.x), 1); break;
-    case 'r': EXPECT_EQ(r, c.x); break;
-    default: EXPECT_EQ(r, 240); EXPECT_GE(l, 0);
+    case 'l':
+        EXPECT_EQ(l, c.x);
+        break;
+    case 'c':
+        EXPECT_LE(std::abs((l + r) / 2 - c.x), 1);
+        break;
+    case 'r':
+        EXPECT_EQ(r, c.x);
+        break;
+    default:
+        EXPECT_EQ(r, 240);
+        EXPECT_GE(l, 0);
     }
     switch (c.vertical) {
-    case 't': EXPECT_EQ(t, c.y); break;
-    case 'm': EXPECT_LE(std::abs((t + b) / 2 - c.y), 1); break;
-    case 'b': EXPECT_EQ(b, c.y); break;
-    default: EXPECT_EQ(b, 320); EXPECT_GE(t, 0);
+    case 't':
+        EXPECT_EQ(t, c.y);
+        break;
+    case 'm':
+        EXPECT_LE(std::abs((t + b) / 2 - c.y), 1);
+        break;
+    case 'b':
+        EXPECT_EQ(b, c.y);
+        break;
+    default:
+        EXPECT_EQ(b, 320);
+        EXPECT_GE(t, 0);
     }
 }
 
@@ -327,7 +350,9 @@ struct TemplateCase {
     std::vector<int> commands;  // none: no such template
     std::vector<std::u16string> texts;
 };
-void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MenuBarTemplates : public ShellMenus, public ::testing::WithParamInterface<TemplateCase> {};
 
@@ -369,19 +394,18 @@ TEST_P(MenuBarTemplates, EachIdGivesItsButtonsOrFails) {
     DestroyWindow(info.hwndMB);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, MenuBarTemplates,
-    ::testing::Values(TemplateCase{"Toolbar117", false, 117, {40011}, {u"Empty"}},
-                      TemplateCase{"Toolbar121", false, 121, {40011}, {u"Empty"}},
-                      TemplateCase{"SoftKeys1117", false, 1117, {40000, 40001}, {u"", u"Menu"}},
-                      TemplateCase{"SoftKeys1121", false, 1121, {40000, 40001}, {u"", u"Menu"}},
-                      TemplateCase{"Tapres18100", true, 18100, {18201, 18200}, {u"", u""}},
-                      TemplateCase{"Below117", false, 116, {}, {}},
-                      TemplateCase{"Above1121", false, 1122, {}, {}},
-                      TemplateCase{"BetweenThePools", false, 122, {}, {}},
-                      TemplateCase{"TapresHasNo1121", true, 1121, {}, {}},
-                      TemplateCase{"ProgramHasNo18100", false, 18100, {}, {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, MenuBarTemplates,
+                         ::testing::Values(TemplateCase{"Toolbar117", false, 117, {40011}, {u"Empty"}},
+                                           TemplateCase{"Toolbar121", false, 121, {40011}, {u"Empty"}},
+                                           TemplateCase{"SoftKeys1117", false, 1117, {40000, 40001}, {u"", u"Menu"}},
+                                           TemplateCase{"SoftKeys1121", false, 1121, {40000, 40001}, {u"", u"Menu"}},
+                                           TemplateCase{"Tapres18100", true, 18100, {18201, 18200}, {u"", u""}},
+                                           TemplateCase{"Below117", false, 116, {}, {}},
+                                           TemplateCase{"Above1121", false, 1122, {}, {}},
+                                           TemplateCase{"BetweenThePools", false, 122, {}, {}},
+                                           TemplateCase{"TapresHasNo1121", true, 1121, {}, {}},
+                                           TemplateCase{"ProgramHasNo18100", false, 18100, {}, {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellMenus, BadRecordsAreRefused) {
     SHMENUBARINFO info{};
@@ -436,8 +460,16 @@ protected:
 
 TEST_F(SoftKeyBar, RebuiltFromToolbarMessages) {
     // The template's keys get an empty text first, as a form does.
-    TBBUTTONINFO blank{sizeof(TBBUTTONINFO), TBIF_COMMAND | TBIF_STATE | TBIF_TEXT, 40000, 0, 16, 0, 0, 0,
-                       const_cast<LPWSTR>(w(u"")), 0};
+    TBBUTTONINFO blank{sizeof(TBBUTTONINFO),
+                       TBIF_COMMAND | TBIF_STATE | TBIF_TEXT,
+                       40000,
+                       0,
+                       16,
+                       0,
+                       0,
+                       0,
+                       const_cast<LPWSTR>(w(u"")),
+                       0};
     EXPECT_TRUE(SendMessage(bar_, TB_SETBUTTONINFO, 40000, LPARAM(&blank)));
     EXPECT_FALSE(SendMessage(bar_, TB_SETBUTTONINFO, 12345, LPARAM(&blank)));
     EXPECT_EQ(keys(), "softkey\tleft\t\tgrayed\nsoftkey\tright\tMenu\tenabled\tmenu\n");
@@ -484,13 +516,16 @@ struct BackCase {
     DWORD flags;  // SHMBOF_ flags set with SHCMBM_OVERRIDEKEY
     std::vector<std::string> received;
 };
-void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BackKey : public SoftKeyBar, public ::testing::WithParamInterface<BackCase> {};
 
 TEST_P(BackKey, OverriddenBackBecomesHotKeys) {
     const DWORD flags = GetParam().flags;
-    if (flags) SendMessage(bar_, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(int(SHMBOF_NODEFAULT | SHMBOF_NOTIFY), int(flags)));
+    if (flags)
+        SendMessage(bar_, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(int(SHMBOF_NODEFAULT | SHMBOF_NOTIFY), int(flags)));
     MSG down{owner_, WM_KEYDOWN, VK_ESCAPE, 1, 0, {0, 0}};
     MSG up{owner_, WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001u), 0, {0, 0}};
     DispatchMessage(&down);
@@ -501,10 +536,11 @@ TEST_P(BackKey, OverriddenBackBecomesHotKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, BackKey,
-    ::testing::Values(BackCase{"NotOverridden", 0, {"key 27"}},
-                      BackCase{"NotifyAndNoDefault", SHMBOF_NODEFAULT | SHMBOF_NOTIFY, {"hotkey 27 1b0000", "hotkey 27 1b1000"}},
-                      BackCase{"NotifyOnly", SHMBOF_NOTIFY, {"key 27", "hotkey 27 1b0000", "hotkey 27 1b1000"}},
-                      BackCase{"NoDefaultOnly", SHMBOF_NODEFAULT, {}}),
+    ::testing::Values(
+        BackCase{"NotOverridden", 0, {"key 27"}},
+        BackCase{"NotifyAndNoDefault", SHMBOF_NODEFAULT | SHMBOF_NOTIFY, {"hotkey 27 1b0000", "hotkey 27 1b1000"}},
+        BackCase{"NotifyOnly", SHMBOF_NOTIFY, {"key 27", "hotkey 27 1b0000", "hotkey 27 1b1000"}},
+        BackCase{"NoDefaultOnly", SHMBOF_NODEFAULT, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 ce::BOOL collect(HWND hwnd, LPARAM lparam) {

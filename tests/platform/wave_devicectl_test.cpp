@@ -17,7 +17,7 @@ int devicectl(std::vector<std::string> args) {
 TEST(DevicectlAudio, VerbsSetTheProfileOrRefuse) {
     TempDevice device(wave_profile());
     const auto wav = device.host("voice.wav");
-    write_file(wav, wav_bytes(Format {1, 16, 8000}, Bytes(1600)));
+    write_file(wav, wav_bytes(Format{1, 16, 8000}, Bytes(1600)));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -44,7 +44,7 @@ TEST(DevicectlAudio, VerbsSetTheProfileOrRefuse) {
 
 TEST(DevicectlAudio, SpeakerClearRemovesWhatWasPlayed) {
     TempDevice device(wave_profile());
-    write_file(device.host("b.wav"), wav_bytes(Format {1, 8, 8000}, Bytes(80, 0x90)));
+    write_file(device.host("b.wav"), wav_bytes(Format{1, 8, 8000}, Bytes(80, 0x90)));
     ASSERT_TRUE(ce::sndPlaySound(u"\\b.wav", ce::SND_SYNC));
     ASSERT_TRUE(std::filesystem::exists(device.host(".device/speaker.wav")));
     EXPECT_EQ(devicectl({"speaker"}), 0);

@@ -14,7 +14,9 @@ Bytes chunk(const char* id, const Bytes& body, std::uint32_t declared) {
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
-Bytes chunk(const char* id, const Bytes& body) { return chunk(id, body, std::uint32_t(body.size())); }
+Bytes chunk(const char* id, const Bytes& body) {
+    return chunk(id, body, std::uint32_t(body.size()));
+}
 
 // With `with_extension`, the 18-byte form: a cbSize of 0 after the fields.
 Bytes fmt_body(int tag, int channels, int rate, int bits, bool with_extension = false) {
@@ -53,15 +55,16 @@ TEST(WavLayout, CraftedHeaders) {
         {"18-byte fmt", riff({chunk("fmt ", fmt_body(1, 2, 8000, 16, true)), chunk("data", audio)}), true, 46, 100},
         {"data size 0 reads to the end", riff({fmt, chunk("data", audio, 0)}), true, 44, 100},
         {"data size past the end reads to the end", riff({fmt, chunk("data", audio, 0xFFFFFFFF)}), true, 44, 100},
-        {"chunk size past the end", riff({fmt, chunk("LIST", Bytes(4), 0xFFFFFFF0), chunk("data", audio)}), false, 0, 0},
+        {"chunk size past the end", riff({fmt, chunk("LIST", Bytes(4), 0xFFFFFFF0), chunk("data", audio)}), false, 0,
+         0},
         {"no data", riff({fmt}), false, 0, 0},
         {"data before fmt", riff({chunk("data", audio), fmt}), false, 0, 0},
         {"not PCM", riff({chunk("fmt ", fmt_body(2, 1, 8000, 4)), chunk("data", audio)}), false, 0, 0},
         {"0 channels", riff({chunk("fmt ", fmt_body(1, 0, 8000, 16)), chunk("data", audio)}), false, 0, 0},
         {"4 bits", riff({chunk("fmt ", fmt_body(1, 1, 8000, 4)), chunk("data", audio)}), false, 0, 0},
         {"short fmt", riff({chunk("fmt ", Bytes(8)), chunk("data", audio)}), false, 0, 0},
-        {"not RIFF", Bytes {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false, 0, 0},
-        {"empty", Bytes {}, false, 0, 0},
+        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false, 0, 0},
+        {"empty", Bytes{}, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

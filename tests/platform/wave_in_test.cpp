@@ -61,12 +61,12 @@ TEST_P(WaveInCapture, FileMicrophoneGivesTheFileSamplesInOrderThenSilence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveInCapture,
-                         testing::Values(Format {1, 16, 8000}, Format {2, 16, 22050}, Format {1, 8, 11025},
-                                         Format {2, 8, 48000}, Format {1, 16, 44100}),
+                         testing::Values(Format{1, 16, 8000}, Format{2, 16, 22050}, Format{1, 8, 11025},
+                                         Format{2, 8, 48000}, Format{1, 16, 44100}),
                          [](const auto& row) { return name_of(row.param); });
 
 TEST(WaveIn, LoopingMicrophoneStartsTheFileAgain) {
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     const Bytes samples = random_bytes(800 * 2, 7);  // 0.1 s
     TempDevice device(wave_profile({{"mic", "\\loop.wav"}, {"mic_loop", "1"}}));
     // A stray byte after the last frame must not shift the next round.
@@ -91,7 +91,7 @@ TEST(WaveIn, MicrophoneReadsAToolMadeFileWithExtraChunks) {
     ASSERT_EQ(made.status, 0) << made.out;
     std::string expected = run_output({"sox", file.string(), "-t", "raw", "-"});
     ASSERT_EQ(expected.size(), 4800u * 2);
-    Recording rec(Format {1, 16, 16000}, 3, 3200 * 2);
+    Recording rec(Format{1, 16, 16000}, 3, 3200 * 2);
     ASSERT_TRUE(rec.run());
     Bytes got = rec.buffers.recorded();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin(),
@@ -102,7 +102,7 @@ TEST(WaveIn, MicrophoneReadsAToolMadeFileWithExtraChunks) {
 // stereo becomes the mean of both channels, half the rate takes every
 // other frame, 16 bits become unsigned 8.
 TEST(WaveIn, MicrophoneConvertsAFileOfAnotherFormat) {
-    const Format source {2, 16, 16000};
+    const Format source{2, 16, 16000};
     Bytes samples;
     std::vector<int> left, right;
     for (int i = 0; i < 1600; ++i) {
@@ -113,7 +113,7 @@ TEST(WaveIn, MicrophoneConvertsAFileOfAnotherFormat) {
     }
     TempDevice device(wave_profile({{"mic", "\\stereo.wav"}}));
     write_file(device.host("stereo.wav"), wav_bytes(source, samples));
-    Recording rec(Format {1, 8, 8000}, 1, 800);
+    Recording rec(Format{1, 8, 8000}, 1, 800);
     ASSERT_TRUE(rec.run());
     Bytes got = rec.buffers.recorded();
     ASSERT_EQ(got.size(), 800u);
@@ -139,7 +139,7 @@ TEST(WaveIn, GeneratedSources) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mic) + " " + std::to_string(c.bits));
         TempDevice device(wave_profile({{"mic", c.mic}}));
-        const Format f {1, c.bits, 8000};
+        const Format f{1, c.bits, 8000};
         Recording rec(f, 1, 1600 * f.frame_bytes());
         ASSERT_TRUE(rec.run());
         Bytes got = rec.buffers.recorded();
@@ -160,7 +160,7 @@ TEST(WaveIn, StopReturnsThePartlyFilledBufferAndKeepsTheEmptyOnes) {
     // The device runs at real speed here so that the test can stop it in
     // the middle of its first 2 s buffer.
     TempDevice device(wave_profile({{"audio_speed", "1"}, {"mic", "tone"}}));
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     Recording rec(f, 3, 16000 * 2);
     ASSERT_EQ(ce::waveInStart(rec.device), ce::MMSYSERR_NOERROR);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -175,13 +175,13 @@ TEST(WaveIn, StopReturnsThePartlyFilledBufferAndKeepsTheEmptyOnes) {
 
     ASSERT_EQ(ce::waveInReset(rec.device), ce::MMSYSERR_NOERROR);
     for (const auto& x : h) EXPECT_EQ(ce::wave_header_flags(&x) & (ce::WHDR_DONE | ce::WHDR_INQUEUE), ce::WHDR_DONE);
-    ce::MMTIME t {ce::TIME_SAMPLES, {}};
+    ce::MMTIME t{ce::TIME_SAMPLES, {}};
     EXPECT_EQ(ce::waveInGetPosition(rec.device, &t, sizeof t), ce::MMSYSERR_NOERROR);
     EXPECT_EQ(t.u.sample, 0u) << "reset starts the position again";
 }
 
 TEST(WaveIn, FramesWithoutABufferAreLost) {
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     const Bytes samples = random_bytes(8000 * 2, 3);
     TempDevice device(wave_profile({{"mic", "\\a.wav"}}));
     write_file(device.host("a.wav"), wav_bytes(f, samples));
@@ -189,7 +189,7 @@ TEST(WaveIn, FramesWithoutABufferAreLost) {
     ASSERT_TRUE(rec.run());
     // The device keeps running with nothing queued for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ce::MMTIME t {ce::TIME_SAMPLES, {}};
+    ce::MMTIME t{ce::TIME_SAMPLES, {}};
     ASSERT_EQ(ce::waveInGetPosition(rec.device, &t, sizeof t), ce::MMSYSERR_NOERROR);
     ASSERT_GT(t.u.sample, 800u);
     auto& h = rec.buffers.headers[0];
@@ -208,10 +208,10 @@ TEST(WaveIn, ErrorCodes) {
     TempDevice device(wave_profile());
     ce::HWAVEIN h = nullptr;
     Bytes block(320);
-    ce::WAVEHDR hdr {};
+    ce::WAVEHDR hdr{};
     hdr.lpData = reinterpret_cast<char*>(block.data());
     hdr.dwBufferLength = 320;
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     // A format query agrees with an open, and a device that opens is closed again.
     const auto format = [&](ce::WAVEFORMATEX f) {
         return [&h, f] {
@@ -229,36 +229,33 @@ TEST(WaveIn, ErrorCodes) {
         std::function<ce::MMRESULT()> call;
         ce::MMRESULT expected;
     } steps[] = {
-        {"mono 16", format(Format {1, 16, 8000}.wave()), ce::MMSYSERR_NOERROR},
+        {"mono 16", format(Format{1, 16, 8000}.wave()), ce::MMSYSERR_NOERROR},
         {"3 channels", format({1, 3, 8000, 48000, 6, 16, 0}), ce::WAVERR_BADFORMAT},
         {"0 channels", format({1, 0, 8000, 0, 0, 16, 0}), ce::WAVERR_BADFORMAT},
         {"24 bits", format({1, 1, 8000, 24000, 3, 24, 0}), ce::WAVERR_BADFORMAT},
         {"4 bits", format({1, 1, 8000, 4000, 1, 4, 0}), ce::WAVERR_BADFORMAT},
-        {"7999 Hz", format(Format {1, 16, 7999}.wave()), ce::WAVERR_BADFORMAT},
-        {"48001 Hz", format(Format {1, 16, 48001}.wave()), ce::WAVERR_BADFORMAT},
-        {"48000 Hz", format(Format {2, 16, 48000}.wave()), ce::MMSYSERR_NOERROR},
+        {"7999 Hz", format(Format{1, 16, 7999}.wave()), ce::WAVERR_BADFORMAT},
+        {"48001 Hz", format(Format{1, 16, 48001}.wave()), ce::WAVERR_BADFORMAT},
+        {"48000 Hz", format(Format{2, 16, 48000}.wave()), ce::MMSYSERR_NOERROR},
         {"not PCM", format({2, 1, 8000, 4096, 256, 4, 32}), ce::WAVERR_BADFORMAT},
         {"wrong block align", format({1, 2, 8000, 32000, 2, 16, 0}), ce::WAVERR_BADFORMAT},
         {"wrong byte rate", format({1, 1, 8000, 8000, 2, 16, 0}), ce::WAVERR_BADFORMAT},
         {"no such device", [&] { return ce::waveInOpen(&h, 3, &wf, 0, 0, ce::CALLBACK_NULL); },
          ce::MMSYSERR_BADDEVICEID},
-        {"no format", [&] { return ce::waveInOpen(&h, 0, nullptr, 0, 0, ce::CALLBACK_NULL); },
-         ce::MMSYSERR_INVALPARAM},
+        {"no format", [&] { return ce::waveInOpen(&h, 0, nullptr, 0, 0, ce::CALLBACK_NULL); }, ce::MMSYSERR_INVALPARAM},
         {"window callback", [&] { return ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_WINDOW); },
          ce::MMSYSERR_INVALFLAG},
         {"open", [&] { return ce::waveInOpen(&h, 0, &wf, 0, 0, ce::CALLBACK_NULL); }, ce::MMSYSERR_NOERROR},
         {"add unprepared", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::WAVERR_UNPREPARED},
         {"prepare short header", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr - 1); },
          ce::MMSYSERR_INVALPARAM},
-        {"prepare no header", [&] { return ce::waveInPrepareHeader(h, nullptr, sizeof hdr); },
-         ce::MMSYSERR_INVALPARAM},
+        {"prepare no header", [&] { return ce::waveInPrepareHeader(h, nullptr, sizeof hdr); }, ce::MMSYSERR_INVALPARAM},
         {"prepare", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
         {"prepare twice is harmless", [&] { return ce::waveInPrepareHeader(h, &hdr, sizeof hdr); },
          ce::MMSYSERR_NOERROR},
         {"add", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::MMSYSERR_NOERROR},
         {"add queued", [&] { return ce::waveInAddBuffer(h, &hdr, sizeof hdr); }, ce::WAVERR_STILLPLAYING},
-        {"unprepare queued", [&] { return ce::waveInUnprepareHeader(h, &hdr, sizeof hdr); },
-         ce::WAVERR_STILLPLAYING},
+        {"unprepare queued", [&] { return ce::waveInUnprepareHeader(h, &hdr, sizeof hdr); }, ce::WAVERR_STILLPLAYING},
         {"close with buffers queued", [&] { return ce::waveInClose(h); }, ce::WAVERR_STILLPLAYING},
         {"reset", [&] { return ce::waveInReset(h); }, ce::MMSYSERR_NOERROR},
         {"unprepare",
@@ -285,7 +282,7 @@ TEST(WaveIn, ErrorCodes) {
 }
 
 TEST(WaveIn, ProfileFaultsAndBackends) {
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     struct Case {
         const char* key;
         const char* value;
@@ -313,7 +310,7 @@ TEST(WaveIn, ProfileFaultsAndBackends) {
 
 TEST(WaveIn, StartFailsTheGivenNumberOfTimes) {
     TempDevice device(wave_profile({{"wave_in_start_failures", "2"}}));
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     ce::HWAVEIN h = nullptr;
     ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
     for (ce::MMRESULT expected : {ce::MMSYSERR_ERROR, ce::MMSYSERR_ERROR, ce::MMSYSERR_NOERROR, ce::MMSYSERR_NOERROR})
@@ -326,12 +323,12 @@ TEST(WaveIn, StartFailsTheGivenNumberOfTimes) {
 // 1000 times slow, 8000 Hz gives 8 frames a second.
 TEST(WaveIn, SlowMicrophoneFallsBehind) {
     TempDevice device(wave_profile({{"audio_speed", "1"}, {"wave_in_slow", "1000"}}));
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     Recording rec(f, 1, 160 * 2);
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(ce::waveInStart(rec.device), ce::MMSYSERR_NOERROR);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ce::MMTIME t {ce::TIME_SAMPLES, {}};
+    ce::MMTIME t{ce::TIME_SAMPLES, {}};
     ASSERT_EQ(ce::waveInGetPosition(rec.device, &t, sizeof t), ce::MMSYSERR_NOERROR);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(t.u.sample, 8 * seconds + 1);
@@ -347,10 +344,10 @@ using testing_support::TempDevice;
 
 TEST(WaveIn, BuffersWithoutRoomForAFrameComeBackDone) {
     TempDevice device(wave_profile({{"mic", "tone"}}));
-    const auto wf = Format {2, 16, 8000}.wave();
+    const auto wf = Format{2, 16, 8000}.wave();
     ce::HWAVEIN h = nullptr;
     ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
-    Buffers buffers({Bytes {}, Bytes(3), Bytes(400)});
+    Buffers buffers({Bytes{}, Bytes(3), Bytes(400)});
     for (auto& x : buffers.headers) {
         ASSERT_EQ(ce::waveInPrepareHeader(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
         ASSERT_EQ(ce::waveInAddBuffer(h, &x, sizeof x), ce::MMSYSERR_NOERROR);

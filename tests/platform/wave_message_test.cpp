@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Message& m) {
 std::vector<Message> messages_until(ce::UINT last) {
     std::vector<Message> got;
     eventually([&] {
-        ce::MSG msg {};
+        ce::MSG msg{};
         while (ce::PeekMessage(&msg, nullptr, ce::MM_WOM_OPEN, ce::MM_WIM_DATA, ce::PM_REMOVE))
             got.push_back({msg.message, msg.wParam, msg.lParam});
         return !got.empty() && got.back().message == last;
@@ -32,11 +32,13 @@ std::vector<Message> messages_until(ce::UINT last) {
     return got;
 }
 
-ce::LPARAM lp(const ce::WAVEHDR& h) { return reinterpret_cast<ce::LPARAM>(&h); }
+ce::LPARAM lp(const ce::WAVEHDR& h) {
+    return reinterpret_cast<ce::LPARAM>(&h);
+}
 
 TEST(WaveMessages, OutputPostsOpenDoneInOrderAndClose) {
     TempDevice device(wave_profile());
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     ce::HWAVEOUT h = nullptr;
     ASSERT_EQ(ce::waveOutOpen(&h, ce::WAVE_MAPPER, &wf, ce::GetCurrentThreadId(), 0, ce::CALLBACK_THREAD),
               ce::MMSYSERR_NOERROR);
@@ -59,7 +61,7 @@ TEST(WaveMessages, OutputPostsOpenDoneInOrderAndClose) {
 
 TEST(WaveMessages, OutputResetReturnsTheQueueInOrder) {
     TempDevice device(wave_profile({{"audio_speed", "1"}}));
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     ce::HWAVEOUT h = nullptr;
     ASSERT_EQ(ce::waveOutOpen(&h, 0, &wf, ce::GetCurrentThreadId(), 0, ce::CALLBACK_THREAD), ce::MMSYSERR_NOERROR);
     const auto handle = reinterpret_cast<ce::WPARAM>(h);
@@ -78,7 +80,7 @@ TEST(WaveMessages, OutputResetReturnsTheQueueInOrder) {
 
 TEST(WaveMessages, InputPostsOpenDataInOrderAndClose) {
     TempDevice device(wave_profile({{"mic", "tone"}}));
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     ce::HWAVEIN h = nullptr;
     ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, ce::GetCurrentThreadId(), 0, ce::CALLBACK_THREAD),
               ce::MMSYSERR_NOERROR);
@@ -110,10 +112,10 @@ TEST(WaveMessages, OpenMessageReachesAnotherThreadOrNeverComes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.silent);
         TempDevice device(wave_profile({{"wave_in_open_silent", c.silent}}));
-        std::atomic<ce::DWORD> thread_id {0};
-        std::atomic<bool> opened {false}, stop {false};
+        std::atomic<ce::DWORD> thread_id{0};
+        std::atomic<bool> opened{false}, stop{false};
         std::thread listener([&] {
-            ce::MSG msg {};
+            ce::MSG msg{};
             ce::PeekMessage(&msg, nullptr, 0, 0, ce::PM_NOREMOVE);
             thread_id = ce::GetCurrentThreadId();
             while (!stop) {
@@ -123,7 +125,7 @@ TEST(WaveMessages, OpenMessageReachesAnotherThreadOrNeverComes) {
             }
         });
         ASSERT_TRUE(eventually([&] { return thread_id != 0; }));
-        const auto wf = Format {1, 16, 8000}.wave();
+        const auto wf = Format{1, 16, 8000}.wave();
         ce::HWAVEIN h = nullptr;
         ASSERT_EQ(ce::waveInOpen(&h, 0, &wf, thread_id, 0, ce::CALLBACK_THREAD), ce::MMSYSERR_NOERROR);
         if (c.expect_open) {

@@ -21,7 +21,7 @@ struct Playback {
         for (auto& h : buffers.headers) EXPECT_EQ(ce::waveOutWrite(device, &h, sizeof h), ce::MMSYSERR_NOERROR);
     }
     std::uint64_t position(ce::UINT type = ce::TIME_SAMPLES) {
-        ce::MMTIME t {type, {}};
+        ce::MMTIME t{type, {}};
         EXPECT_EQ(ce::waveOutGetPosition(device, &t, sizeof t), ce::MMSYSERR_NOERROR);
         return t.u.sample;
     }
@@ -37,7 +37,7 @@ struct Playback {
 
 // The speaker file's format and audio.
 struct SpeakerFile {
-    Format format {};
+    Format format{};
     Bytes data;
 };
 
@@ -66,7 +66,8 @@ TEST_P(WaveOutPlayback, SpeakerFileHoldsExactlyWhatWasWritten) {
     std::vector<Bytes> pieces = {random_bytes(std::size_t(f.rate / 10) * fb, 1), random_bytes(std::size_t(fb) * 37, 2),
                                  random_bytes(std::size_t(f.rate / 7) * fb + (fb > 1 ? 1 : 0), 3)};
     Bytes expected;
-    for (const auto& p : pieces) expected.insert(expected.end(), p.begin(), p.begin() + std::ptrdiff_t(p.size() / fb * fb));
+    for (const auto& p : pieces)
+        expected.insert(expected.end(), p.begin(), p.begin() + std::ptrdiff_t(p.size() / fb * fb));
 
     Playback play(f, pieces);
     play.write_all();
@@ -85,13 +86,13 @@ TEST_P(WaveOutPlayback, SpeakerFileHoldsExactlyWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveOutPlayback,
-                         testing::Values(Format {1, 16, 8000}, Format {2, 16, 44100}, Format {1, 8, 22050},
-                                         Format {2, 8, 11025}, Format {2, 16, 48000}),
+                         testing::Values(Format{1, 16, 8000}, Format{2, 16, 44100}, Format{1, 8, 22050},
+                                         Format{2, 8, 11025}, Format{2, 16, 48000}),
                          [](const auto& row) { return name_of(row.param); });
 
 TEST(WaveOut, PositionCountsPlayedFramesAndStopsWhenTheQueueRunsDry) {
     TempDevice device(wave_profile());
-    const Format f {2, 16, 8000};
+    const Format f{2, 16, 8000};
     Playback play(f, {random_bytes(4000 * 4, 9)});  // 0.5 s
     EXPECT_EQ(play.position(), 0u);
     play.write_all();
@@ -117,19 +118,19 @@ TEST(WaveOut, PositionCountsPlayedFramesAndStopsWhenTheQueueRunsDry) {
         {0x0008, ce::TIME_BYTES, 16000},
     };
     for (const auto& c : cases) {
-        ce::MMTIME t {c.type, {}};
+        ce::MMTIME t{c.type, {}};
         ASSERT_EQ(ce::waveOutGetPosition(play.device, &t, sizeof t), ce::MMSYSERR_NOERROR);
         EXPECT_EQ(t.wType, c.answered_type);
         EXPECT_EQ(t.u.cb, c.value) << "type " << c.type;
     }
-    ce::MMTIME t {ce::TIME_SAMPLES, {}};
+    ce::MMTIME t{ce::TIME_SAMPLES, {}};
     EXPECT_EQ(ce::waveOutGetPosition(play.device, &t, sizeof t - 1), ce::MMSYSERR_INVALPARAM);
 }
 
 TEST(WaveOut, PauseHoldsThePositionAndLosesNothing) {
     // 2 s at 4 times speed: half a second in which to pause.
     TempDevice device(wave_profile({{"audio_speed", "4"}}));
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     const Bytes audio = random_bytes(16000 * 2, 4);
     Playback play(f, {audio});
     play.write_all();
@@ -151,7 +152,7 @@ TEST(WaveOut, PauseHoldsThePositionAndLosesNothing) {
 
 TEST(WaveOut, WritesWhilePausedWaitForRestart) {
     TempDevice device(wave_profile());
-    Playback play(Format {1, 16, 8000}, {random_bytes(400, 5)});
+    Playback play(Format{1, 16, 8000}, {random_bytes(400, 5)});
     ASSERT_EQ(ce::waveOutPause(play.device), ce::MMSYSERR_NOERROR);
     play.write_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -163,7 +164,7 @@ TEST(WaveOut, WritesWhilePausedWaitForRestart) {
 TEST(WaveOut, ResetReturnsEveryBufferDone) {
     // Real speed: the reset comes while the first of three 1 s buffers plays.
     TempDevice device(wave_profile({{"audio_speed", "1"}}));
-    const Format f {1, 16, 8000};
+    const Format f{1, 16, 8000};
     std::vector<Bytes> pieces = {random_bytes(16000, 1), random_bytes(16000, 2), random_bytes(16000, 3)};
     Playback play(f, pieces);
     play.write_all();
@@ -172,8 +173,7 @@ TEST(WaveOut, ResetReturnsEveryBufferDone) {
     EXPECT_EQ(ce::waveOutUnprepareHeader(play.device, &play.buffers.headers[0], sizeof(ce::WAVEHDR)),
               ce::WAVERR_STILLPLAYING);
     ASSERT_EQ(ce::waveOutReset(play.device), ce::MMSYSERR_NOERROR);
-    for (const auto& h : play.buffers.headers)
-        EXPECT_EQ(ce::wave_header_flags(&h), ce::WHDR_DONE | ce::WHDR_PREPARED);
+    for (const auto& h : play.buffers.headers) EXPECT_EQ(ce::wave_header_flags(&h), ce::WHDR_DONE | ce::WHDR_PREPARED);
     EXPECT_EQ(play.position(), 0u) << "reset starts the position again";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(play.position(), 0u) << "nothing plays after a reset";
@@ -190,7 +190,7 @@ TEST(WaveOut, ResetReturnsEveryBufferDone) {
 
 TEST(WaveOut, VolumeScalesEachChannel) {
     TempDevice device(wave_profile());
-    const Format f {2, 16, 8000};
+    const Format f{2, 16, 8000};
     Bytes audio;
     const int samples[][2] = {{10000, 10000}, {-32768, 32767}, {-1, 1}};
     for (const auto& s : samples) {
@@ -224,10 +224,10 @@ TEST(WaveOut, ErrorCodes) {
     TempDevice device(wave_profile());
     ce::HWAVEOUT h = nullptr;
     Bytes block(16000);
-    ce::WAVEHDR hdr {};
+    ce::WAVEHDR hdr{};
     hdr.lpData = reinterpret_cast<char*>(block.data());
     hdr.dwBufferLength = ce::DWORD(block.size());
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     // A refused format is refused by a query and by an open alike.
     const auto bad_format = [&](ce::WAVEFORMATEX f) {
         return [&h, f] {
@@ -278,7 +278,7 @@ TEST(WaveOut, ErrorCodes) {
 }
 
 TEST(WaveOut, ProfileFaultsAndBackends) {
-    const auto wf = Format {1, 16, 8000}.wave();
+    const auto wf = Format{1, 16, 8000}.wave();
     struct Case {
         const char* key;
         const char* value;
@@ -302,7 +302,7 @@ TEST(WaveOut, ProfileFaultsAndBackends) {
 
 TEST(WaveOut, SlowSpeakerFallsBehind) {
     TempDevice device(wave_profile({{"audio_speed", "1"}, {"wave_out_slow", "1000"}}));
-    Playback play(Format {1, 16, 8000}, {random_bytes(320, 1)});
+    Playback play(Format{1, 16, 8000}, {random_bytes(320, 1)});
     auto started = std::chrono::steady_clock::now();
     play.write_all();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -321,12 +321,12 @@ TEST(WaveOut, SpeakerFileAcrossOpens) {
         EXPECT_TRUE(eventually([&] { return play.buffers.all_done(); }));
     };
     const Bytes a = random_bytes(800, 1), b = random_bytes(600, 2), c = random_bytes(400, 3);
-    play_once(Format {1, 16, 8000}, a);
-    play_once(Format {1, 16, 8000}, b);
+    play_once(Format{1, 16, 8000}, a);
+    play_once(Format{1, 16, 8000}, b);
     Bytes ab = a;
     ab.insert(ab.end(), b.begin(), b.end());
     EXPECT_TRUE(read_speaker(speaker).data == ab) << "the same format appends";
-    play_once(Format {2, 16, 8000}, c);
+    play_once(Format{2, 16, 8000}, c);
     SpeakerFile s = read_speaker(speaker);
     EXPECT_EQ(s.format.channels, 2);
     EXPECT_TRUE(s.data == c) << "another format starts the file again";
@@ -336,8 +336,8 @@ TEST(WaveOut, DevicesOpenAtOnceWriteSeparateFiles) {
     TempDevice device(wave_profile());
     const Bytes a = random_bytes(1600, 1), b = random_bytes(882, 2);
     {
-        Playback first(Format {1, 16, 8000}, {a});
-        Playback second(Format {1, 8, 22050}, {b});
+        Playback first(Format{1, 16, 8000}, {a});
+        Playback second(Format{1, 8, 22050}, {b});
         first.write_all();
         second.write_all();
         ASSERT_TRUE(eventually([&] { return first.buffers.all_done() && second.buffers.all_done(); }));
@@ -358,7 +358,7 @@ using testing_support::TempDevice;
 TEST(WaveOut, BuffersWithoutAWholeFrameComeBackDone) {
     TempDevice device(wave_profile());
     const Bytes audio = random_bytes(320, 6);
-    Playback play(Format {1, 16, 8000}, {Bytes {}, Bytes(1, 0x55), audio, Bytes {}});
+    Playback play(Format{1, 16, 8000}, {Bytes{}, Bytes(1, 0x55), audio, Bytes{}});
     play.write_all();
     ASSERT_TRUE(eventually([&] { return play.buffers.all_done(); }));
     EXPECT_EQ(play.position(), 160u);

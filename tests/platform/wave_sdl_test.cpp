@@ -14,11 +14,11 @@ class SdlDummyDriver : public testing::Test {
 protected:
     void SetUp() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
     void TearDown() override { ::unsetenv("SDL_AUDIODRIVER"); }
-    TempDevice device_ {wave_profile({{"audio", "sdl"}})};
+    TempDevice device_{wave_profile({{"audio", "sdl"}})};
 };
 
 TEST_F(SdlDummyDriver, CaptureFillsBuffersWithSilence) {
-    const Format f {1, 8, 8000};
+    const Format f{1, 8, 8000};
     const auto wf = f.wave();
     ce::HWAVEIN h = nullptr;
     ASSERT_EQ(ce::waveInOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
@@ -37,7 +37,7 @@ TEST_F(SdlDummyDriver, CaptureFillsBuffersWithSilence) {
 }
 
 TEST_F(SdlDummyDriver, PlaybackReturnsEveryBuffer) {
-    const Format f {2, 16, 44100};
+    const Format f{2, 16, 44100};
     const auto wf = f.wave();
     ce::HWAVEOUT h = nullptr;
     ASSERT_EQ(ce::waveOutOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
@@ -47,7 +47,7 @@ TEST_F(SdlDummyDriver, PlaybackReturnsEveryBuffer) {
         ASSERT_EQ(ce::waveOutWrite(h, &x, sizeof x), ce::MMSYSERR_NOERROR);
     }
     ASSERT_TRUE(eventually([&] { return buffers.all_done(); }));
-    ce::MMTIME t {ce::TIME_SAMPLES, {}};
+    ce::MMTIME t{ce::TIME_SAMPLES, {}};
     ASSERT_EQ(ce::waveOutGetPosition(h, &t, sizeof t), ce::MMSYSERR_NOERROR);
     EXPECT_EQ(t.u.sample, 8820u);
     EXPECT_EQ(ce::waveOutClose(h), ce::MMSYSERR_NOERROR);

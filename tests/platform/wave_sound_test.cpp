@@ -8,7 +8,7 @@ using testing_support::TempDevice;
 
 TEST(SndPlaySound, PlaysADeviceFileToTheSpeakerAndWaitsForIt) {
     TempDevice device(wave_profile());
-    const Format f {1, 16, 22050};
+    const Format f{1, 16, 22050};
     const Bytes audio = random_bytes(22050 * 2, 8);  // 1 s: 50 ms at 20 times speed
     write_file(device.host("Program Files/Voxtrel/RecEnd.wav"), wav_bytes(f, audio));
 
@@ -27,11 +27,11 @@ TEST(SndPlaySound, RefusesWhatItCannotPlay) {
     TempDevice device(wave_profile());
     write_file(device.host("Windows/broken.wav"), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
     write_file(device.host("Windows/adpcm.wav"), [] {
-        Bytes b = wav_bytes(Format {1, 16, 8000}, Bytes(100));
+        Bytes b = wav_bytes(Format{1, 16, 8000}, Bytes(100));
         b[20] = 2;  // format tag
         return b;
     }());
-    write_file(device.host("Windows/quad.wav"), wav_bytes(Format {4, 16, 8000}, Bytes(800)));
+    write_file(device.host("Windows/quad.wav"), wav_bytes(Format{4, 16, 8000}, Bytes(800)));
     for (const char16_t* name : {u"\\Windows\\missing.wav", u"\\Windows\\broken.wav", u"\\Windows\\adpcm.wav",
                                  u"\\Windows\\quad.wav", u"\\..\\..\\etc\\passwd"}) {
         EXPECT_FALSE(ce::sndPlaySound(name, ce::SND_SYNC));
@@ -41,8 +41,8 @@ TEST(SndPlaySound, RefusesWhatItCannotPlay) {
 
 TEST(SndPlaySound, PlaysWhileAnotherOutputDeviceIsOpen) {
     TempDevice device(wave_profile());
-    write_file(device.host("beep.wav"), wav_bytes(Format {1, 8, 8000}, random_bytes(800, 1)));
-    const auto wf = Format {2, 16, 44100}.wave();
+    write_file(device.host("beep.wav"), wav_bytes(Format{1, 8, 8000}, random_bytes(800, 1)));
+    const auto wf = Format{2, 16, 44100}.wave();
     ce::HWAVEOUT h = nullptr;
     ASSERT_EQ(ce::waveOutOpen(&h, ce::WAVE_MAPPER, &wf, 0, 0, ce::CALLBACK_NULL), ce::MMSYSERR_NOERROR);
     EXPECT_TRUE(ce::sndPlaySound(u"\\beep.wav", ce::SND_SYNC));
@@ -52,7 +52,7 @@ TEST(SndPlaySound, PlaysWhileAnotherOutputDeviceIsOpen) {
 TEST(GlobalMemoryStatus, ReportsTheMachineOrTheProfile) {
     {
         TempDevice device(wave_profile());
-        ce::MEMORYSTATUS m {};
+        ce::MEMORYSTATUS m{};
         ce::GlobalMemoryStatus(&m);
         EXPECT_EQ(m.dwLength, sizeof m);
         EXPECT_GT(m.dwTotalPhys, 0u);
@@ -73,7 +73,7 @@ TEST(GlobalMemoryStatus, ReportsTheMachineOrTheProfile) {
     };
     for (const auto& c : cases) {
         TempDevice device(wave_profile({{"memory_avail_phys", c.avail}, {"memory_total_phys", c.total}}));
-        ce::MEMORYSTATUS m {};
+        ce::MEMORYSTATUS m{};
         ce::GlobalMemoryStatus(&m);
         EXPECT_EQ(m.dwAvailPhys, c.expect_avail);
         EXPECT_EQ(m.dwTotalPhys, c.expect_total);

@@ -23,13 +23,20 @@ using namespace ce;
 std::vector<std::string> events;
 std::map<HWND, std::string> names;
 
-std::string name_of(HWND h) { return names.count(h) ? names[h] : "?"; }
+std::string name_of(HWND h) {
+    return names.count(h) ? names[h] : "?";
+}
 
 LRESULT recording_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_DESTROY: events.push_back("destroy " + name_of(hwnd)); break;
-    case WM_USER: events.push_back("base " + std::to_string(wparam)); return 10;
-    default: break;
+    case WM_DESTROY:
+        events.push_back("destroy " + name_of(hwnd));
+        break;
+    case WM_USER:
+        events.push_back("base " + std::to_string(wparam));
+        return 10;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, message, wparam, lparam);
 }
@@ -61,8 +68,7 @@ protected:
     void TearDown() override {
         for (HWND h : made_) DestroyWindow(h);
         MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
     }
     HWND make(const std::string& name, DWORD style = 0, HWND parent = nullptr) {
         HWND h = CreateWindowEx(0, u"MessageTest", u"t", style, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
@@ -174,7 +180,8 @@ TEST_F(Windows, DestroyTakesOwnedWindowsFirstThenChildren) {
     EXPECT_EQ(GetParent(owned), top);
     EXPECT_EQ(GetParent(top), nullptr);
     ASSERT_TRUE(DestroyWindow(top));
-    EXPECT_EQ(events, (std::vector<std::string>{"destroy owned", "destroy top", "destroy child", "destroy grandchild"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"destroy owned", "destroy top", "destroy child", "destroy grandchild"}));
     for (HWND h : {top, child, grandchild, owned}) EXPECT_FALSE(IsWindow(h));
 }
 

@@ -9,9 +9,9 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
-#include "tests/support/temp_device.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -194,11 +194,13 @@ TEST_F(Processes, TwentyRacersGiveExactlyOneOwner) {
         ASSERT_GT(pids.back(), 0);
     }
     // All are waiting before any may try, so the owner's hold covers every try.
-    ASSERT_TRUE(eventually([&] {
-        for (pid_t p : pids)
-            if (!fs::exists(device_.host(".device/ready-" + std::to_string(p)))) return false;
-        return true;
-    }, 30000));
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (pid_t p : pids)
+                if (!fs::exists(device_.host(".device/ready-" + std::to_string(p)))) return false;
+            return true;
+        },
+        30000));
     std::ofstream(device_.host(".device/go")).put('\n');
     int owners = 0, busy = 0, made = 0;
     for (size_t i = 0; i < pids.size(); ++i) {

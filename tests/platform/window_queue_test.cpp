@@ -21,9 +21,9 @@ using namespace ce;
 std::vector<std::string>* journal = nullptr;
 
 LRESULT journal_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (journal && message != WM_CREATE && message != WM_SIZE && message != WM_SHOWWINDOW &&
-        message != WM_ACTIVATE && message != WM_SETFOCUS && message != WM_KILLFOCUS &&
-        message != WM_ERASEBKGND && message != WM_DESTROY && message != WM_NCDESTROY)
+    if (journal && message != WM_CREATE && message != WM_SIZE && message != WM_SHOWWINDOW && message != WM_ACTIVATE &&
+        message != WM_SETFOCUS && message != WM_KILLFOCUS && message != WM_ERASEBKGND && message != WM_DESTROY &&
+        message != WM_NCDESTROY)
         journal->push_back(std::to_string(message) + ":" + std::to_string(wparam));
     return DefWindowProc(hwnd, message, wparam, lparam);
 }
@@ -149,13 +149,12 @@ TEST_P(WindowQueueFilter, TakesOnlyWhatMatches) {
     EXPECT_EQ(got, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowQueueFilter,
-    ::testing::Values(FilterCase{"window_all", true, 0, 0, {WM_USER + 1, WM_USER + 3}},
-                      FilterCase{"window_one", true, WM_USER + 3, WM_USER + 3, {WM_USER + 3}},
-                      FilterCase{"thread_only", false, 0, 0, {WM_USER + 2}},
-                      FilterCase{"thread_range_miss", false, WM_USER + 3, WM_USER + 9, {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowQueueFilter,
+                         ::testing::Values(FilterCase{"window_all", true, 0, 0, {WM_USER + 1, WM_USER + 3}},
+                                           FilterCase{"window_one", true, WM_USER + 3, WM_USER + 3, {WM_USER + 3}},
+                                           FilterCase{"thread_only", false, 0, 0, {WM_USER + 2}},
+                                           FilterCase{"thread_range_miss", false, WM_USER + 3, WM_USER + 9, {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowQueue, ThreadThatNeverTouchedItsQueueReceivesPosts) {
     std::promise<DWORD> id;

@@ -35,7 +35,9 @@ struct StaleCase {
     bool socket_kept;  // the owner's message socket is left alone
 };
 
-void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TableEntries : public ::testing::TestWithParam<StaleCase> {
 protected:
@@ -101,7 +103,9 @@ struct PeerCase {
     long long result;
 };
 
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadPeer : public ::testing::TestWithParam<PeerCase> {
 protected:
@@ -160,8 +164,8 @@ TEST_P(BadPeer, CallerGetsNothingInsteadOfHanging) {
     });
 
     const auto hwnd = reinterpret_cast<ce::HWND>(std::uintptr_t(handle));
-    const long long result = c.post ? ce::PostMessage(hwnd, ce::WM_USER + 1, 7, 0)
-                                    : ce::SendMessage(hwnd, ce::WM_USER + 1, 7, 0);
+    const long long result =
+        c.post ? ce::PostMessage(hwnd, ce::WM_USER + 1, 7, 0) : ce::SendMessage(hwnd, ce::WM_USER + 1, 7, 0);
     release.set_value();
     peer.join();
     ::close(listener);

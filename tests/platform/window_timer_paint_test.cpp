@@ -20,7 +20,8 @@ using namespace ce;
 std::vector<std::string> seen;
 
 LRESULT timer_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_TIMER) seen.push_back("timer " + std::to_string(wparam) + " at " + std::to_string(GetTickCount()));
+    if (message == WM_TIMER)
+        seen.push_back("timer " + std::to_string(wparam) + " at " + std::to_string(GetTickCount()));
     if (message == WM_ERASEBKGND) {
         seen.push_back("erase");
         return 1;
@@ -78,7 +79,7 @@ TEST_F(TimersAndPaint, TimersFireAfterTheirIntervalAndRearmFromDelivery) {
     SetTimer(hwnd_, 2, 200, nullptr);
     step(199);
     EXPECT_TRUE(seen.empty());
-    step(1);  // 200: timer 2
+    step(1);    // 200: timer 2
     step(300);  // 500: timer 1, and timer 2 again (re-armed at 200)
     KillTimer(hwnd_, 2);
     step(500);  // 1000: timer 1 only

@@ -101,8 +101,8 @@ ce::LRESULT form_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LP
         }
         return 0;
     case ce::WM_LBUTTONDOWN: {
-        ce::SHRGINFO info{sizeof(ce::SHRGINFO), hwnd, {short(ce::LOWORD(lparam)), short(ce::HIWORD(lparam))},
-                          ce::SHRG_RETURNCMD};
+        ce::SHRGINFO info{
+            sizeof(ce::SHRGINFO), hwnd, {short(ce::LOWORD(lparam)), short(ce::HIWORD(lparam))}, ce::SHRG_RETURNCMD};
         log_line("gesture " + std::to_string(ce::SHRecognizeGesture(&info)));
         return 0;
     }
@@ -140,9 +140,12 @@ int main(int argc, char** argv) {
     ce::DWORD style = ce::WS_CHILD | ce::WS_VISIBLE | ce::WS_BORDER | ce::WS_TABSTOP | ce::ES_AUTOHSCROLL;
     std::u16string start_text;
     for (std::string w; words >> w;) {
-        if (w == "multi") style = (style & ~ce::ES_AUTOHSCROLL) | ce::ES_MULTILINE | ce::ES_WANTRETURN;
-        else if (w == "password") style |= ce::ES_PASSWORD;
-        else if (w.rfind("text=", 0) == 0) start_text = ce::from_host_text(w.substr(5));
+        if (w == "multi")
+            style = (style & ~ce::ES_AUTOHSCROLL) | ce::ES_MULTILINE | ce::ES_WANTRETURN;
+        else if (w == "password")
+            style |= ce::ES_PASSWORD;
+        else if (w.rfind("text=", 0) == 0)
+            start_text = ce::from_host_text(w.substr(5));
     }
     // The shell icons it shows: a folder, a document and a program.
     const auto windows = ce::device_root() / "Windows";
@@ -156,15 +159,15 @@ int main(int argc, char** argv) {
     wc.lpszClassName = u"EditPeer";
     ce::RegisterClass(&wc);
     const std::u16string title = ce::from_host_text(name);
-    const ce::HWND form = ce::CreateWindowEx(0, u"EditPeer", title.c_str(), 0, ce::CW_USEDEFAULT, 0,
-                                             ce::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    const ce::HWND form = ce::CreateWindowEx(0, u"EditPeer", title.c_str(), 0, ce::CW_USEDEFAULT, 0, ce::CW_USEDEFAULT,
+                                             0, nullptr, nullptr, nullptr, nullptr);
     if (!form) return 2;
     ce::RECT client;
     ce::GetClientRect(form, &client);
     const int height = (style & ce::ES_MULTILINE) ? 80 * scale : 22 * scale;
-    edit = ce::CreateWindowEx(ce::WS_EX_LEFT, u"edit", start_text.c_str(), style, 8 * scale, 30 * scale,
-                              client.right - 16 * scale, height, form, reinterpret_cast<ce::HMENU>(100), nullptr,
-                              nullptr);
+    edit =
+        ce::CreateWindowEx(ce::WS_EX_LEFT, u"edit", start_text.c_str(), style, 8 * scale, 30 * scale,
+                           client.right - 16 * scale, height, form, reinterpret_cast<ce::HMENU>(100), nullptr, nullptr);
     if (!edit) return 2;
     ce::ShowWindow(form, ce::SW_SHOW);
     ce::SetForegroundWindow(form);

@@ -80,7 +80,9 @@ public:
             canvas.fill_rect({p.x + s.x - 3, p.y}, {3, s.y}, frame);
         }
         const std::u16string shown = echo_ ? text_ + u" " + typed_ : text_;
-        if (!shown.empty()) font_.draw_text_ellipsis(canvas, color_, shown, p + skin::Point{6, 0}, s - skin::Point{12, 0}, echo_ ? 0 : 1, 1);
+        if (!shown.empty())
+            font_.draw_text_ellipsis(canvas, color_, shown, p + skin::Point{6, 0}, s - skin::Point{12, 0},
+                                     echo_ ? 0 : 1, 1);
         Control::paint(canvas, area_position, area_size);
     }
     void on_pointer_down(skin::Point, bool) override {
@@ -132,8 +134,7 @@ private:
 
 class DemoForm : public skin::Form {
 public:
-    DemoForm(Form* parent, skin::Properties& properties, const std::u16string& name)
-        : Form(parent, properties, name) {
+    DemoForm(Form* parent, skin::Properties& properties, const std::u16string& name) : Form(parent, properties, name) {
         // The skin's controls are made unfocusable; the demo's buttons want it back.
         for (const auto& control : created_controls())
             if (auto* box = dynamic_cast<DemoBox*>(control.get()); box && box->focusable()) box->set_want_focus(true);

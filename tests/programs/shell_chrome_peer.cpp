@@ -44,7 +44,9 @@ void log_event(const std::string& line) {
     if (form) InvalidateRect(form, nullptr, 1);
 }
 
-LPCWSTR w(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
+LPCWSTR w(const char16_t* s) {
+    return reinterpret_cast<LPCWSTR>(s);
+}
 
 void set_text(UINT command, const char16_t* text) {
     TBBUTTONINFO info{};
@@ -88,8 +90,9 @@ void fill_menu(HMENU menu) {
 }
 
 void ask() {
-    const int answer = MessageBoxW(form, w(u"Delete the recording \"Meeting 3\"? It cannot be brought back afterwards."),
-                                   w(u"Voxtrel"), MB_YESNO | MB_ICONQUESTION);
+    const int answer =
+        MessageBoxW(form, w(u"Delete the recording \"Meeting 3\"? It cannot be brought back afterwards."),
+                    w(u"Voxtrel"), MB_YESNO | MB_ICONQUESTION);
     log_event("answer " + std::to_string(answer));
 }
 
@@ -105,15 +108,17 @@ void command(int id) {
 
 namespace {
 
-int screen_w() { return int(device_profile().get_int("screen_width", 240)); }
+int screen_w() {
+    return int(device_profile().get_int("screen_width", 240));
+}
 
 void smartphone_menu() {
     const HMENU menu = CreatePopupMenu();
     fill_menu(menu);
     RECT place;
     GetWindowRect(bar, &place);
-    const int chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, screen_w(), place.top,
-                                        form, nullptr);
+    const int chosen =
+        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, screen_w(), place.top, form, nullptr);
     DestroyMenu(menu);
     log_event("popup -> " + std::to_string(chosen));
     if (chosen) command(chosen);
@@ -172,7 +177,8 @@ LRESULT form_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         AppendMenuW(menu, 0, 300, w(u"Copy"));
         AppendMenuW(menu, MF_GRAYED, 301, w(u"Paste"));
         AppendMenuW(menu, 0, 302, w(u"Delete"));
-        const int chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, hwnd, nullptr);
+        const int chosen =
+            TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, hwnd, nullptr);
         DestroyMenu(menu);
         log_event("context -> " + std::to_string(chosen));
         return 0;
@@ -215,14 +221,13 @@ int main(int argc, char** argv) {
         bar = info.hwndMB;
         set_text(IDM_TAPRES_LEFT, u"Record");
         set_text(IDM_TAPRES_RIGHT, u"Menu");
-        SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY,
-                                                                   SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+        SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                    MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
     } else {
         info.nToolBarId = toolbar ? 121 : 1121;
         if (!SHCreateMenuBar(&info)) return 2;
         bar = info.hwndMB;
-        if (!LoadBitmap(nullptr, MAKEINTRESOURCEW(115)) &&
-            CommandBar_AddBitmap(bar, nullptr, 115, 1, 16, 16) == -1)
+        if (!LoadBitmap(nullptr, MAKEINTRESOURCEW(115)) && CommandBar_AddBitmap(bar, nullptr, 115, 1, 16, 16) == -1)
             log_event("no bitmaps");
         rebuild(u"Record", 100);
     }

@@ -19,15 +19,11 @@ struct BlendCase {
 };
 
 const BlendCase blend_cases[] = {
-    {0x56, 0x21, 255, 0x55},  // full opacity never quite reaches the source
-    {0x56, 0x21, 0, 0x21},    // none keeps the background exactly
-    {0x10, 0xF0, 128, 0x80},
-    {0x00, 0xFF, 255, 0x00},  // downwards the floor rounds away from the background
-    {0xFF, 0x00, 255, 0xFE},
-    {0x00, 0x01, 1, 0x00},
-    {0x01, 0x00, 255, 0x00},
-    {200, 100, 128, 150},
-    {0x21, 0x21, 77, 0x21},
+    {0x56, 0x21, 255, 0x55},                           // full opacity never quite reaches the source
+    {0x56, 0x21, 0, 0x21},                             // none keeps the background exactly
+    {0x10, 0xF0, 128, 0x80}, {0x00, 0xFF, 255, 0x00},  // downwards the floor rounds away from the background
+    {0xFF, 0x00, 255, 0xFE}, {0x00, 0x01, 1, 0x00},   {0x01, 0x00, 255, 0x00},
+    {200, 100, 128, 150},    {0x21, 0x21, 77, 0x21},
 };
 
 TEST(AlphaBlend, EachByteMovesByTheFloorOfItsShare) {
@@ -37,14 +33,17 @@ TEST(AlphaBlend, EachByteMovesByTheFloorOfItsShare) {
 }
 
 // The rule written out with real numbers, for the pixels of whole draws.
-int blended(int s, int d, int a) { return (d + int(std::floor((s - d) * a / 256.0)) + 256) % 256; }
+int blended(int s, int d, int a) {
+    return (d + int(std::floor((s - d) * a / 256.0)) + 256) % 256;
+}
 
 TEST(AlphaBlend, PicturesWithAnAlphaChannelBlendEveryPixel) {
     DrawingDevice device;
     device.make_bmp("g.bmp", "-size 4x1 xc:'#56108f'");
     // The opacity is the blue component of the _8 file.
-    device.make_bmp("g_8.bmp", "-size 4x1 xc: -fill '#ffff00' -draw 'point 0,0' -fill '#000080' -draw 'point 1,0' "
-                               "-fill '#0000ff' -draw 'point 2,0' -fill '#000001' -draw 'point 3,0'");
+    device.make_bmp("g_8.bmp",
+                    "-size 4x1 xc: -fill '#ffff00' -draw 'point 0,0' -fill '#000080' -draw 'point 1,0' "
+                    "-fill '#0000ff' -draw 'point 2,0' -fill '#000001' -draw 'point 3,0'");
     const int alpha[] = {0, 0x80, 0xFF, 0x01};
     PictureRef ref = PictureRef::load(DrawingDevice::base("g"), false, 1);
     ASSERT_TRUE(ref.picture()->has_alpha());

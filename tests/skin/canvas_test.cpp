@@ -144,12 +144,23 @@ struct CursorCase {
 };
 
 const CursorCase cursor_cases[] = {
-    {u"ARROW", ce::IDC_ARROW},   {u"HAND", ce::IDC_HAND},         {u"IBEAM", ce::IDC_IBEAM},
-    {u"SIZENESW", ce::IDC_SIZENESW}, {u"SIZENS", ce::IDC_SIZENS}, {u"SIZENWSE", ce::IDC_SIZENWSE},
-    {u"SIZEWE", ce::IDC_SIZEWE}, {u"WAIT", ce::IDC_WAIT},         {u"SIZEALL", ce::IDC_SIZEALL},
-    {u"NO", ce::IDC_NO},         {u"HELP", ce::IDC_HELP},         {u"APPSTARTING", ce::IDC_APPSTARTING},
-    {u"Hand", nullptr},          {u"hand", nullptr},              {u"", nullptr},
-    {u"ARROW ", nullptr},        {u"CROSS", nullptr},
+    {u"ARROW", ce::IDC_ARROW},
+    {u"HAND", ce::IDC_HAND},
+    {u"IBEAM", ce::IDC_IBEAM},
+    {u"SIZENESW", ce::IDC_SIZENESW},
+    {u"SIZENS", ce::IDC_SIZENS},
+    {u"SIZENWSE", ce::IDC_SIZENWSE},
+    {u"SIZEWE", ce::IDC_SIZEWE},
+    {u"WAIT", ce::IDC_WAIT},
+    {u"SIZEALL", ce::IDC_SIZEALL},
+    {u"NO", ce::IDC_NO},
+    {u"HELP", ce::IDC_HELP},
+    {u"APPSTARTING", ce::IDC_APPSTARTING},
+    {u"Hand", nullptr},
+    {u"hand", nullptr},
+    {u"", nullptr},
+    {u"ARROW ", nullptr},
+    {u"CROSS", nullptr},
 };
 
 TEST(CursorRep, NamesAreExact) {
@@ -180,14 +191,10 @@ struct MetricsCase {
 };
 
 const MetricsCase metrics_cases[] = {
-    {"PocketPC", 240, 320, 96, {0, 26}, {240, 268}},
-    {"PocketPC", 480, 640, 192, {0, 52}, {480, 536}},
-    {"PocketPC", 320, 240, 131, {0, 35}, {320, 170}},
-    {"Smartphone", 176, 220, 96, {0, 20}, {176, 180}},
-    {"Smartphone", 240, 320, 131, {0, 27}, {240, 266}},
-    {"Smartphone", 352, 416, 96, {0, 40}, {352, 336}},
-    {"Smartphone", 800, 480, 192, {0, 54}, {800, 372}},
-    {"Smartphone", 300, 400, 96, {0, 0}, {300, 400}},
+    {"PocketPC", 240, 320, 96, {0, 26}, {240, 268}},    {"PocketPC", 480, 640, 192, {0, 52}, {480, 536}},
+    {"PocketPC", 320, 240, 131, {0, 35}, {320, 170}},   {"Smartphone", 176, 220, 96, {0, 20}, {176, 180}},
+    {"Smartphone", 240, 320, 131, {0, 27}, {240, 266}}, {"Smartphone", 352, 416, 96, {0, 40}, {352, 336}},
+    {"Smartphone", 800, 480, 192, {0, 54}, {800, 372}}, {"Smartphone", 300, 400, 96, {0, 0}, {300, 400}},
 };
 
 TEST(ScreenMetrics, SizeDpiAndWorkAreaFollowTheDevice) {

@@ -22,7 +22,9 @@ struct Bounds {
 std::ostream& operator<<(std::ostream& out, const Bounds& b) {
     return out << "(" << b.x << "," << b.y << " " << b.w << "x" << b.h << ")";
 }
-Bounds bounds_of(const skin::Control& c) { return {c.position().x, c.position().y, c.size().x, c.size().y}; }
+Bounds bounds_of(const skin::Control& c) {
+    return {c.position().x, c.position().y, c.size().x, c.size().y};
+}
 
 class Containers : public FormTest {};
 
@@ -42,12 +44,30 @@ TEST_F(Containers, ChildrenFollowTheirAnchorsWhenTheFormIsResized) {
         Point position, size;
         Bounds expected[6];
     } cases[] = {
-        {{0, 0}, {240, 100}, {{20, 10, 100, 10}, {20, 20, 100, 10}, {180, 30, 40, 10}, {60, 40, 60, 20},
-                              {100, 60, 40, 20}, {20, 80, 10, 10}}},
-        {{0, 0}, {320, 150}, {{20, 10, 100, 10}, {20, 20, 180, 60}, {260, 80, 40, 10}, {80, 60, 80, 30},
-                              {140, 95, 40, 20}, {20, 80, 10, 10}}},
-        {{5, 7}, {200, 80}, {{25, 17, 100, 10}, {25, 27, 60, -10}, {145, 17, 40, 10}, {55, 39, 50, 16},
-                             {85, 53, 40, 20}, {25, 87, 10, 10}}},
+        {{0, 0},
+         {240, 100},
+         {{20, 10, 100, 10},
+          {20, 20, 100, 10},
+          {180, 30, 40, 10},
+          {60, 40, 60, 20},
+          {100, 60, 40, 20},
+          {20, 80, 10, 10}}},
+        {{0, 0},
+         {320, 150},
+         {{20, 10, 100, 10},
+          {20, 20, 180, 60},
+          {260, 80, 40, 10},
+          {80, 60, 80, 30},
+          {140, 95, 40, 20},
+          {20, 80, 10, 10}}},
+        {{5, 7},
+         {200, 80},
+         {{25, 17, 100, 10},
+          {25, 27, 60, -10},
+          {145, 17, 40, 10},
+          {55, 39, 50, 16},
+          {85, 53, 40, 20},
+          {25, 87, 10, 10}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y);
@@ -84,8 +104,13 @@ TEST_F(Containers, TheTopmostChildTakesThePressAndEqualZOrdersStackNewestLowest)
         Point point;
         const char* expected;  // the press's record, or "" when dropped
     } cases[] = {
-        {{120, 10}, "down 120,10 Low"},   {{100, 0}, "down 100,0 Low"},    {{160, 60}, "down 160,60 High"},
-        {{229, 129}, "down 229,129 High"}, {{230, 60}, ""}, {{200, 10}, ""}, {{99, 50}, ""},
+        {{120, 10}, "down 120,10 Low"},
+        {{100, 0}, "down 100,0 Low"},
+        {{160, 60}, "down 160,60 High"},
+        {{229, 129}, "down 229,129 High"},
+        {{230, 60}, ""},
+        {{200, 10}, ""},
+        {{99, 50}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
@@ -95,8 +120,8 @@ TEST_F(Containers, TheTopmostChildTakesThePressAndEqualZOrdersStackNewestLowest)
         std::vector<std::string> downs;
         for (const auto& e : events)
             if (e.rfind("down", 0) == 0) downs.push_back(e);
-        EXPECT_EQ(downs, std::string(c.expected).empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{c.expected});
+        EXPECT_EQ(downs,
+                  std::string(c.expected).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
         EXPECT_EQ(form.captured(), nullptr);
     }
     low.set_enabled(false);
@@ -161,7 +186,8 @@ class FocusOrder : public FormTest {
 protected:
     void SetUp() override {
         form_ = std::make_unique<skin::Form>(nullptr, skin(), u"FormFocus");
-        for (const char16_t* name : {u"A", u"B", u"C", u"Bound"}) probes_.push_back(std::make_unique<Probe>(*form_, name));
+        for (const char16_t* name : {u"A", u"B", u"C", u"Bound"})
+            probes_.push_back(std::make_unique<Probe>(*form_, name));
         bound().set_want_focus(false);
         bound().bound = skin::KEY_UP;
         form_->set_active(true);
@@ -179,14 +205,14 @@ protected:
 };
 
 TEST_F(FocusOrder, TabUpAndDownWalkTheTabOrderAndWrapInAForm) {
-    EXPECT_EQ(focused(), "B");  // tab order 1 comes first
+    EXPECT_EQ(focused(), "B");                                           // tab order 1 comes first
     EXPECT_EQ(std::count(events.begin(), events.end(), "focus+ B"), 2);  // focused by activation: twice
     const struct {
         skin::KeyCode key;
         const char* after;
     } steps[] = {
-        {skin::KEY_TAB, "C"},  {skin::KEY_TAB, "A"}, {skin::KEY_TAB, "B"},   // wraps to the first
-        {skin::KEY_UP, "A"},   {skin::KEY_UP, "C"},  {skin::KEY_DOWN, "A"}, {skin::KEY_DOWN, "B"},
+        {skin::KEY_TAB, "C"}, {skin::KEY_TAB, "A"}, {skin::KEY_TAB, "B"},  // wraps to the first
+        {skin::KEY_UP, "A"},  {skin::KEY_UP, "C"},  {skin::KEY_DOWN, "A"}, {skin::KEY_DOWN, "B"},
     };
     for (const auto& s : steps) {
         events.clear();
@@ -201,8 +227,8 @@ TEST_F(FocusOrder, TabUpAndDownWalkTheTabOrderAndWrapInAForm) {
 TEST_F(FocusOrder, ShiftTabGoesBackAndCtrlOrAltTabGoesToTheChildren) {
     const struct {
         unsigned modifier;
-        const char* after;        // focus after Tab from B
-        bool offered_to_bound;    // Tab reached the child bound to it
+        const char* after;      // focus after Tab from B
+        bool offered_to_bound;  // Tab reached the child bound to it
     } cases[] = {
         {ce::VK_SHIFT, "A", false},  // backwards from the first wraps to the last
         {ce::VK_CONTROL, "B", true},
@@ -214,7 +240,7 @@ TEST_F(FocusOrder, ShiftTabGoesBackAndCtrlOrAltTabGoesToTheChildren) {
         form_->set_focus(&probe(1));
         ce::post_input_message(form_->window(), ce::WM_KEYDOWN, c.modifier, 1);
         pump();
-        ASSERT_TRUE(form_->is_modifier_down(c.modifier == ce::VK_SHIFT ? skin::KEY_SHIFT
+        ASSERT_TRUE(form_->is_modifier_down(c.modifier == ce::VK_SHIFT     ? skin::KEY_SHIFT
                                             : c.modifier == ce::VK_CONTROL ? skin::KEY_CTRL
                                                                            : skin::KEY_ALT));
         events.clear();
@@ -315,7 +341,8 @@ TEST_F(Containers, APropertyTheSkinMustNotSetIsReportedOnceAndIgnored) {
     pump();
     EXPECT_TRUE(shown.is_visible());
     const std::string log = testing_support::read_file(device_.host(".device/shell.log"));
-    const std::string box = "caption=\"Unsupported\" text=\"Form {FormFocus}\\x0aControl {Shown}\\x0aCount Property {Visible}\\x0a\"";
+    const std::string box =
+        "caption=\"Unsupported\" text=\"Form {FormFocus}\\x0aControl {Shown}\\x0aCount Property {Visible}\\x0a\"";
     EXPECT_NE(log.find(box), std::string::npos) << log << "\n" << box;
     EXPECT_EQ(log.find("Unsupported", log.find("Unsupported") + 12), std::string::npos) << "one box only";
 }

@@ -12,9 +12,9 @@
 #include "skin/canvas.h"
 #include "skin/hdc_selector.h"
 #include "skin/screen_metrics.h"
-#include "tests/support/temp_device.h"
 #include "tests/support/device_log.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ public:
         ce::shutdown_display();
         ce::create_device_folders();
         std::filesystem::create_directories(device_.host("Skin"));
-        log_off();  // the process notices: a log left on by an earlier device ends
+        log_off();                                // the process notices: a log left on by an earlier device ends
         forget_platform_detection_for_testing();  // each device is its own kind of handheld
     }
     ~DrawingDevice() {
@@ -62,13 +62,16 @@ public:
     // Host path of a picture file in the device folder "\Skin".
     std::filesystem::path picture_file(const std::string& name) const { return device_.host("Skin/" + name); }
     // Device path of a base name in "\Skin".
-    static std::u16string base(const std::string& name) { return u"\\Skin\\" + std::u16string(name.begin(), name.end()); }
+    static std::u16string base(const std::string& name) {
+        return u"\\Skin\\" + std::u16string(name.begin(), name.end());
+    }
 
     // Writes a 24-bit BMP of what the ImageMagick arguments draw.
     void make_bmp(const std::string& name, const std::string& drawing) const {
         std::vector<std::string> argv{"convert"};
         for (const auto& w : testing_support::words(drawing)) argv.push_back(w);
-        argv.insert(argv.end(), {"-type", "TrueColor", "-define", "bmp:format=bmp3", "BMP3:" + picture_file(name).string()});
+        argv.insert(argv.end(),
+                    {"-type", "TrueColor", "-define", "bmp:format=bmp3", "BMP3:" + picture_file(name).string()});
         const auto made = testing_support::run_tool(argv);
         ASSERT_EQ(made.status, 0) << drawing << ": " << made.out;
     }
@@ -80,9 +83,7 @@ public:
         get_log();
     }
     // The log file's text, narrowed (the tests log ASCII).
-    std::string log_text() const {
-        return testing_support::read_device_log(device_.host("Temp/skin_tests.txt"));
-    }
+    std::string log_text() const { return testing_support::read_device_log(device_.host("Temp/skin_tests.txt")); }
 
 private:
     testing_support::TempDevice device_;
@@ -92,7 +93,9 @@ private:
 class Offscreen {
 public:
     Offscreen(int width, int height, ce::COLORREF fill)
-        : width_(width), height_(height), bitmap_(ce::CreateCompatibleBitmap(skin::get_screen_dc(), width, height)),
+        : width_(width),
+          height_(height),
+          bitmap_(ce::CreateCompatibleBitmap(skin::get_screen_dc(), width, height)),
           selector_(std::make_unique<skin::HDCSelector>(nullptr, bitmap_)),
           canvas_(std::make_unique<skin::Canvas>(selector_->dc(), skin::Point{0, 0}, skin::Point{width, height})) {
         const ce::RECT all{0, 0, width, height};

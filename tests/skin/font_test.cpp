@@ -206,8 +206,10 @@ TEST_F(Fonts, AlignmentIndexesPlaceTheTextAsTheFlagsDo) {
         int horizontal, vertical;
         ce::UINT flags;
     };
-    const Row rows[] = {{0, 0, ce::DT_LEFT | ce::DT_TOP},    {1, 1, ce::DT_CENTER | ce::DT_VCENTER},
-                        {2, 2, ce::DT_RIGHT | ce::DT_BOTTOM}, {2, 0, ce::DT_RIGHT | ce::DT_TOP},
+    const Row rows[] = {{0, 0, ce::DT_LEFT | ce::DT_TOP},
+                        {1, 1, ce::DT_CENTER | ce::DT_VCENTER},
+                        {2, 2, ce::DT_RIGHT | ce::DT_BOTTOM},
+                        {2, 0, ce::DT_RIGHT | ce::DT_TOP},
                         {7, 9, ce::DT_LEFT | ce::DT_TOP}};
     for (const Row& r : rows) {
         Offscreen ours(60, 40, 0xFFFFFF), direct(60, 40, 0xFFFFFF);

@@ -25,7 +25,9 @@ namespace form_testing {
 
 inline std::vector<std::string> events;
 
-inline std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+inline std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
 
 // A control that records its events as "what Name ..." lines.
 class Probe : public skin::Control {
@@ -74,8 +76,7 @@ private:
     }
 };
 
-inline ce::DeviceProfile headless_profile(const std::string& platform = "PocketPC", int width = 240,
-                                          int height = 320) {
+inline ce::DeviceProfile headless_profile(const std::string& platform = "PocketPC", int width = 240, int height = 320) {
     ce::DeviceProfile p = ce::default_device_profile();
     p.set("display", "headless");
     p.set("screen_depth", "32");
@@ -106,8 +107,8 @@ protected:
         events.clear();
         compile_into(device_, test_skin_source, "forms");
         app_ = std::make_unique<Application>(nullptr, u"FormTest");
-        properties_ = std::make_unique<skin::Properties>(u"\\Temp\\forms.skin", skin::get_screen_size(),
-                                                         skin::Point{0, 0});
+        properties_ =
+            std::make_unique<skin::Properties>(u"\\Temp\\forms.skin", skin::get_screen_size(), skin::Point{0, 0});
     }
     ~FormTest() override {
         pump();

@@ -48,16 +48,18 @@ TEST_F(Forms, StartPositionsPlaceTheWindow) {
         {"4: the work area's origin", "int StartPosition = 4", false, {0, 26, 100, 80}},
         {"5: the work area's far edges", "int StartPosition = 5", false, {140, 214, 100, 80}},
         {"axes apart", "int StartPositionX = 5\nint StartPositionY = 1", false, {140, 120, 100, 80}},
-        {"X 6 leaves the window, whatever Y says", "int StartPositionX = 6\nint StartPositionY = 4", false,
+        {"X 6 leaves the window, whatever Y says",
+         "int StartPositionX = 6\nint StartPositionY = 4",
+         false,
          {-1, 0, 0, 0}},
         {"Y 6 as well", "int StartPositionX = 4\nint StartPositionY = 6", false, {-1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string source = "version \"Voxtrel_1.01\"\nlayout 240 320\n"
-                                   "form FormPlace {\npoint Size = 100 80\npoint Position = 7 9\n" +
-                                   c.properties +
-                                   "\n}\nform FormParent {\npoint Size = 200 150\npoint Position = 10 40\n}\n";
+        const std::string source =
+            "version \"Voxtrel_1.01\"\nlayout 240 320\n"
+            "form FormPlace {\npoint Size = 100 80\npoint Position = 7 9\n" +
+            c.properties + "\n}\nform FormParent {\npoint Size = 200 150\npoint Position = 10 40\n}\n";
         const auto file = device_.host("Temp/place.skinsrc");
         std::ofstream(file) << source;
         form_testing::compile_into(device_, file.string(), "place");

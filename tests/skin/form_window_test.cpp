@@ -56,11 +56,7 @@ const Typing typing_cases[] = {
      false,
      {"keydown Enter B", "keyup Enter B"},
      {"keydown Enter B", "keyup Enter B"}},
-    {"a character without its key is typed once",
-     {input(K::character, 0, u'x')},
-     true,
-     {"text x B"},
-     {"text x B"}},
+    {"a character without its key is typed once", {input(K::character, 0, u'x')}, true, {"text x B"}, {"text x B"}},
     {"a character is never read as a virtual key ('a' is the number pad's 1)",
      {input(K::character, 0, u'a'), input(K::character, 0, u'(')},
      false,
@@ -104,8 +100,12 @@ protected:
     TypedSmartphone() : Typed("Smartphone") {}
 };
 
-TEST_F(TypedPocketPC, KeysAndTextReachTheFocusedControlOnce) { run_cases(false); }
-TEST_F(TypedSmartphone, KeysAndTextReachTheFocusedControlOnce) { run_cases(true); }
+TEST_F(TypedPocketPC, KeysAndTextReachTheFocusedControlOnce) {
+    run_cases(false);
+}
+TEST_F(TypedSmartphone, KeysAndTextReachTheFocusedControlOnce) {
+    run_cases(true);
+}
 
 // A finished composition is typed once; an empty one types nothing (it
 // would empty a field that takes text as a whole).

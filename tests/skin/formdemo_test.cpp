@@ -33,8 +33,8 @@ testing_support::ToolResult devicectl(std::vector<std::string> arguments) {
 
 // Pixels that differ by more than a small colour distance.
 long differing_pixels(const fs::path& shot, const std::string& reference) {
-    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", shot.string(), reference,
-                                              "null:"});
+    const auto r =
+        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", shot.string(), reference, "null:"});
     long count = -1;
     if (std::sscanf(r.out.c_str(), "%ld", &count) != 1) return -1;
     return count;
@@ -119,8 +119,9 @@ TEST_F(FormDemo, TheInnerFormRunsOverTheOuterAndClosingItReturnsThere) {
         run({"key", "Enter"});
         ASSERT_TRUE(noted("click Quit"));
         EXPECT_EQ(exit_status(10000), 0);
-        EXPECT_EQ(notes(), "outer shown\nclick Open\ninner shown\nback FormInner\ninner closed\ntyped H\ntyped Hi\n"
-                           "click Quit\nouter closed\n");
+        EXPECT_EQ(notes(),
+                  "outer shown\nclick Open\ninner shown\nback FormInner\ninner closed\ntyped H\ntyped Hi\n"
+                  "click Quit\nouter closed\n");
     }
 }
 

@@ -34,8 +34,7 @@ const BorderCase border_cases[] = {
     {7, 4, 4, 4, 3},     // an odd excess takes the extra pixel from the second
     {10, 3, 4, 3, 4},    // fits: unchanged
     {7, 3, 4, 3, 4},     // exactly fits
-    {0, 2, 2, 0, 0},
-    {10, 20, 2, 10, 0},
+    {0, 2, 2, 0, 0},    {10, 20, 2, 10, 0},
 };
 
 TEST(NinePatch, BordersThatDoNotFitShrink) {
@@ -136,8 +135,9 @@ TEST(NinePatch, AnEmptyTargetDrawsNothing) {
 // there; under any other colour the two combine).
 TEST(NinePatch, MaskedPicturesKeepTheTargetWhereTheMaskIsBlack) {
     DrawingDevice device;
-    device.make_bmp("m.bmp", "-size 4x1 xc: -fill '#ffffff' -draw 'point 0,0' -fill '#ff0000' -draw 'point 1,0' "
-                             "-fill '#336699' -draw 'point 2,0' -fill '#0f0f0f' -draw 'point 3,0'");
+    device.make_bmp("m.bmp",
+                    "-size 4x1 xc: -fill '#ffffff' -draw 'point 0,0' -fill '#ff0000' -draw 'point 1,0' "
+                    "-fill '#336699' -draw 'point 2,0' -fill '#0f0f0f' -draw 'point 3,0'");
     device.make_bmp("m_1.bmp", "-size 4x1 xc:black -fill white -draw 'point 1,0' -draw 'point 3,0'");
     PictureRef ref = PictureRef::load(DrawingDevice::base("m"), false, 1);
     Offscreen screen(4, 1, ce::RGB(0x80, 0x40, 0xC0));
@@ -163,8 +163,8 @@ TEST(NinePatch, SinglePixelPartsAtScale2AreFilledWithTheirFirstPixel) {
                     "-fill '#404040' -draw 'point 2,4' -fill '#414141' -draw 'point 3,5' "
                     "-fill '#505050' -draw 'point 2,2' -fill '#515151' -draw 'point 3,3' -draw 'point 3,2'");
     device.make_bmp("s.bmp", "-size 3x3 xc:black");
-    PictureRef ref = with_geometry(PictureRef::load(DrawingDevice::base("s"), false, 2), {0, 0}, {2, 2}, {4, 4},
-                                   {6, 6}, false);
+    PictureRef ref =
+        with_geometry(PictureRef::load(DrawingDevice::base("s"), false, 2), {0, 0}, {2, 2}, {4, 4}, {6, 6}, false);
     ASSERT_EQ(ref.picture()->scale(), 2);
     Offscreen screen(12, 12, 0xFFFFFF);
     ref.draw(screen.canvas(), {1, 1}, {10, 10});  // target (1, 1)-(11, 11)
@@ -188,8 +188,8 @@ TEST(NinePatch, SinglePixelPartsFollowTheirMask) {
     // The left edge's pixel is grey (not exactly white): no line. The centre
     // is not black: filled. The top edge is black: nothing.
     device.make_bmp("s_1.bmp", "-size 3x3 xc:white -fill '#fefefe' -draw 'point 0,1' -fill black -draw 'point 1,0'");
-    PictureRef ref = with_geometry(PictureRef::load(DrawingDevice::base("s"), false, 1), {0, 0}, {1, 1}, {2, 2},
-                                   {3, 3}, false);
+    PictureRef ref =
+        with_geometry(PictureRef::load(DrawingDevice::base("s"), false, 1), {0, 0}, {1, 1}, {2, 2}, {3, 3}, false);
     Offscreen screen(5, 5, 0xFFFFFF);
     ref.draw(screen.canvas(), {0, 0}, {5, 5});
     EXPECT_EQ(screen.pixel(0, 2), 0xFFFFFFu) << "left edge skipped";
@@ -224,8 +224,7 @@ const MapCase map_cases[] = {
 
 TEST(NinePatchHitTest, MapsTargetPointsToPicturePixels) {
     for (const MapCase& c : map_cases) {
-        PictureRef ref =
-            with_geometry(PictureRef(), {0, 0}, {c.inner.x, 0}, {c.inner.y, 4}, {12, 4}, c.stretch);
+        PictureRef ref = with_geometry(PictureRef(), {0, 0}, {c.inner.x, 0}, {c.inner.y, 4}, {12, 4}, c.stretch);
         const Point mapped = skin::map_nine_patch_point({c.p, 1}, {10, 0}, {30, 4}, ref);
         EXPECT_EQ(mapped.x, c.want) << c.name;
         EXPECT_EQ(mapped.y, 1) << c.name;
@@ -263,8 +262,9 @@ TEST(NinePatchHitTest, OnlyBlackMaskPixelsAreTransparent) {
 TEST(NinePatchHitTest, AnAlphaChannelIsTransparentOnlyAtZero) {
     DrawingDevice device;
     device.make_bmp("g.bmp", "-size 3x1 xc:'#00ff00'");
-    device.make_bmp("g_8.bmp", "-size 3x1 xc: -fill black -draw 'point 0,0' -fill '#010101' -draw 'point 1,0' "
-                               "-fill white -draw 'point 2,0'");
+    device.make_bmp("g_8.bmp",
+                    "-size 3x1 xc: -fill black -draw 'point 0,0' -fill '#010101' -draw 'point 1,0' "
+                    "-fill white -draw 'point 2,0'");
     const PictureRef ref = PictureRef::load(DrawingDevice::base("g"), false, 1);
     EXPECT_TRUE(ref.is_transparent_at({0, 0}, {0, 0}, {3, 1}));
     EXPECT_FALSE(ref.is_transparent_at({1, 0}, {0, 0}, {3, 1}));

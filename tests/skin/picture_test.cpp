@@ -40,8 +40,8 @@ struct FileSetCase {
     std::vector<std::pair<std::string, std::string>> files;  // file name, drawing (or "garbage")
     int scale;
     bool loaded, mask, alpha;
-    Point size;    // the picture's width and height
-    Point bitmap;  // the image bitmap's
+    Point size;                // the picture's width and height
+    Point bitmap;              // the image bitmap's
     ce::COLORREF mask_at_3_0;  // CLR_INVALID: no mask to probe
 };
 
@@ -49,24 +49,79 @@ const FileSetCase file_set_cases[] = {
     {"image only", {{"p.bmp", "red"}}, 1, true, false, false, {4, 2}, {4, 2}, ce::CLR_INVALID},
     {"transparency mask", {{"p.bmp", "red"}, {"p_1.bmp", "mask"}}, 1, true, true, false, {4, 2}, {4, 2}, 0},
     {"alpha channel", {{"p.bmp", "red"}, {"p_8.bmp", "alpha"}}, 1, true, true, true, {4, 2}, {4, 2}, 0x808080},
-    {"the _1 file wins over _8", {{"p.bmp", "red"}, {"p_1.bmp", "mask"}, {"p_8.bmp", "alpha"}}, 1, true, true, false,
-     {4, 2}, {4, 2}, 0},
-    {"scale 2 stretches the bitmaps, not the size", {{"p.bmp", "big"}, {"p_1.bmp", "bigmask"}}, 2, true, true, false,
-     {20, 10}, {40, 20}, 0xFFFFFF},
-    {"scale 2 takes the pre-scaled set unstretched", {{"p.bmp", "big"}, {"p_x2.bmp", "prescaled"}}, 2, true, false,
-     false, {6, 4}, {6, 4}, ce::CLR_INVALID},
-    {"the pre-scaled set never borrows the unscaled masks",
-     {{"p.bmp", "big"}, {"p_1.bmp", "mask"}, {"p_x2.bmp", "prescaled"}}, 2, true, false, false, {6, 4}, {6, 4},
+    {"the _1 file wins over _8",
+     {{"p.bmp", "red"}, {"p_1.bmp", "mask"}, {"p_8.bmp", "alpha"}},
+     1,
+     true,
+     true,
+     false,
+     {4, 2},
+     {4, 2},
+     0},
+    {"scale 2 stretches the bitmaps, not the size",
+     {{"p.bmp", "big"}, {"p_1.bmp", "bigmask"}},
+     2,
+     true,
+     true,
+     false,
+     {20, 10},
+     {40, 20},
+     0xFFFFFF},
+    {"scale 2 takes the pre-scaled set unstretched",
+     {{"p.bmp", "big"}, {"p_x2.bmp", "prescaled"}},
+     2,
+     true,
+     false,
+     false,
+     {6, 4},
+     {6, 4},
      ce::CLR_INVALID},
-    {"scale 1 ignores the pre-scaled set", {{"p.bmp", "red"}, {"p_x2.bmp", "prescaled"}}, 1, true, false, false,
-     {4, 2}, {4, 2}, ce::CLR_INVALID},
+    {"the pre-scaled set never borrows the unscaled masks",
+     {{"p.bmp", "big"}, {"p_1.bmp", "mask"}, {"p_x2.bmp", "prescaled"}},
+     2,
+     true,
+     false,
+     false,
+     {6, 4},
+     {6, 4},
+     ce::CLR_INVALID},
+    {"scale 1 ignores the pre-scaled set",
+     {{"p.bmp", "red"}, {"p_x2.bmp", "prescaled"}},
+     1,
+     true,
+     false,
+     false,
+     {4, 2},
+     {4, 2},
+     ce::CLR_INVALID},
     {"no image file", {{"p_1.bmp", "mask"}}, 1, false, false, false, {0, 0}, {0, 0}, ce::CLR_INVALID},
-    {"an image that does not decode", {{"p.bmp", "garbage"}, {"p_1.bmp", "mask"}}, 1, false, false, false, {0, 0},
-     {0, 0}, ce::CLR_INVALID},
-    {"an undecodable base under a good pre-scaled set", {{"p.bmp", "garbage"}, {"p_x2.bmp", "prescaled"}}, 2, true,
-     false, false, {6, 4}, {6, 4}, ce::CLR_INVALID},
-    {"a mask that does not decode leaves the picture opaque", {{"p.bmp", "red"}, {"p_1.bmp", "garbage"}}, 1, true,
-     false, false, {4, 2}, {4, 2}, ce::CLR_INVALID},
+    {"an image that does not decode",
+     {{"p.bmp", "garbage"}, {"p_1.bmp", "mask"}},
+     1,
+     false,
+     false,
+     false,
+     {0, 0},
+     {0, 0},
+     ce::CLR_INVALID},
+    {"an undecodable base under a good pre-scaled set",
+     {{"p.bmp", "garbage"}, {"p_x2.bmp", "prescaled"}},
+     2,
+     true,
+     false,
+     false,
+     {6, 4},
+     {6, 4},
+     ce::CLR_INVALID},
+    {"a mask that does not decode leaves the picture opaque",
+     {{"p.bmp", "red"}, {"p_1.bmp", "garbage"}},
+     1,
+     true,
+     false,
+     false,
+     {4, 2},
+     {4, 2},
+     ce::CLR_INVALID},
     {"a truncated image file", {{"p.bmp", "truncated"}}, 1, false, false, false, {0, 0}, {0, 0}, ce::CLR_INVALID},
 };
 
@@ -109,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Sets, PictureFiles, ::testing::ValuesIn(file_set_cases)
 
 TEST(PictureFiles, StretchingDoublesEveryPixelAsImageMagickDoes) {
     DrawingDevice device;
-    device.make_bmp("p.bmp", "-size 5x3 xc:'#102030' -fill '#ff0000' -draw 'point 0,0' -fill '#00ff00' "
-                             "-draw 'point 4,2' -fill '#0000ff' -draw 'point 2,1'");
+    device.make_bmp("p.bmp",
+                    "-size 5x3 xc:'#102030' -fill '#ff0000' -draw 'point 0,0' -fill '#00ff00' "
+                    "-draw 'point 4,2' -fill '#0000ff' -draw 'point 2,1'");
     skin::Picture picture(DrawingDevice::base("p"), 2);
     ASSERT_TRUE(picture.is_loaded());
     skin::HDCSelector image(nullptr, picture.image());
@@ -120,8 +176,8 @@ TEST(PictureFiles, StretchingDoublesEveryPixelAsImageMagickDoes) {
             const ce::COLORREF c = ce::GetPixel(image.dc(), x, y);
             ours.insert(ours.end(), {ce::GetRValue(c), ce::GetGValue(c), ce::GetBValue(c)});
         }
-    const auto expected = skin_testing::magick_rgb(device.device().root(), "'" + device.picture_file("p.bmp").string() +
-                                                                             "' -filter point -resize 200%");
+    const auto expected = skin_testing::magick_rgb(
+        device.device().root(), "'" + device.picture_file("p.bmp").string() + "' -filter point -resize 200%");
     EXPECT_EQ(ours, expected) << skin_testing::differences(ours, expected, 10);
 }
 
@@ -159,8 +215,8 @@ TEST(PictureDecoding, TheDepthIsTheCallersOrTheScreens) {
         int depth, bits;
         ce::COLORREF red;  // 0xC0 as a bitmap of that depth holds it
     };
-    for (const Row& r : {Row{0, 32, ce::RGB(0xC0, 0, 0)}, Row{16, 16, ce::RGB(0xC6, 0, 0)},
-                         Row{32, 32, ce::RGB(0xC0, 0, 0)}}) {
+    for (const Row& r :
+         {Row{0, 32, ce::RGB(0xC0, 0, 0)}, Row{16, 16, ce::RGB(0xC6, 0, 0)}, Row{32, 32, ce::RGB(0xC0, 0, 0)}}) {
         FileStream file(DrawingDevice::base("p") + u".bmp", FileStream::mode_read);
         ASSERT_TRUE(file.is_open());
         ce::HBITMAP bitmap = skin::decode_picture(file, r.depth);

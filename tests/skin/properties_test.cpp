@@ -14,8 +14,7 @@ using skin_testing::DrawingDevice;
 
 // Compiles a skin source with skinc into the device folder "\Skin" and
 // gives the compiled file's device path.
-std::u16string install_skin(const DrawingDevice& device, const std::string& source,
-                            const std::string& name = "test") {
+std::u16string install_skin(const DrawingDevice& device, const std::string& source, const std::string& name = "test") {
     skin_testing::SkincRunner skinc;
     const auto result = skinc.compile(source);
     EXPECT_EQ(result.status, 0) << result.messages;
@@ -78,8 +77,7 @@ const VersionCase version_cases[] = {
     {"PocketPC", "P", u"Voxtrel_1.01", true},    {"Smartphone", "P", u"Voxtrel_1.01", false},
     {"Smartphone", "S", u"Voxtrel_1.01", true},  {"PocketPC", "S", u"Voxtrel_1.01", false},
     {"Smartphone", "SP", u"Voxtrel_1.01", true}, {"PocketPC", "SP", u"", true},
-    {"PocketPC", "", u"Voxtrel_1.0", false},
-    {"PocketPC", "", u"voxtrel_1.01", false},
+    {"PocketPC", "", u"Voxtrel_1.0", false},     {"PocketPC", "", u"voxtrel_1.01", false},
 };
 
 TEST(SkinCheckVersion, LettersAndTagAdmitTheSkin) {
@@ -169,7 +167,8 @@ TEST(FormVariants, TheWidestThenTallestFittingVariantWins) {
         SCOPED_TRACE(c.name);
         DrawingDevice device(skin_testing::drawing_profile(c.platform));
         Properties properties(install_skin(device, variant_skin), c.screen, c.work_area);
-        EXPECT_EQ(properties.get_form_int(c.form, u"Id", 0), c.id) << std::string(properties.impl().form_choice_log().begin(), properties.impl().form_choice_log().end());
+        EXPECT_EQ(properties.get_form_int(c.form, u"Id", 0), c.id)
+            << std::string(properties.impl().form_choice_log().begin(), properties.impl().form_choice_log().end());
     }
 }
 
@@ -192,7 +191,8 @@ TEST(FormVariants, AtScale2SizesAreScaledBeforeTheyFit) {
         form FormAB {
             point Size = 241 100
         }
-    )"), {480, 640}, {0, 0});
+    )"),
+                          {480, 640}, {0, 0});
     ASSERT_EQ(properties.impl().scale(), 2);
     EXPECT_EQ(properties.impl().work_area(), (Point{480, 536})) << "measured when given as 0 x 0";
     EXPECT_EQ(properties.get_form_point(u"FormA", u"Size", {}), (Point{480, 536}));
@@ -217,7 +217,8 @@ TEST(FormVariants, DifferentControlsOfOneFormWalkTheTreeOnce) {
                 int V = 3
             }
         }
-    )"), {240, 320}, {240, 268});
+    )"),
+                          {240, 320}, {240, 268});
     EXPECT_EQ(properties.get_int(u"FormA", u"One", u"V", 0), 1);
     EXPECT_EQ(properties.get_int(u"FormA", u"Two", u"V", 0), 2);
     EXPECT_EQ(properties.get_int(u"FormA", u"One", u"V", 0), 1);
@@ -260,8 +261,8 @@ protected:
     void SetUp() override {
         device.make_bmp("frame.bmp", "-size 10x10 xc:'#336699'");
         std::ofstream(device.device().host("lang.lng")) << "Hello=Bonjour\nDefault=Translated\n";
-        properties = std::make_unique<Properties>(install_skin(device, property_skin), Point{240, 320},
-                                                  Point{240, 268});
+        properties =
+            std::make_unique<Properties>(install_skin(device, property_skin), Point{240, 320}, Point{240, 268});
         ASSERT_TRUE(properties->has_skin());
         ASSERT_EQ(properties->impl().scale(), 2);
     }
@@ -381,7 +382,8 @@ TEST(SkinPictures, APictureThatDoesNotLoadLeavesNoSkin) {
             picture bad = "bad"
             picture later = "good"
             font f = "10 0 0 0 Tahoma"
-        )"), {240, 320}, {240, 268});
+        )"),
+                     {240, 320}, {240, 268});
         device.log_off();
         EXPECT_FALSE(p.has_skin());
         EXPECT_FALSE(p.check_version(u"", {240, 320}));
@@ -438,8 +440,9 @@ using SkinFaultsDeathTest = SkinFaults;
 TEST_F(SkinFaultsDeathTest, LookupsWithoutSkin) {
     Properties none(u"\\Skin\\none.skin", {240, 320}, {240, 268});
     EXPECT_EXIT(none.get_int(u"FormA", u"B", u"C", 0), ::testing::ExitedWithCode(fatal_exit_status), "");
-    EXPECT_TRUE(logged("Gluck: Skin file {\\Skin\\none.skin} was invalid, but no check_version performed @ "
-                       "report_no_skin\n"))
+    EXPECT_TRUE(
+        logged("Gluck: Skin file {\\Skin\\none.skin} was invalid, but no check_version performed @ "
+               "report_no_skin\n"))
         << device.log_text();
 }
 
@@ -447,8 +450,9 @@ TEST_F(SkinFaultsDeathTest, AMissingControlOrKind) {
     Properties p(path, {240, 320}, {240, 268});
     EXPECT_EQ(p.get_int(u"FormWithControl", u"There", u"X", 3), 3);
     EXPECT_EXIT(p.get_int(u"FormWithControl", u"Gone", u"X", 0), ::testing::ExitedWithCode(fatal_exit_status), "");
-    EXPECT_TRUE(logged("Gluck: Skin file {\\Skin\\test.skin} form {FormWithControl} has no control {Gone} @ "
-                       "report_no_control\n"))
+    EXPECT_TRUE(
+        logged("Gluck: Skin file {\\Skin\\test.skin} form {FormWithControl} has no control {Gone} @ "
+               "report_no_control\n"))
         << device.log_text();
     EXPECT_EXIT(p.get_int(u"", u"Auto.Gone", u"X", 0), ::testing::ExitedWithCode(fatal_exit_status), "");
     EXPECT_TRUE(logged("Gluck: Skin file {\\Skin\\test.skin} has no kind {Auto.Gone} @ report_no_kind\n"))
@@ -461,12 +465,13 @@ TEST_F(SkinFaultsDeathTest, NoVariantFitsTheWorkArea) {
     Properties p(path, {240, 320}, {240, 294});
     EXPECT_EXIT(p.get_form_int(u"FormMainT", u"Id", 0), ::testing::ExitedWithCode(fatal_exit_status), "");
     const std::string text = device.log_text();
-    const auto start = text.find("Gluck: Skin file {\\Skin\\test.skin} has no form {FormMainT} for "
-                                 "workarea_size=240 294. list of all forms:\n");
+    const auto start = text.find(
+        "Gluck: Skin file {\\Skin\\test.skin} has no form {FormMainT} for "
+        "workarea_size=240 294. list of all forms:\n");
     ASSERT_NE(start, std::string::npos) << text;
     const std::string list = text.substr(start);
-    for (const char* line : {"+FormMainTall Size=240 320 Devices= good_for_device\n", "-FormMainWide\n",
-                             "-FormOther\n", "-FormMainFull\n", "-FormWithControl\n", " @ report_no_form\n"})
+    for (const char* line : {"+FormMainTall Size=240 320 Devices= good_for_device\n", "-FormMainWide\n", "-FormOther\n",
+                             "-FormMainFull\n", "-FormWithControl\n", " @ report_no_form\n"})
         EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
 }
 

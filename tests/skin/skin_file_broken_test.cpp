@@ -70,10 +70,14 @@ uint32_t get32(const std::vector<uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-uint16_t get16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t get16(const std::vector<uint8_t>& b, std::size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 // The start of a node's table t.
-uint32_t start(const std::vector<uint8_t>& b, uint32_t node, Table t) { return get32(b, node + table_start_field(t)); }
+uint32_t start(const std::vector<uint8_t>& b, uint32_t node, Table t) {
+    return get32(b, node + table_start_field(t));
+}
 
 struct BrokenCase {
     const char* name;
@@ -251,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrokenSkinFileLookups, RebalancedTreeIsSearchedByOrder) {
     skin_testing::SkincRunner skinc;
-    auto result = skinc.compile("form A {\n}\nform B {\n}\nform C {\n}\nkind K1 {\n int X = 1\n}\nkind K2 {\n}\nkind K3 {\n int X = 3\n}\n");
+    auto result = skinc.compile(
+        "form A {\n}\nform B {\n}\nform C {\n}\nkind K1 {\n int X = 1\n}\nkind K2 {\n}\nkind K3 {\n int X = 3\n}\n");
     ASSERT_EQ(result.status, 0) << result.messages;
     std::vector<uint8_t> b = result.bytes;
     const skin::SkinFile original(b);

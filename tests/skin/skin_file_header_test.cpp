@@ -82,16 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"TagWithUnitAfterNul", [](auto& b) { put_text(b, kVersionTagOffset + 2 * 20, u"x"); }, false},
         HeaderCase{"LettersOf31Units", [](auto& b) { put_text(b, kPlatformLettersOffset, k31); }, true},
         HeaderCase{"LettersOf32UnitsHaveNoNul", [](auto& b) { put_text(b, kPlatformLettersOffset, k32); }, false},
-        HeaderCase{"LettersWithUnitAfterNul", [](auto& b) { put_text(b, kPlatformLettersOffset + 2 * 31, u"P"); }, false},
+        HeaderCase{"LettersWithUnitAfterNul", [](auto& b) { put_text(b, kPlatformLettersOffset + 2 * 31, u"P"); },
+                   false},
         HeaderCase{"WrongMagic", [](auto& b) { b[6] = 0x3E; }, false},
         HeaderCase{"MagicInTheWrongByteOrder", [](auto& b) { std::swap(b[0], b[1]); }, false},
         HeaderCase{"NameListOffsetIgnoredWithoutNames", [](auto& b) { b[kNameListOffset + 3] = 0x7F; }, true},
         HeaderCase{"NegativePictureCount", [](auto& b) { b[kPictureCountOffset + 3] = 0xFF; }, false},
         HeaderCase{"NegativeFontCount", [](auto& b) { b[kFontCountOffset + 3] = 0x80; }, false},
-        HeaderCase{"NameListBehindTheEnd", [](auto& b) { b[kPictureCountOffset] = 1; b[kNameListOffset] = 0x1C; b[kNameListOffset + 1] = 0x02; }, false},
+        HeaderCase{"NameListBehindTheEnd",
+                   [](auto& b) {
+                       b[kPictureCountOffset] = 1;
+                       b[kNameListOffset] = 0x1C;
+                       b[kNameListOffset + 1] = 0x02;
+                   },
+                   false},
         HeaderCase{"NameListMayOverlapTheHeader", [](auto& b) { b[kFontCountOffset] = 2; }, true},
         HeaderCase{"FormRootOutsideFile", [](auto& b) { b[kFormRootOffset + 1] = 0x10; }, false},
-        HeaderCase{"KindRootInsideHeaderButTooShort", [](auto& b) { b[kKindRootOffset] = 0xF0; b[kKindRootOffset + 1] = 0x01; }, false}),
+        HeaderCase{"KindRootInsideHeaderButTooShort",
+                   [](auto& b) {
+                       b[kKindRootOffset] = 0xF0;
+                       b[kKindRootOffset + 1] = 0x01;
+                   },
+                   false}),
     [](const testing::TestParamInfo<HeaderCase>& row) { return std::string(row.param.name); });
 
 TEST(SkinNames, OrderIsUnsignedCodeUnitsWithPrefixFirst) {
@@ -100,9 +112,10 @@ TEST(SkinNames, OrderIsUnsignedCodeUnitsWithPrefixFirst) {
         int expected;
     };
     const Row rows[] = {
-        {u"", u"", 0},           {u"", u"a", -1},         {u"Size", u"Size", 0},    {u"Siz", u"Size", -1},
-        {u"SizeX", u"Size", 1},  {u"Size", u"size", -1},  {u"Z", u"a", -1},         {u"\uFF21", u"a", 1},
-        {u"\u00E9", std::u16string(1, char16_t(0xD800)), -1}, {u"a\uFFFF", u"b", -1},
+        {u"", u"", 0},          {u"", u"a", -1},        {u"Size", u"Size", 0},
+        {u"Siz", u"Size", -1},  {u"SizeX", u"Size", 1}, {u"Size", u"size", -1},
+        {u"Z", u"a", -1},       {u"\uFF21", u"a", 1},   {u"\u00E9", std::u16string(1, char16_t(0xD800)), -1},
+        {u"a\uFFFF", u"b", -1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(skin::compare_names(r.a, r.b), r.expected);

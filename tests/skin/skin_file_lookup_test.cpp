@@ -183,7 +183,8 @@ TEST_F(SkinLookup, ControlListKeepsCreationOrder) {
 TEST_F(SkinLookup, IdenticalTextsAreStoredOnce) {
     const skin::SkinFile file = open(kSkin);
     auto value_offset = [&](const skin::SkinNode& node) {
-        const auto start = static_cast<std::size_t>(file.i32_at(node.offset() + skin::format::table_start_field(Table::String)));
+        const auto start =
+            static_cast<std::size_t>(file.i32_at(node.offset() + skin::format::table_start_field(Table::String)));
         return file.u16_at(start + skin::format::kStringValue);
     };
     const skin::SkinNode main = find_form(file, u"FormMain");
@@ -192,8 +193,9 @@ TEST_F(SkinLookup, IdenticalTextsAreStoredOnce) {
     // Title's first string is "Size" (sorted before "Text"); Alpha's is "Hello".
     ASSERT_EQ(alpha.record_name(Table::String, 0), u"Text");
     EXPECT_EQ(title.find_string(u"Text"), alpha.find_string(u"Text"));
-    const auto title_text = file.u16_at(static_cast<std::size_t>(file.i32_at(title.offset() + skin::format::table_start_field(Table::String))) +
-                                        skin::format::kStringRecordSize + skin::format::kStringValue);
+    const auto title_text = file.u16_at(
+        static_cast<std::size_t>(file.i32_at(title.offset() + skin::format::table_start_field(Table::String))) +
+        skin::format::kStringRecordSize + skin::format::kStringValue);
     EXPECT_EQ(title_text, value_offset(alpha));
     // The control's node name and its entry in the control list share a text.
     EXPECT_EQ(static_cast<uint32_t>(file.i32_at(title.offset() + skin::format::kNodeName)),

@@ -22,7 +22,9 @@ struct CompileResult {
 };
 
 using testing_support::read_bytes;
-inline std::string read_text(const std::filesystem::path& path) { return testing_support::read_file(path); }
+inline std::string read_text(const std::filesystem::path& path) {
+    return testing_support::read_file(path);
+}
 
 class SkincRunner {
 public:

@@ -25,7 +25,8 @@ TEST_P(SkincRejects, NamesFileLineAndTheFault) {
     skin_testing::SkincRunner skinc;
     const auto result = skinc.compile(GetParam().source, "bad.skinsrc");
     EXPECT_EQ(result.status, 1);
-    const std::string where = (skinc.dir() / "bad.skinsrc").string() + ":" + std::to_string(GetParam().line) + ": error: ";
+    const std::string where =
+        (skinc.dir() / "bad.skinsrc").string() + ":" + std::to_string(GetParam().line) + ": error: ";
     EXPECT_NE(result.messages.find(where), std::string::npos) << result.messages;
     EXPECT_NE(result.messages.find(GetParam().message), std::string::npos) << result.messages;
     EXPECT_FALSE(std::filesystem::exists(skinc.dir() / "test.skin"));
@@ -49,11 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"VersionTooLong", "version \"" + std::string(32, 'v') + "\"\n", 1, "longer than 31 units"},
         BadSource{"VersionTwice", "version a\nversion b\n", 2, "given twice"},
         BadSource{"UnknownPlatformLetter", "platforms \"PX\"\n", 1, "platform letters may only be S"},
-        BadSource{"TooManyLayouts", [] {
+        BadSource{"TooManyLayouts",
+                  [] {
                       std::string s;
                       for (int i = 0; i < 33; ++i) s += "layout 1 1\n";
                       return s;
-                  }(), 33, "at most 32 layouts"},
+                  }(),
+                  33, "at most 32 layouts"},
         BadSource{"NegativeLayout", "layout -1 5\n", 1, "outside 0"},
         BadSource{"IntegerNotANumber", "form F {\n  int X = 12a\n}\n", 2, "expected integer, found \"12a\""},
         BadSource{"IntegerTooBig", "kind K {\n  int X = 2147483648\n}\n", 2, "outside"},
@@ -63,18 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"PropertyTwiceInOneTable", "kind K {\n  int X = 1\n  point X = 1 2\n  int X = 2\n}\n", 4,
                   "int property X already set on line 2"},
         BadSource{"FormTwice", "form F {\n}\nform F {\n}\n", 3, "form F already defined on line 1"},
-        BadSource{"ControlTwice", "form F {\n control C {\n }\n control C {\n }\n}\n", 4, "control C already defined on line 2"},
+        BadSource{"ControlTwice", "form F {\n control C {\n }\n control C {\n }\n}\n", 4,
+                  "control C already defined on line 2"},
         BadSource{"ControlInKind", "kind K {\n  control C {\n  }\n}\n", 2, "controls belong directly in a form"},
         BadSource{"ControlInControl", "form F {\n control C {\n  control D {\n  }\n }\n}\n", 3, "controls belong"},
-        BadSource{"UndeclaredPicture", "form F {\n\n  picture Back = nothing 0 0 1 1\n}\n", 3, "no picture named nothing"},
+        BadSource{"UndeclaredPicture", "form F {\n\n  picture Back = nothing 0 0 1 1\n}\n", 3,
+                  "no picture named nothing"},
         BadSource{"UndeclaredFont", "kind K {\n  font Normal = big\n}\n", 2, "no font named big"},
-        BadSource{"PictureGeometryIncomplete", "picture p = \"p\"\nkind K {\n  picture X = p 0 0 1\n}\n", 3, "a picture is ID"},
+        BadSource{"PictureGeometryIncomplete", "picture p = \"p\"\nkind K {\n  picture X = p 0 0 1\n}\n", 3,
+                  "a picture is ID"},
         BadSource{"PictureCentreOutside", "picture p = \"p\"\nkind K {\n  picture X = p 0 0 8 8 1 1 9 7\n}\n", 3,
                   "centre part must lie inside"},
-        BadSource{"PictureRectangleReversed", "picture p = \"p\"\nkind K {\n  picture X = p 8 0 0 8\n}\n", 3, "ends before it begins"},
+        BadSource{"PictureRectangleReversed", "picture p = \"p\"\nkind K {\n  picture X = p 8 0 0 8\n}\n", 3,
+                  "ends before it begins"},
         BadSource{"PictureBeyondIndex255", many_pictures(257) + "kind K {\n  picture X = p256 0 0 1 1\n}\n", 259,
                   "only the first 256 can be named"},
-        BadSource{"PictureDeclaredTwice", "picture p = \"a\"\npicture p = \"b\"\n", 2, "picture p already declared on line 1"},
+        BadSource{"PictureDeclaredTwice", "picture p = \"a\"\npicture p = \"b\"\n", 2,
+                  "picture p already declared on line 1"},
         BadSource{"FontWithCommas", "font f = \"12,1,0,0,Arial\"\n", 1, "SIZE BOLD ITALIC UNDERLINE FACE"},
         BadSource{"FontWithoutFace", "font f = \"12 1 0 0\"\n", 1, "face is missing"},
         BadSource{"FontFlagNotZeroOrOne", "font f = \"12 2 0 0 Arial\"\n", 1, "0 or 1"},
@@ -85,13 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"EncodedSurrogate", "kind \"\xED\xA0\x80\" {\n}\n", 1, "malformed UTF-8"},
         BadSource{"BeyondU10FFFF", "kind \"\xF4\x90\x80\x80\" {\n}\n", 1, "malformed UTF-8"},
         BadSource{"Utf8CutShort", "kind \"a\xE2\x82\" {\n}\n", 1, "malformed UTF-8"},
-        BadSource{"ControlCharacter", "kind K {\n  string S = \"a\x01" "0041\"\n}\n", 2, "control character"},
+        BadSource{"ControlCharacter",
+                  "kind K {\n  string S = \"a\x01"
+                  "0041\"\n}\n",
+                  2, "control character"},
         BadSource{"EmptyName", "form \"\" {\n}\n", 1, "must not be empty"},
         BadSource{"TrailingWords", "kind K {\n  int X = 1 2\n}\n", 2, "unexpected \"2\""},
         // Each property adds 10 bytes of name ("S000") and 112 of value from
         // offset 540 on, in name order: property 533 (line 535) is the first
         // whose text would begin past 65535.
-        BadSource{"ShortTextsBeyond64KiB", [] {
+        BadSource{"ShortTextsBeyond64KiB",
+                  [] {
                       std::string s = "form F {\n";
                       for (int i = 0; i < 700; ++i) {
                           char name[8];
@@ -99,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                           s += std::string("  string ") + name + " = \"" + std::string(51, 'x') + name + "\"\n";
                       }
                       return s + "}\n";
-                  }(), 535, "only 64996 fit in the first 64 KiB"}),
+                  }(),
+                  535, "only 64996 fit in the first 64 KiB"}),
     [](const testing::TestParamInfo<BadSource>& row) { return std::string(row.param.name); });
 
 // Every length of UTF-8 sequence, and U+FFFD written out, which is text like
 // any other and not a sign of a bad byte.
 TEST(Skinc, WellFormedUtf8BecomesTheSameTextInUtf16) {
     skin_testing::SkincRunner skinc;
-    const auto result = skinc.compile("form F {\n  string S = \"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\xEF\xBF\xBD\"\n}\n");
+    const auto result =
+        skinc.compile("form F {\n  string S = \"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\xEF\xBF\xBD\"\n}\n");
     ASSERT_EQ(result.status, 0) << result.messages;
     const skin::SkinFile file(result.bytes);
     ASSERT_TRUE(file.has_skin());
@@ -115,7 +129,8 @@ TEST(Skinc, WellFormedUtf8BecomesTheSameTextInUtf16) {
 
 TEST(Skinc, BadBlockOpenerGivesOneErrorAndTheBodyIsStillChecked) {
     skin_testing::SkincRunner skinc;
-    const auto result = skinc.compile("form F G {\n  int X = 1\n  control C : {\n    int Y = 2\n  }\n  int Z = q\n}\nkind K {\n}\n");
+    const auto result =
+        skinc.compile("form F G {\n  int X = 1\n  control C : {\n    int Y = 2\n  }\n  int Z = q\n}\nkind K {\n}\n");
     EXPECT_EQ(result.status, 1);
     const std::string& m = result.messages;
     EXPECT_NE(m.find("test.skinsrc:1: error: expected {"), std::string::npos) << m;
@@ -171,8 +186,9 @@ TEST(Skinc, PictureGeometryMustLieInsideThePicture) {
     const GeometryCase cases[] = {
         {"the whole picture", 16, "0 0 24 16", nullptr},
         {"a top-down picture counts its height", -16, "4 4 24 16 8 8 12 12", nullptr},
-        {"one column too wide", 16, "0 0 25 16", "s.skinsrc:3: error: picture Back: the rectangle ends at 25 16, "
-                                                  "outside picture back (24 x 16)"},
+        {"one column too wide", 16, "0 0 25 16",
+         "s.skinsrc:3: error: picture Back: the rectangle ends at 25 16, "
+         "outside picture back (24 x 16)"},
         {"one row too tall", 16, "8 0 24 17 9 1 10 2", "outside picture back (24 x 16)"},
         {"beyond a top-down picture", -16, "0 0 24 17", "outside picture back (24 x 16)"},
     };
@@ -223,9 +239,10 @@ TEST(Skinc, WarnsWhenAFormNameBeginsWithAnother) {
     const auto result = skinc.compile("form Form {\n}\nform FormMain {\n}\nform FormMainWide {\n}\nform Other {\n}\n");
     ASSERT_EQ(result.status, 0) << result.messages;
     const std::string& m = result.messages;
-    for (const char* line : {"test.skinsrc:3: warning: form FormMain begins with the name of form Form (line 1)",
-                             "test.skinsrc:5: warning: form FormMainWide begins with the name of form Form (line 1)",
-                             "test.skinsrc:5: warning: form FormMainWide begins with the name of form FormMain (line 3)"})
+    for (const char* line :
+         {"test.skinsrc:3: warning: form FormMain begins with the name of form Form (line 1)",
+          "test.skinsrc:5: warning: form FormMainWide begins with the name of form Form (line 1)",
+          "test.skinsrc:5: warning: form FormMainWide begins with the name of form FormMain (line 3)"})
         EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
     EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
 }
@@ -234,7 +251,7 @@ TEST(Skinc, WarnsWhenAFormNameBeginsWithAnother) {
 // see it or would reject it.
 TEST(Skinc, WarnsOfControlAndPlacementPropertiesTheFormsCannotUse) {
     const struct {
-        const char* body;  // inside "form F {" (line 2 on)
+        const char* body;     // inside "form F {" (line 2 on)
         const char* warning;  // "" for none
     } cases[] = {
         {"control C {\nstring AnchorX = BOTH_SIDE\nstring AnchorY = CENTER\n}", ""},
@@ -251,8 +268,9 @@ TEST(Skinc, WarnsOfControlAndPlacementPropertiesTheFormsCannotUse) {
          "test.skinsrc:4: warning: WantFocus is the program's to set: it shows an \"Unsupported\" box for it and "
          "ignores it"},
         {"control C {\nint Visible = 199901\n}", ""},
-        {"int StartPosition = 7", "test.skinsrc:3: warning: StartPosition 7 is no placement (0 to 6): the window "
-                                  "keeps its place and grows to fit"},
+        {"int StartPosition = 7",
+         "test.skinsrc:3: warning: StartPosition 7 is no placement (0 to 6): the window "
+         "keeps its place and grows to fit"},
         {"int StartPositionY = 6", ""},
     };
     skin_testing::SkincRunner skinc;
@@ -270,7 +288,8 @@ TEST(Skinc, WarnsOfControlAndPlacementPropertiesTheFormsCannotUse) {
 
 TEST(Skinc, UsageErrors) {
     skin_testing::SkincRunner skinc;
-    for (const char* args : {"", "only-source", "-o out", "--bogus a -o b"}) EXPECT_EQ(skinc.run(testing_support::words(args)).status, 2) << args;
+    for (const char* args : {"", "only-source", "-o out", "--bogus a -o b"})
+        EXPECT_EQ(skinc.run(testing_support::words(args)).status, 2) << args;
     EXPECT_EQ(skinc.run({(skinc.dir() / "none.skinsrc").string(), "-o", "x"}).status, 1);
     EXPECT_EQ(skinc.run({"--dump", (skinc.dir() / "none.skin").string()}).status, 1);
 }
@@ -320,7 +339,8 @@ TEST(SampleSkin, DumpCompilesBackToTheSameBytes) {
     const auto path = std::filesystem::path(VOXTREL_BIN_DIR) / "skins" / "sample" / "sample.skin";
     testing_support::ToolOptions stdout_only;
     stdout_only.merge_stderr = false;
-    const auto dumped = testing_support::run_tool({std::string(VOXTREL_BIN_DIR) + "/skinc", "--dump", path.string()}, stdout_only);
+    const auto dumped =
+        testing_support::run_tool({std::string(VOXTREL_BIN_DIR) + "/skinc", "--dump", path.string()}, stdout_only);
     ASSERT_EQ(dumped.status, 0);
     auto result = skinc.compile(dumped.out);
     ASSERT_EQ(result.status, 0) << result.messages;

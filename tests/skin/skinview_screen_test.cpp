@@ -48,8 +48,8 @@ int devicectl(const std::vector<std::string>& arguments) {
 // window's title, and the reference, skinview's own picture, has none.
 long differing_pixels(const fs::path& a, const std::string& b) {
     const std::string below_title_bar = "[240x294+0+26]";
-    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a.string() + below_title_bar,
-                                              b + below_title_bar, "null:"});
+    const auto r = testing_support::run_tool(
+        {"compare", "-metric", "AE", "-fuzz", "6%", a.string() + below_title_bar, b + below_title_bar, "null:"});
     char* end = nullptr;
     const double count = std::strtod(r.out.c_str(), &end);
     return end == r.out.c_str() ? -1 : long(count);

@@ -1,8 +1,8 @@
 // Hooks on a window's procedure: call order, answers, the previous
 // procedure, destruction, and hooks that come and go while a message is
 // being handled.
-#include "platform/window/window.h"
 #include "skin/subclassed_window.h"
+#include "platform/window/window.h"
 #include "tests/skin/form_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,11 @@ struct AnswerCase {
 
 TEST_F(Hooks, EveryHookIsCalledLastAttachedFirstAndTheEarliestAnswerWins) {
     const AnswerCase cases[] = {
-        {"both pass on: the previous procedure runs once, after both", false, false, {"second", "first", "previous"}, 7},
+        {"both pass on: the previous procedure runs once, after both",
+         false,
+         false,
+         {"second", "first", "previous"},
+         7},
         {"the later hook answers", false, true, {"second", "first"}, 2},
         {"the earlier hook answers", true, false, {"second", "first"}, 1},
         {"both answer: the one called last wins", true, true, {"second", "first"}, 1},
@@ -131,7 +135,8 @@ TEST_F(Hooks, HooksThatComeAndGoDuringAMessage) {
     };
     std::unique_ptr<Hook> late;
     const Case cases[] = {
-        {"a hook detached meanwhile is skipped", [](Hook& first, Hook&, Hook&) { first.detach(); },
+        {"a hook detached meanwhile is skipped",
+         [](Hook& first, Hook&, Hook&) { first.detach(); },
          {"third", "second", "previous"}},
         {"every hook detached meanwhile: the previous procedure still runs",
          [](Hook& first, Hook& second, Hook& third) {
@@ -181,7 +186,8 @@ TEST_F(Hooks, TheLastHookLeavingDuringDestroyStillReachesThePreviousProcedure) {
     };
     wc.lpszClassName = u"HookTestDestroy";
     ce::RegisterClass(&wc);
-    const ce::HWND hwnd = ce::CreateWindowEx(0, wc.lpszClassName, u"", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    const ce::HWND hwnd =
+        ce::CreateWindowEx(0, wc.lpszClassName, u"", 0, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     auto hook = std::make_unique<Hook>("only");
     hook->attach(hwnd);
     ce::DestroyWindow(hwnd);

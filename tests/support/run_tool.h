@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,9 +28,9 @@ struct ToolResult {
 };
 
 struct ToolOptions {
-    std::string input;          // written to its stdin, which is then closed
-    bool merge_stderr = true;   // else stderr is dropped
-    int timeout_ms = 0;         // 0: wait as long as it runs; else killed after
+    std::string input;             // written to its stdin, which is then closed
+    bool merge_stderr = true;      // else stderr is dropped
+    int timeout_ms = 0;            // 0: wait as long as it runs; else killed after
     std::vector<std::string> env;  // "NAME=value" to set for it, "NAME" to unset
 };
 
@@ -40,7 +40,8 @@ inline std::vector<std::string> environment_with(const std::vector<std::string>&
     std::vector<std::string> out;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& c) { return name_of(c) == name_of(entry); }))
+        if (std::none_of(changes.begin(), changes.end(),
+                         [&](const std::string& c) { return name_of(c) == name_of(entry); }))
             out.push_back(entry);
     }
     for (const auto& c : changes)
@@ -67,8 +68,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (merge_stderr) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (merge_stderr)
+            posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -121,8 +124,7 @@ public:
     int wait() {
         if (pid_ <= 0) return status_;
         int raw = 0;
-        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         return status_;
@@ -140,9 +142,9 @@ private:
             if (from_ < 0) return !text;
             int left = -1;
             if (timeout_ms > 0) {
-                left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                  std::chrono::steady_clock::now())
-                               .count());
+                left = int(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count());
                 if (left <= 0) return false;
             }
             pollfd p{from_, POLLIN, 0};

@@ -78,11 +78,13 @@ int speaker(const std::vector<std::string>& args) {
 }
 
 VerbRegistration audio_verb({"audio", "  audio [file|sdl|null]         show or choose the audio backend", audio});
-VerbRegistration mic_verb({"mic", "  mic [FILE.wav|tone[:HZ]|silence] [--loop]\n"
-                                  "                                show or choose what the file microphone hears",
+VerbRegistration mic_verb({"mic",
+                           "  mic [FILE.wav|tone[:HZ]|silence] [--loop]\n"
+                           "                                show or choose what the file microphone hears",
                            mic});
-VerbRegistration speaker_verb(
-    {"speaker", "  speaker [--clear]             show (or remove) what the file speaker has played", speaker});
+VerbRegistration speaker_verb({"speaker",
+                               "  speaker [--clear]             show (or remove) what the file speaker has played",
+                               speaker});
 
 }  // namespace
 }  // namespace devicectl

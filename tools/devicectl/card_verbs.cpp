@@ -17,13 +17,16 @@ namespace fs = std::filesystem;
 
 // A removed card's folder waits here, so that inserting it again brings its
 // files back.
-fs::path removed_card_folder(const std::string& name) { return ce::device_state_dir() / "removed-cards" / name; }
+fs::path removed_card_folder(const std::string& name) {
+    return ce::device_state_dir() / "removed-cards" / name;
+}
 
 // The folder set aside for a card of this name, found without regard to case.
 fs::path find_removed_card(const std::u16string& name) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(ce::device_state_dir() / "removed-cards", ec))
-        if (entry.is_directory() && ce::names_equal_ignoring_case(ce::from_host_text(entry.path().filename().string()), name))
+        if (entry.is_directory() &&
+            ce::names_equal_ignoring_case(ce::from_host_text(entry.path().filename().string()), name))
             return entry.path();
     return {};
 }
@@ -45,8 +48,7 @@ int insert(const std::vector<std::string>& args) {
         if (args[3].empty() || *end || !(mb > 0) || mb > 1e9) return fail("not a size in MB: " + args[3]);
     }
     auto parsed = ce::parse_storage_cards(name + (mb > 0 ? ":" + args[3] : ""));
-    if (parsed.size() != 1 || ce::to_host_text(parsed[0].name) != name)
-        return fail("not a card name: '" + name + "'");
+    if (parsed.size() != 1 || ce::to_host_text(parsed[0].name) != name) return fail("not a card name: '" + name + "'");
     if (!fs::exists(ce::device_profile_path())) return fail("no device at " + ce::device_root().string());
 
     // From reading the card list to writing it back: a card inserted by
@@ -68,8 +70,10 @@ int insert(const std::vector<std::string>& args) {
     std::error_code ec;
     if (!host->exists) {
         fs::path aside = find_removed_card(parsed[0].name);
-        if (!aside.empty()) fs::rename(aside, host->path, ec);
-        else fs::create_directory(host->path, ec);
+        if (!aside.empty())
+            fs::rename(aside, host->path, ec);
+        else
+            fs::create_directory(host->path, ec);
         if (ec) return fail("cannot create " + host->path.string() + ": " + ec.message());
     } else if (!fs::is_directory(host->path)) {
         return fail(host->path.string() + " is a file");

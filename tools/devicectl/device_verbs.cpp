@@ -119,8 +119,7 @@ int init(const std::vector<std::string>& args) {
     add_shell_programs();
     std::string platform = ce::device_profile().get("platform", "PocketPC");
     for (char& c : platform) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (!add_buttons(platform == "smartphone"))
-        return fail("cannot give the device its buttons");
+    if (!add_buttons(platform == "smartphone")) return fail("cannot give the device its buttons");
     make_private();  // the registry and logs made just now
     std::printf("%s\n", ce::device_root().c_str());
     return 0;
@@ -136,8 +135,10 @@ int status(const std::vector<std::string>& args) {
     return 0;
 }
 
-VerbRegistration init_verb({"init", "  init [DIR]                    create a device (default: the current one)", init, false});
-VerbRegistration status_verb({"status", "  status                        print the device root and its profile", status});
+VerbRegistration init_verb({"init", "  init [DIR]                    create a device (default: the current one)", init,
+                            false});
+VerbRegistration status_verb({"status", "  status                        print the device root and its profile",
+                              status});
 
 }  // namespace
 }  // namespace devicectl

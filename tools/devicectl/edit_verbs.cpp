@@ -14,9 +14,13 @@
 namespace devicectl {
 namespace {
 
-bool have_device() { return std::filesystem::exists(ce::device_profile_path()); }
+bool have_device() {
+    return std::filesystem::exists(ce::device_profile_path());
+}
 
-int no_device() { return fail("no device at " + ce::device_root().string() + " (run devicectl init)"); }
+int no_device() {
+    return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
+}
 
 int compose(const std::vector<std::string>& args) {
     if (args.size() != 2) return fail("usage: devicectl compose TEXT");
@@ -77,8 +81,9 @@ int clipboard(const std::vector<std::string>& args) {
     return fail("usage: devicectl clipboard [set TEXT | clear]");
 }
 
-VerbRegistration compose_verb(
-    {"compose", "  compose TEXT                  the input method finishes TEXT for the focus window", compose});
+VerbRegistration compose_verb({"compose",
+                               "  compose TEXT                  the input method finishes TEXT for the focus window",
+                               compose});
 VerbRegistration clipboard_verb({"clipboard",
                                  "  clipboard [set TEXT | clear]  print, set or clear the clipboard's text",
                                  clipboard});

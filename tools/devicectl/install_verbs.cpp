@@ -9,10 +9,10 @@
 #include "platform/device/device_path.h"
 #include "platform/device/special_folders.h"
 #include "platform/fs/files.h"
+#include "platform/kernel/host_text.h"
 #include "platform/process/module.h"
 #include "platform/shell/shortcut.h"
 #include "platform/system/system_info.h"
-#include "platform/kernel/host_text.h"
 #include "setup/setup_hooks.h"
 #include "tools/devicectl/verbs.h"
 
@@ -32,12 +32,18 @@ const std::u16string install_dir = u"\\Program Files\\Voxtrel";
 const std::u16string install_key = u"HKEY_LOCAL_MACHINE\\Software\\Apps\\QUARN Voxtrel";
 const char* const deliverables[] = {"Voxtrel.exe", "VoxtrelCommands.exe", "setup.dll"};
 
-std::string utf8(const std::u16string& s) { return ce::to_host_text(s); }
-std::u16string utf16(const std::string& s) { return ce::from_host_text(s); }
+std::string utf8(const std::u16string& s) {
+    return ce::to_host_text(s);
+}
+std::u16string utf16(const std::string& s) {
+    return ce::from_host_text(s);
+}
 
 // What install put on the device, one device path a line, so that uninstall
 // removes exactly that (a file the program made later stays).
-fs::path manifest_path() { return ce::device_state_dir() / "installed-Voxtrel.txt"; }
+fs::path manifest_path() {
+    return ce::device_state_dir() / "installed-Voxtrel.txt";
+}
 
 bool is_smartphone_device() {
     char16_t text[200] = {};
@@ -74,11 +80,15 @@ private:
     ce::HMODULE module_;
 };
 
-bool device_exists() { return fs::exists(ce::device_profile_path()); }
+bool device_exists() {
+    return fs::exists(ce::device_profile_path());
+}
 
 // The library's own copy of the platform finds the device through the
 // environment, as the installed programs do.
-void export_device() { ::setenv("VOXTREL_DEVICE", ce::device_root().c_str(), 1); }
+void export_device() {
+    ::setenv("VOXTREL_DEVICE", ce::device_root().c_str(), 1);
+}
 
 // The build's list of its assets (bin/assets.txt): one path a line,
 // relative to the bin folder, '/' between levels. A line that leaves the
@@ -187,11 +197,11 @@ void remove_if_empty(ce::HKEY root, const char16_t* parent, const char16_t* name
     if (ce::RegOpenKeyEx(root, path.c_str(), 0, 0, &key) != ce::LONG(ce::ERROR_SUCCESS)) return;
     char16_t entry[ce::MAX_REGISTRY_NAME + 1];
     ce::DWORD size = ce::MAX_REGISTRY_NAME + 1;
-    const bool no_values = ce::RegEnumValue(key, 0, entry, &size, nullptr, nullptr, nullptr, nullptr) ==
-                           ce::LONG(ce::ERROR_NO_MORE_ITEMS);
+    const bool no_values =
+        ce::RegEnumValue(key, 0, entry, &size, nullptr, nullptr, nullptr, nullptr) == ce::LONG(ce::ERROR_NO_MORE_ITEMS);
     size = ce::MAX_REGISTRY_NAME + 1;
-    const bool no_keys = ce::RegEnumKeyEx(key, 0, entry, &size, nullptr, nullptr, nullptr, nullptr) ==
-                         ce::LONG(ce::ERROR_NO_MORE_ITEMS);
+    const bool no_keys =
+        ce::RegEnumKeyEx(key, 0, entry, &size, nullptr, nullptr, nullptr, nullptr) == ce::LONG(ce::ERROR_NO_MORE_ITEMS);
     ce::RegCloseKey(key);
     if (no_values && no_keys) {
         ce::HKEY parent_key = nullptr;
@@ -235,7 +245,8 @@ int uninstall(const std::vector<std::string>& args) {
             if (it->is_directory()) folders.push_back(it->path());
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);
         fs::remove(*host, ec);
-        if (fs::exists(*host)) std::fprintf(stderr, "devicectl: %s keeps files the program made\n", utf8(install_dir).c_str());
+        if (fs::exists(*host))
+            std::fprintf(stderr, "devicectl: %s keeps files the program made\n", utf8(install_dir).c_str());
     }
     ce::HKEY apps = nullptr;
     if (ce::RegOpenKeyEx(ce::HKEY_LOCAL_MACHINE, u"Software\\Apps", 0, 0, &apps) == ce::LONG(ce::ERROR_SUCCESS)) {
@@ -248,8 +259,9 @@ int uninstall(const std::vector<std::string>& args) {
     return 0;
 }
 
-VerbRegistration install_verb(
-    {"install", "  install BUILD_DIR             install Voxtrel from a build (its bin folder)", install});
+VerbRegistration install_verb({"install",
+                               "  install BUILD_DIR             install Voxtrel from a build (its bin folder)",
+                               install});
 VerbRegistration uninstall_verb({"uninstall", "  uninstall                     remove Voxtrel again", uninstall});
 
 }  // namespace

@@ -2,10 +2,10 @@
 // (registry keys on a Pocket PC, shortcut files on a Smartphone).
 #include "foundation/hardware_key.h"
 #include "platform/device/device.h"
+#include "platform/kernel/host_text.h"
 #include "platform/process/shell_execute.h"
 #include "platform/registry/notifications.h"
 #include "platform/shell/shortcut.h"
-#include "platform/kernel/host_text.h"
 #include "tools/devicectl/verbs.h"
 
 #include <cstdio>
@@ -13,7 +13,9 @@
 namespace devicectl {
 namespace {
 
-std::string utf8(const std::u16string& s) { return ce::to_host_text(s); }
+std::string utf8(const std::u16string& s) {
+    return ce::to_host_text(s);
+}
 
 bool same(const std::u16string& a, const std::string& b) {
     const std::u16string w = ce::from_host_text(b);
@@ -41,7 +43,9 @@ std::vector<HardwareKey> loaded_keys() {
     return keys;
 }
 
-bool have_device() { return std::filesystem::exists(ce::device_profile_path()); }
+bool have_device() {
+    return std::filesystem::exists(ce::device_profile_path());
+}
 
 int keys(const std::vector<std::string>& args) {
     if (args.size() != 1) return fail("keys takes no arguments");
@@ -76,8 +80,10 @@ int button(const std::vector<std::string>& args) {
     return fail("no button '" + args[1] + "' (devicectl keys lists them)");
 }
 
-VerbRegistration keys_verb({"keys", "  keys                          list the hardware buttons and their commands", keys});
-VerbRegistration button_verb({"button", "  button NAME                   press a hardware button: run its command", button});
+VerbRegistration keys_verb({"keys", "  keys                          list the hardware buttons and their commands",
+                            keys});
+VerbRegistration button_verb({"button", "  button NAME                   press a hardware button: run its command",
+                              button});
 
 }  // namespace
 }  // namespace devicectl

@@ -41,8 +41,10 @@ void print_verb_usage(const devicectl::Verb& verb) {
         const std::string line = usage.substr(start, end - start);
         const std::size_t text = line.find_first_not_of(' ');
         // A form starts two spaces in; deeper lines go on describing it.
-        if (text == 2) std::printf("usage: devicectl %s\n", line.c_str() + text);
-        else if (text != std::string::npos) std::printf("               %s\n", line.c_str());
+        if (text == 2)
+            std::printf("usage: devicectl %s\n", line.c_str() + text);
+        else if (text != std::string::npos)
+            std::printf("               %s\n", line.c_str());
         start = end + 1;
     }
 }

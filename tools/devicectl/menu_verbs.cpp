@@ -80,17 +80,22 @@ int show_menu() {
         std::istringstream lines(state_of(process_of(bar)));
         bool mine = false;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("menubar\t", 0) == 0) mine = line.find("\t" + handle_text(bar) + "\t") != std::string::npos;
-            else if (line.rfind("popup\t", 0) == 0) mine = false;
-            else if (mine) out += line + "\n";
+            if (line.rfind("menubar\t", 0) == 0)
+                mine = line.find("\t" + handle_text(bar) + "\t") != std::string::npos;
+            else if (line.rfind("popup\t", 0) == 0)
+                mine = false;
+            else if (mine)
+                out += line + "\n";
         }
     }
     if (popup) {
         std::istringstream lines(state_of(process_of(popup)));
         bool in_popup = false;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("menubar\t", 0) == 0) in_popup = false;
-            else if (line.rfind("popup\t", 0) == 0) in_popup = true;
+            if (line.rfind("menubar\t", 0) == 0)
+                in_popup = false;
+            else if (line.rfind("popup\t", 0) == 0)
+                in_popup = true;
             if (in_popup) out += line + "\n";
         }
     }
@@ -105,9 +110,12 @@ int choose(const std::string& text) {
     std::u16string wanted = ce::from_host_text(text);
     ce::COPYDATASTRUCT cds{ce::shell::choose_entry_tag, ce::DWORD(wanted.size() * 2), wanted.data()};
     switch (ce::SendMessage(target, ce::WM_COPYDATA, 0, ce::LPARAM(&cds))) {
-    case 1: return 0;
-    case 2: return fail("'" + text + "' is grayed");
-    default: return fail("no entry '" + text + "' in the open menu (devicectl menu lists them)");
+    case 1:
+        return 0;
+    case 2:
+        return fail("'" + text + "' is grayed");
+    default:
+        return fail("no entry '" + text + "' in the open menu (devicectl menu lists them)");
     }
 }
 
@@ -130,8 +138,8 @@ int answer(const std::vector<std::string>& args) {
     static const struct {
         const char* name;
         int id;
-    } answers[] = {{"ok", ce::IDOK},         {"cancel", ce::IDCANCEL}, {"yes", ce::IDYES},  {"no", ce::IDNO},
-                   {"abort", ce::IDABORT},   {"retry", ce::IDRETRY},   {"ignore", ce::IDIGNORE}};
+    } answers[] = {{"ok", ce::IDOK},       {"cancel", ce::IDCANCEL}, {"yes", ce::IDYES},      {"no", ce::IDNO},
+                   {"abort", ce::IDABORT}, {"retry", ce::IDRETRY},   {"ignore", ce::IDIGNORE}};
     if (args.size() != 2) return fail("usage: answer ok|cancel|yes|no");
     int id = 0;
     for (const auto& a : answers)
@@ -144,12 +152,15 @@ int answer(const std::vector<std::string>& args) {
     return 0;
 }
 
-VerbRegistration menu_verb({"menu",
-                            "  menu                          the soft keys of the menu bar in front and the open popup\n"
-                            "  menu choose TEXT              choose a soft key or an entry of the open popup by its text",
-                            menu});
-VerbRegistration softkey_verb({"softkey", "  softkey left|right            press a soft key of the menu bar in front", softkey});
-VerbRegistration answer_verb({"answer", "  answer ok|cancel|yes|no       answer the open message box with that button", answer});
+VerbRegistration menu_verb(
+    {"menu",
+     "  menu                          the soft keys of the menu bar in front and the open popup\n"
+     "  menu choose TEXT              choose a soft key or an entry of the open popup by its text",
+     menu});
+VerbRegistration softkey_verb({"softkey", "  softkey left|right            press a soft key of the menu bar in front",
+                               softkey});
+VerbRegistration answer_verb({"answer", "  answer ok|cancel|yes|no       answer the open message box with that button",
+                              answer});
 
 }  // namespace
 }  // namespace devicectl

@@ -4,8 +4,8 @@
 // phone verbs can be tried before the recorder is installed.
 #include "foundation/app_notification.h"
 #include "platform/device/device.h"
-#include "platform/registry/notifications.h"
 #include "platform/kernel/host_text.h"
+#include "platform/registry/notifications.h"
 #include "tools/devicectl/verbs.h"
 
 #include <cstdio>
@@ -13,7 +13,9 @@
 namespace devicectl {
 namespace {
 
-std::string utf8(const std::u16string& s) { return ce::to_host_text(s); }
+std::string utf8(const std::u16string& s) {
+    return ce::to_host_text(s);
+}
 
 int notifications(const std::vector<std::string>& args) {
     if (!std::filesystem::exists(ce::device_profile_path()))
@@ -37,12 +39,11 @@ int notifications(const std::vector<std::string>& args) {
     return fail("usage: notifications [add NAME COMMAND_LINE | stop NAME]");
 }
 
-VerbRegistration notifications_verb(
-    {"notifications",
-     "  notifications                 list the persistent notifications\n"
-     "  notifications add NAME CMD    start CMD when a phone call becomes active\n"
-     "  notifications stop NAME       stop one",
-     notifications});
+VerbRegistration notifications_verb({"notifications",
+                                     "  notifications                 list the persistent notifications\n"
+                                     "  notifications add NAME CMD    start CMD when a phone call becomes active\n"
+                                     "  notifications stop NAME       stop one",
+                                     notifications});
 
 }  // namespace
 }  // namespace devicectl

@@ -2,9 +2,9 @@
 // outgoing), connected and hung up; each step writes the phone state that
 // the shell keeps in the registry, which starts the notifications waiting
 // for a call.
-#include "platform/phone/phone.h"
 #include "platform/device/device.h"
 #include "platform/kernel/host_text.h"
+#include "platform/phone/phone.h"
 #include "tools/devicectl/verbs.h"
 
 #include <cstdio>
@@ -36,7 +36,8 @@ int phone(const std::vector<std::string>& args) {
                             ? ce::phone_incoming_call(ce::from_host_text(number), ce::from_host_text(name), &error)
                             : ce::phone_outgoing_call(ce::from_host_text(number), ce::from_host_text(name), &error);
         if (!ok) return fail(error);
-        std::printf("%s call from %s%s\n", step.c_str(), number.c_str(), name.empty() ? "" : (" (" + name + ")").c_str());
+        std::printf("%s call from %s%s\n", step.c_str(), number.c_str(),
+                    name.empty() ? "" : (" (" + name + ")").c_str());
         return 0;
     }
     if (args.size() != 2) return fail("phone " + step + " takes no arguments");

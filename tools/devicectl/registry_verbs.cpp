@@ -54,23 +54,24 @@ bool parse_hex(const std::string& text, std::string& out) {
 // "dword 1", "sz text", "binary 00ff": the same form reg set takes.
 std::string value_text(DWORD type, const std::string& data) {
     switch (type) {
-        case REG_DWORD:
-            if (data.size() == 4) {
-                DWORD v = 0;
-                for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[i]);
-                return "dword " + std::to_string(v);
-            }
-            break;
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            std::u16string text;
-            for (std::size_t i = 0; i + 1 < data.size(); i += 2)
-                text += static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                              (static_cast<unsigned char>(data[i + 1]) << 8));
-            if (auto zero = text.find(u'\0'); zero != std::u16string::npos) text.resize(zero);
-            return "sz " + to_host_text(text);
+    case REG_DWORD:
+        if (data.size() == 4) {
+            DWORD v = 0;
+            for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[i]);
+            return "dword " + std::to_string(v);
         }
-        default: break;
+        break;
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
+                                          (static_cast<unsigned char>(data[i + 1]) << 8));
+        if (auto zero = text.find(u'\0'); zero != std::u16string::npos) text.resize(zero);
+        return "sz " + to_host_text(text);
+    }
+    default:
+        break;
     }
     return (type == REG_BINARY ? "binary " : "type" + std::to_string(type) + " ") + hex_of(data);
 }
@@ -97,7 +98,9 @@ int get(const std::vector<std::string>& args) {
         std::u16string name = args[2] == "@" ? std::u16string() : from_host_text(args[2]);
         DWORD type = 0, size = 0;
         LONG rc = RegQueryValueEx(key.key, name.c_str(), nullptr, &type, nullptr, &size);
-        if (rc) return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? fail("no value " + args[2]) : key_failure(args[1], rc);
+        if (rc)
+            return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? fail("no value " + args[2])
+                                                                 : key_failure(args[1], rc);
         std::string data(size, '\0');
         if ((rc = RegQueryValueEx(key.key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)))
             return key_failure(args[1], rc);
@@ -186,11 +189,12 @@ int reg(const std::vector<std::string>& args) {
     return fail("unknown reg command '" + args[1] + "' (get, set, del)");
 }
 
-VerbRegistration reg_verb({"reg",
-                           "  reg get KEY [NAME]            print a value, or a key's sub-keys and values\n"
-                           "  reg set KEY NAME TYPE VALUE   write a value (TYPE sz, dword, binary hex; NAME @ is the default)\n"
-                           "  reg del KEY [NAME]            delete a value, or a key with its sub-keys",
-                           reg});
+VerbRegistration reg_verb(
+    {"reg",
+     "  reg get KEY [NAME]            print a value, or a key's sub-keys and values\n"
+     "  reg set KEY NAME TYPE VALUE   write a value (TYPE sz, dword, binary hex; NAME @ is the default)\n"
+     "  reg del KEY [NAME]            delete a value, or a key with its sub-keys",
+     reg});
 
 }  // namespace
 }  // namespace devicectl

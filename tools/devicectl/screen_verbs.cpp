@@ -23,9 +23,13 @@ namespace {
 
 using ce::InputEvent;
 
-bool have_device() { return std::filesystem::exists(ce::device_profile_path()); }
+bool have_device() {
+    return std::filesystem::exists(ce::device_profile_path());
+}
 
-int no_device() { return fail("no device at " + ce::device_root().string() + " (run devicectl init)"); }
+int no_device() {
+    return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
+}
 
 int screenshot(const std::vector<std::string>& args) {
     if (args.size() != 2) return fail("usage: devicectl screenshot FILE.png");
@@ -84,7 +88,9 @@ int tap(const std::vector<std::string>& args) {
 }
 
 // A duration in milliseconds: the optional last argument, 0 to 60000.
-bool parse_ms(const std::string& text, int& ms) { return parse_int(text, ms) && ms >= 0 && ms <= 60000; }
+bool parse_ms(const std::string& text, int& ms) {
+    return parse_int(text, ms) && ms >= 0 && ms <= 60000;
+}
 
 // The stylus stays down for MS (tap and hold opens context menus).
 int hold(const std::vector<std::string>& args) {
@@ -126,17 +132,39 @@ struct KeyName {
 
 // The keypad's keys and the hardware buttons, as the sdl window maps them.
 constexpr KeyName kKeys[] = {
-    {"Left", ce::VK_LEFT},         {"Right", ce::VK_RIGHT},      {"Up", ce::VK_UP},
-    {"Down", ce::VK_DOWN},         {"Enter", ce::VK_RETURN},     {"Esc", ce::VK_ESCAPE},
-    {"Back", ce::VK_ESCAPE},       {"Backspace", ce::VK_BACK},   {"Tab", ce::VK_TAB},
-    {"Space", ce::VK_SPACE},       {"Home", ce::VK_HOME},        {"End", ce::VK_END},
-    {"PageUp", ce::VK_PRIOR},      {"PageDown", ce::VK_NEXT},    {"Delete", ce::VK_DELETE},
-    {"F1", ce::VK_TSOFT1},         {"F2", ce::VK_TSOFT2},        {"SoftLeft", ce::VK_TSOFT1},
-    {"SoftRight", ce::VK_TSOFT2},  {"Talk", ce::VK_TTALK},       {"Hangup", ce::VK_TEND},
-    {"VolumeUp", ce::VK_TVOLUMEUP}, {"VolumeDown", ce::VK_TVOLUMEDOWN}, {"Record", ce::VK_TRECORD},
-    {"Button1", ce::VK_APP1},      {"Button2", ce::VK_APP2},     {"Button3", ce::VK_APP3},
-    {"*", ce::VK_TSTAR},           {"#", ce::VK_TPOUND},         {"Insert", ce::VK_INSERT},
-    {"ContextMenu", ce::VK_APPS},  {"Shift", ce::VK_SHIFT},      {"Ctrl", ce::VK_CONTROL},
+    {"Left", ce::VK_LEFT},
+    {"Right", ce::VK_RIGHT},
+    {"Up", ce::VK_UP},
+    {"Down", ce::VK_DOWN},
+    {"Enter", ce::VK_RETURN},
+    {"Esc", ce::VK_ESCAPE},
+    {"Back", ce::VK_ESCAPE},
+    {"Backspace", ce::VK_BACK},
+    {"Tab", ce::VK_TAB},
+    {"Space", ce::VK_SPACE},
+    {"Home", ce::VK_HOME},
+    {"End", ce::VK_END},
+    {"PageUp", ce::VK_PRIOR},
+    {"PageDown", ce::VK_NEXT},
+    {"Delete", ce::VK_DELETE},
+    {"F1", ce::VK_TSOFT1},
+    {"F2", ce::VK_TSOFT2},
+    {"SoftLeft", ce::VK_TSOFT1},
+    {"SoftRight", ce::VK_TSOFT2},
+    {"Talk", ce::VK_TTALK},
+    {"Hangup", ce::VK_TEND},
+    {"VolumeUp", ce::VK_TVOLUMEUP},
+    {"VolumeDown", ce::VK_TVOLUMEDOWN},
+    {"Record", ce::VK_TRECORD},
+    {"Button1", ce::VK_APP1},
+    {"Button2", ce::VK_APP2},
+    {"Button3", ce::VK_APP3},
+    {"*", ce::VK_TSTAR},
+    {"#", ce::VK_TPOUND},
+    {"Insert", ce::VK_INSERT},
+    {"ContextMenu", ce::VK_APPS},
+    {"Shift", ce::VK_SHIFT},
+    {"Ctrl", ce::VK_CONTROL},
     {"Alt", ce::VK_MENU},
 };
 
@@ -218,8 +246,10 @@ int sip(const std::vector<std::string>& args) {
     }
     if (args.size() != 2 || (args[1] != "on" && args[1] != "off")) return fail("usage: devicectl sip [on|off]");
     const bool on = args[1] == "on";
-    if (ce::set_input_panel(on)) std::printf("input panel %s\n", on ? "on" : "off");
-    else std::printf("input panel already %s\n", on ? "on" : "off");
+    if (ce::set_input_panel(on))
+        std::printf("input panel %s\n", on ? "on" : "off");
+    else
+        std::printf("input panel already %s\n", on ? "on" : "off");
     return 0;
 }
 
@@ -248,8 +278,10 @@ int screen(const std::vector<std::string>& args) {
 int shell(const std::vector<std::string>& args) {
     if (!have_device()) return no_device();
     if (args.size() == 2 && args[1] == "status") {
-        if (const ce::DWORD pid = ce::device_shell_process()) std::printf("shell running, process %u\n", pid);
-        else std::printf("no shell running\n");
+        if (const ce::DWORD pid = ce::device_shell_process())
+            std::printf("shell running, process %u\n", pid);
+        else
+            std::printf("no shell running\n");
         return 0;
     }
     if (args.size() != 2 || args[1] != "stop") return fail("usage: devicectl shell status|stop");
@@ -259,23 +291,27 @@ int shell(const std::vector<std::string>& args) {
         return 0;
     }
     ce::shell_request("stop");
-    for (int i = 0; i < 500 && ce::device_shell_process(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && ce::device_shell_process(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (ce::device_shell_process()) return fail("the shell (process " + std::to_string(pid) + ") did not stop");
     std::printf("shell stopped\n");
     return 0;
 }
 
-VerbRegistration screenshot_verb(
-    {"screenshot", "  screenshot FILE.png           save what the device's screen shows", screenshot});
+VerbRegistration screenshot_verb({"screenshot", "  screenshot FILE.png           save what the device's screen shows",
+                                  screenshot});
 VerbRegistration tap_verb({"tap", "  tap X Y                       touch the screen with the stylus at X Y", tap});
-VerbRegistration hold_verb({"hold", "  hold X Y [MS]                 keep the stylus down at X Y for MS (800) ms", hold});
-VerbRegistration drag_verb(
-    {"drag", "  drag X1 Y1 X2 Y2 [MS]         move the stylus from one point to another in MS (300) ms", drag});
-VerbRegistration key_verb(
-    {"key", "  key NAME|MOD+NAME             press and release a key, e.g. Shift+Left, Ctrl+c (README)", key});
+VerbRegistration hold_verb({"hold", "  hold X Y [MS]                 keep the stylus down at X Y for MS (800) ms",
+                            hold});
+VerbRegistration drag_verb({"drag",
+                            "  drag X1 Y1 X2 Y2 [MS]         move the stylus from one point to another in MS (300) ms",
+                            drag});
+VerbRegistration key_verb({"key",
+                           "  key NAME|MOD+NAME             press and release a key, e.g. Shift+Left, Ctrl+c (README)",
+                           key});
 VerbRegistration sip_verb({"sip", "  sip [on|off]                  show, raise or lower the input panel", sip});
-VerbRegistration screen_verb(
-    {"screen", "  screen WIDTH HEIGHT [DPI]     give the device a new screen size (and dpi)", screen});
+VerbRegistration screen_verb({"screen", "  screen WIDTH HEIGHT [DPI]     give the device a new screen size (and dpi)",
+                              screen});
 VerbRegistration shell_verb({"shell", "  shell status|stop             the device shell that shows the screen", shell});
 VerbRegistration type_verb({"type", "  type TEXT                     type the text as characters", type});
 

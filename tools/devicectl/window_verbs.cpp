@@ -21,10 +21,10 @@ ce::BOOL print_window(ce::HWND hwnd, ce::LPARAM) {
     ce::DWORD pid = 0;
     ce::GetWindowThreadProcessId(hwnd, &pid);
     const ce::HWND owner = ce::GetParent(hwnd);
-    std::printf("%#llx\t%u\t%s\t%s\t%s\t%s\n",
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hwnd)), unsigned(pid),
-                ce::IsWindowVisible(hwnd) ? "visible" : "hidden", text_of(ce::GetClassName, hwnd).c_str(),
-                text_of(ce::GetWindowText, hwnd).c_str(), owner ? "owned" : "");
+    std::printf("%#llx\t%u\t%s\t%s\t%s\t%s\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(hwnd)),
+                unsigned(pid), ce::IsWindowVisible(hwnd) ? "visible" : "hidden",
+                text_of(ce::GetClassName, hwnd).c_str(), text_of(ce::GetWindowText, hwnd).c_str(),
+                owner ? "owned" : "");
     return 1;
 }
 
@@ -37,8 +37,9 @@ int windows(const std::vector<std::string>& args) {
     return 0;
 }
 
-VerbRegistration windows_verb(
-    {"windows", "  windows                       list the top-level windows (class, title, process)", windows});
+VerbRegistration windows_verb({"windows",
+                               "  windows                       list the top-level windows (class, title, process)",
+                               windows});
 
 }  // namespace
 }  // namespace devicectl

@@ -22,7 +22,9 @@ using namespace ce;
 
 namespace {
 
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 void fill(HDC dc, RECT r, COLORREF c) {
     HBRUSH b = CreateSolidBrush(c);
@@ -44,12 +46,13 @@ void text(HDC dc, const char16_t* face, LONG height, LONG weight, const std::u16
 
 void draw_card(HDC dc, int w, int h, HBITMAP picture) {
     fill(dc, RECT{0, 0, w, h}, RGB(255, 255, 255));
-    const COLORREF bars[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),
-                             RGB(0, 255, 255), RGB(255, 0, 255), RGB(0, 0, 0), RGB(128, 128, 128)};
+    const COLORREF bars[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(255, 255, 0),
+                             RGB(0, 255, 255), RGB(255, 0, 255), RGB(0, 0, 0),   RGB(128, 128, 128)};
     for (int i = 0; i < 8; ++i) fill(dc, RECT{i * w / 8, 0, (i + 1) * w / 8, 24}, bars[i]);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 96));
-    text(dc, u"Tahoma", -16, FW_BOLD, u"Voxtrel screen test", RECT{0, 28, w, 50}, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    text(dc, u"Tahoma", -16, FW_BOLD, u"Voxtrel screen test", RECT{0, 28, w, 50},
+         DT_CENTER | DT_SINGLELINE | DT_VCENTER);
     text(dc, u"Tahoma", -12, FW_NORMAL,
          widen(std::to_string(w) + " x " + std::to_string(h) + ", " + std::to_string(GetDeviceCaps(dc, BITSPIXEL)) +
                " bits, " + std::to_string(GetDeviceCaps(dc, LOGPIXELSY)) + " dpi"),
@@ -125,8 +128,11 @@ LRESULT card_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         std::printf("char U+%04X\n", unsigned(wparam));
         std::fflush(stdout);
         return 0;
-    case WM_DESTROY: PostQuitMessage(test.result); return 0;
-    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    case WM_DESTROY:
+        PostQuitMessage(test.result);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -136,15 +142,18 @@ int main(int argc, char** argv) {
     std::string picture_path;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot" && i + 1 < argc) test.shot = argv[++i];
-        else if (a == "--picture" && i + 1 < argc) picture_path = argv[++i];
+        if (a == "--screenshot" && i + 1 < argc)
+            test.shot = argv[++i];
+        else if (a == "--picture" && i + 1 < argc)
+            picture_path = argv[++i];
         else {
             std::fprintf(stderr, "usage: screentest [--picture DEVICE_PATH] [--screenshot FILE.png]\n");
             return 2;
         }
     }
     test.picture = picture_path.empty() ? nullptr : SHLoadDIBitmap(widen(picture_path).c_str());
-    if (!picture_path.empty() && !test.picture) std::fprintf(stderr, "screentest: cannot load %s\n", picture_path.c_str());
+    if (!picture_path.empty() && !test.picture)
+        std::fprintf(stderr, "screentest: cannot load %s\n", picture_path.c_str());
     WNDCLASS wc{};
     wc.lpfnWndProc = card_proc;
     wc.lpszClassName = u"ScreenTest";

@@ -4,8 +4,8 @@
 // it was given in shell.log and hands the request to the host: the browser's
 // address to the open handler, the mail program's attachment to the mail
 // handler.
-#include "platform/kernel/host_text.h"
 #include "platform/device/device_path.h"
+#include "platform/kernel/host_text.h"
 #include "platform/process/shell_execute.h"
 
 #include <sys/wait.h>
@@ -55,12 +55,13 @@ int main(int argc, char** argv) {
 
     const bool mail = lower(self) == "tmail.exe" || lower(self) == "pmail.exe";
     std::vector<std::string> arguments;
-    if (mail) arguments = mail_arguments(command_line);
-    else if (!command_line.empty()) arguments = {command_line};
+    if (mail)
+        arguments = mail_arguments(command_line);
+    else if (!command_line.empty())
+        arguments = {command_line};
     const int pid = ce::hand_to_host(mail ? ce::HostHandler::mail : ce::HostHandler::open, arguments, requester);
     if (pid <= 0) return 1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
     skinc::Diagnostics diag;
     diag.file = source;
     const skinc::SkinSource skin = skinc::parse_skin_source(text, diag);
-    if (!diag.failed() && picture_check)
-        check_pictures(skin, std::filesystem::path(source).parent_path(), diag);
+    if (!diag.failed() && picture_check) check_pictures(skin, std::filesystem::path(source).parent_path(), diag);
     for (const auto& w : diag.warnings) std::cerr << w << "\n";
     for (const auto& e : diag.errors) std::cerr << e << "\n";
     if (diag.failed()) return 1;

@@ -38,7 +38,9 @@ std::string quoted(const std::u16string& text) {
     return out + "\"";
 }
 
-std::string point(const skin::SkinPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+std::string point(const skin::SkinPoint& p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+}
 
 void properties(const skin::SkinNode& node, const std::string& indent, std::string& out) {
     for (int t = 0; t < skin::format::kTableCount; ++t) {

@@ -37,7 +37,9 @@ struct Token {
     std::string text;  // UTF-8; for Punct one of { } = :
 };
 
-bool is_punct(char c) { return c == '{' || c == '}' || c == '=' || c == ':'; }
+bool is_punct(char c) {
+    return c == '{' || c == '}' || c == '=' || c == ':';
+}
 
 // Splits one line into tokens; "//" outside quotes starts a comment.
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& problem) {
@@ -282,14 +284,14 @@ private:
             header_text(skin_.version, version_seen_, "version tag");
         } else if (keyword == "platforms") {
             header_text(skin_.platforms, platforms_seen_, "platform letters");
-            if (std::any_of(skin_.platforms.begin(), skin_.platforms.end(), [](char16_t c) { return c != u'S' && c != u'P'; }))
+            if (std::any_of(skin_.platforms.begin(), skin_.platforms.end(),
+                            [](char16_t c) { return c != u'S' && c != u'P'; }))
                 diag_.error(line_, "platform letters may only be S (Smartphone) and P (Pocket PC)");
         } else if (keyword == "layout") {
             auto w = integer_at(1, 0, INT32_MAX, "layout width");
             auto h = w ? integer_at(2, 0, INT32_MAX, "layout height") : std::nullopt;
             if (!w || !h || !expect_end(3)) return;
-            if (skin_.layouts.size() == skin::format::kLayoutCount)
-                return diag_.error(line_, "at most 32 layouts");
+            if (skin_.layouts.size() == skin::format::kLayoutCount) return diag_.error(line_, "at most 32 layouts");
             skin_.layouts.push_back({static_cast<int32_t>(*w), static_cast<int32_t>(*h)});
         } else if (keyword == "picture" || keyword == "font") {
             list_entry(keyword == "picture");
@@ -308,7 +310,8 @@ private:
             list.push_back(Node{*name, {}, line_, {}, {}});
             stack_.push_back({line_, &list.back(), form});
         } else {
-            diag_.error(line_, "unknown keyword \"" + keyword + "\" (expected version, platforms, layout, picture, font, form or kind)");
+            diag_.error(line_, "unknown keyword \"" + keyword +
+                                   "\" (expected version, platforms, layout, picture, font, form or kind)");
         }
     }
 
@@ -363,7 +366,8 @@ private:
             if (!expect_punct(i, "{") || !expect_end(i + 1)) return open_scratch(false);
             for (const auto& c : open.node->controls) {
                 if (c.name == *name) {
-                    diag_.error(line_, "control " + ce::to_host_text(*name) + " already defined on line " + std::to_string(c.line));
+                    diag_.error(line_, "control " + ce::to_host_text(*name) + " already defined on line " +
+                                           std::to_string(c.line));
                     return open_scratch(false);
                 }
             }
@@ -378,7 +382,8 @@ private:
         };
         auto it = kTables.find(keyword);
         if (it == kTables.end())
-            return diag_.error(line_, "unknown keyword \"" + keyword + "\" (expected int, point, string, color, picture, font" +
+            return diag_.error(line_, "unknown keyword \"" + keyword +
+                                          "\" (expected int, point, string, color, picture, font" +
                                           (open.form ? ", control" : "") + " or })");
         Property p;
         p.table = it->second;
@@ -482,9 +487,10 @@ private:
                 diag_.error(line_, "the picture's rectangle ends before it begins");
                 return false;
             }
-            if (n == 8 && (p.picture.inner_min.x < p.picture.outer_min.x || p.picture.inner_min.y < p.picture.outer_min.y ||
-                           p.picture.inner_max.x > p.picture.outer_max.x || p.picture.inner_max.y > p.picture.outer_max.y ||
-                           p.picture.inner_max.x < p.picture.inner_min.x || p.picture.inner_max.y < p.picture.inner_min.y)) {
+            if (n == 8 &&
+                (p.picture.inner_min.x < p.picture.outer_min.x || p.picture.inner_min.y < p.picture.outer_min.y ||
+                 p.picture.inner_max.x > p.picture.outer_max.x || p.picture.inner_max.y > p.picture.outer_max.y ||
+                 p.picture.inner_max.x < p.picture.inner_min.x || p.picture.inner_max.y < p.picture.inner_min.y)) {
                 diag_.error(line_, "the centre part must lie inside the picture's rectangle");
                 return false;
             }
@@ -531,8 +537,8 @@ private:
     void expect_table(const Node& node, const char16_t* name, skin::format::Table table, const char* kind) {
         const Property* p = find(node, name);
         if (p && p->table != table)
-            diag_.warning(p->line, ce::to_host_text(name) + " of " + ce::to_host_text(node.name) + " is read as " + kind +
-                                       "; written as another kind it is not seen");
+            diag_.warning(p->line, ce::to_host_text(name) + " of " + ce::to_host_text(node.name) + " is read as " +
+                                       kind + "; written as another kind it is not seen");
     }
 
     // What the form layer reads of every control (and of every kind, whose
@@ -554,8 +560,9 @@ private:
         for (const char16_t* name : {u"Visible", u"Enabled", u"Gestures", u"WantFocus"}) {
             const Property* p = find(node, name);
             if (p && p->table == Table::Integer && p->integer != 199901)
-                diag_.warning(p->line, ce::to_host_text(name) + " is the program's to set: it shows an \"Unsupported\" "
-                                                                "box for it and ignores it");
+                diag_.warning(p->line, ce::to_host_text(name) +
+                                           " is the program's to set: it shows an \"Unsupported\" "
+                                           "box for it and ignores it");
         }
     }
 
@@ -568,7 +575,8 @@ private:
                 diag_.warning(p->line, ce::to_host_text(name) + " " + std::to_string(p->integer) +
                                            " is no placement (0 to 6): the window keeps its place and grows to fit");
         }
-        for (const char16_t* name : {u"Size", u"SizeNoButtons", u"Position"}) expect_table(form, name, Table::Point, "a point");
+        for (const char16_t* name : {u"Size", u"SizeNoButtons", u"Position"})
+            expect_table(form, name, Table::Point, "a point");
         for (const Node& control : form.controls) check_control(control);
     }
 
@@ -582,8 +590,9 @@ private:
         for (const Node& shorter : skin_.forms) {
             for (const Node& longer : skin_.forms) {
                 if (longer.name.size() > shorter.name.size() && longer.name.starts_with(shorter.name))
-                    diag_.warning(longer.line, "form " + ce::to_host_text(longer.name) + " begins with the name of form " +
-                                                   ce::to_host_text(shorter.name) + " (line " + std::to_string(shorter.line) +
+                    diag_.warning(longer.line, "form " + ce::to_host_text(longer.name) +
+                                                   " begins with the name of form " + ce::to_host_text(shorter.name) +
+                                                   " (line " + std::to_string(shorter.line) +
                                                    "), so it is a variant of " + ce::to_host_text(shorter.name));
             }
         }
@@ -599,7 +608,9 @@ private:
     bool platforms_seen_ = false;
 };
 
-bool blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
+bool blank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // skinc, before it is laid out into a compiled skin file.
 #pragma once
 
-#include "skin/skin_format.h"
 #include "skin/skin_file.h"
+#include "skin/skin_format.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ struct Property {
     std::u16string text;        // String value
     skin::SkinPicture picture;  // Picture (u16 coordinates, index < 256)
     skin::SkinColor color;
-    std::string list_id;        // Picture and Font: the picture or font named
+    std::string list_id;  // Picture and Font: the picture or font named
 };
 
 struct Node {

@@ -152,7 +152,7 @@ private:
         align(4);
         const auto properties = sorted_properties(n);
         // Tables holding i32 fields first, while the position is 4-aligned.
-        static constexpr Table kOrder[] = {Table::Integer, Table::Font, Table::Picture,
+        static constexpr Table kOrder[] = {Table::Integer, Table::Font,  Table::Picture,
                                            Table::Point,   Table::Color, Table::String};
         for (Table t : kOrder) {
             align(record_alignment(t));

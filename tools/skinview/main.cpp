@@ -113,12 +113,17 @@ void paint(ce::HWND hwnd) {
 
 ce::LRESULT view_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
     switch (message) {
-    case ce::WM_PAINT: paint(hwnd); return 0;
+    case ce::WM_PAINT:
+        paint(hwnd);
+        return 0;
     case ce::WM_KEYDOWN:
         if (wparam == ce::VK_ESCAPE) ce::DestroyWindow(hwnd);
         return 0;
-    case ce::WM_DESTROY: ce::PostQuitMessage(viewer.result); return 0;
-    default: return ce::DefWindowProc(hwnd, message, wparam, lparam);
+    case ce::WM_DESTROY:
+        ce::PostQuitMessage(viewer.result);
+        return 0;
+    default:
+        return ce::DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -128,11 +133,16 @@ int main(int argc, char** argv) {
     std::string skin_argument, form = "FormSample", screenshot;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--form" && i + 1 < argc) form = argv[++i];
-        else if (a == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
-        else if (!a.empty() && a[0] == '-') return usage();
-        else if (skin_argument.empty()) skin_argument = a;
-        else return usage();
+        if (a == "--form" && i + 1 < argc)
+            form = argv[++i];
+        else if (a == "--screenshot" && i + 1 < argc)
+            screenshot = argv[++i];
+        else if (!a.empty() && a[0] == '-')
+            return usage();
+        else if (skin_argument.empty())
+            skin_argument = a;
+        else
+            return usage();
     }
     if (skin_argument.empty()) return usage();
 

@@ -28,11 +28,11 @@
 // It also writes its argument count to <state>/peer-argc-CLASS for serve.
 #include "platform/device/device.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/host_text.h"
+#include "platform/process/mutex.h"
+#include "platform/system/clock.h"
 #include "platform/window/device_shell.h"
 #include "platform/window/paint.h"
-#include "platform/system/clock.h"
-#include "platform/process/mutex.h"
-#include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 
@@ -79,9 +79,9 @@ int serve(const std::string& cls, const std::string& title, int argc) {
     wc.lpfnWndProc = peer_proc;
     wc.lpszClassName = wide_class.c_str();
     ce::RegisterClass(&wc);
-    const ce::HWND hwnd = ce::CreateWindowEx(0, wide_class.c_str(), wide_title.c_str(), ce::WS_VISIBLE,
-                                             ce::CW_USEDEFAULT, 0, ce::CW_USEDEFAULT, 0, nullptr, nullptr,
-                                             nullptr, nullptr);
+    const ce::HWND hwnd =
+        ce::CreateWindowEx(0, wide_class.c_str(), wide_title.c_str(), ce::WS_VISIBLE, ce::CW_USEDEFAULT, 0,
+                           ce::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
     ce::MSG m;
     while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
@@ -114,12 +114,23 @@ ce::LRESULT screen_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::
         std::ofstream(ce::device_state_dir() / ("peer-painted-" + peer_class)).put('\n');
         return 0;
     }
-    case ce::WM_LBUTTONDOWN: log_input("down " + point()); return 0;
-    case ce::WM_LBUTTONUP: log_input("up " + point()); return 0;
-    case ce::WM_KEYDOWN: log_input("key " + std::to_string(wparam)); return 0;
-    case ce::WM_CHAR: log_input("char " + ce::to_host_text(std::u16string(1, char16_t(wparam)))); return 0;
-    case ce::WM_DESTROY: ce::PostQuitMessage(0); return 0;
-    default: return ce::DefWindowProc(hwnd, message, wparam, lparam);
+    case ce::WM_LBUTTONDOWN:
+        log_input("down " + point());
+        return 0;
+    case ce::WM_LBUTTONUP:
+        log_input("up " + point());
+        return 0;
+    case ce::WM_KEYDOWN:
+        log_input("key " + std::to_string(wparam));
+        return 0;
+    case ce::WM_CHAR:
+        log_input("char " + ce::to_host_text(std::u16string(1, char16_t(wparam))));
+        return 0;
+    case ce::WM_DESTROY:
+        ce::PostQuitMessage(0);
+        return 0;
+    default:
+        return ce::DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -132,9 +143,9 @@ int screen(const std::vector<std::string>& w) {
     wc.lpfnWndProc = screen_proc;
     wc.lpszClassName = wide_class.c_str();
     ce::RegisterClass(&wc);
-    const ce::HWND hwnd = ce::CreateWindowEx(0, wide_class.c_str(), wide_class.c_str(), ce::WS_VISIBLE,
-                                             std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), std::stoi(w[6]),
-                                             nullptr, nullptr, nullptr, nullptr);
+    const ce::HWND hwnd =
+        ce::CreateWindowEx(0, wide_class.c_str(), wide_class.c_str(), ce::WS_VISIBLE, std::stoi(w[3]), std::stoi(w[4]),
+                           std::stoi(w[5]), std::stoi(w[6]), nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
     ce::MSG m;
     while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
@@ -159,20 +170,35 @@ ce::LRESULT chrome_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::
         log_input("up " + point());
         log_input("held " + std::to_string(ce::GetTickCount() - down_at));
         return 0;
-    case ce::WM_MOUSEMOVE: log_input("move " + point()); return 0;
+    case ce::WM_MOUSEMOVE:
+        log_input("move " + point());
+        return 0;
     case ce::WM_KEYDOWN:
         log_input("key " + std::to_string(wparam));
         if (wparam == 'H') ce::SHDoneButton(hwnd, ce::SHDB_HIDE);
         if (wparam == 'C') ce::SetCapture(hwnd);
         if (wparam == 'R') ce::ReleaseCapture();
         return 0;
-    case ce::WM_KEYUP: log_input("keyup " + std::to_string(wparam)); return 0;
-    case ce::WM_SYSKEYDOWN: log_input("syskey " + std::to_string(wparam)); return 0;
-    case ce::WM_SYSKEYUP: log_input("syskeyup " + std::to_string(wparam)); return 0;
-    case ce::WM_SYSCHAR: log_input("syschar " + ce::to_host_text(std::u16string(1, char16_t(wparam)))); return 0;
-    case ce::WM_COMMAND: log_input("command " + std::to_string(wparam)); return 0;
-    case ce::WM_SETTINGCHANGE: log_input("setting " + std::to_string(wparam)); return 0;
-    default: return screen_proc(hwnd, message, wparam, lparam);
+    case ce::WM_KEYUP:
+        log_input("keyup " + std::to_string(wparam));
+        return 0;
+    case ce::WM_SYSKEYDOWN:
+        log_input("syskey " + std::to_string(wparam));
+        return 0;
+    case ce::WM_SYSKEYUP:
+        log_input("syskeyup " + std::to_string(wparam));
+        return 0;
+    case ce::WM_SYSCHAR:
+        log_input("syschar " + ce::to_host_text(std::u16string(1, char16_t(wparam))));
+        return 0;
+    case ce::WM_COMMAND:
+        log_input("command " + std::to_string(wparam));
+        return 0;
+    case ce::WM_SETTINGCHANGE:
+        log_input("setting " + std::to_string(wparam));
+        return 0;
+    default:
+        return screen_proc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -186,9 +212,9 @@ int chrome(const std::vector<std::string>& w) {
     wc.lpfnWndProc = chrome_proc;
     wc.lpszClassName = wide_class.c_str();
     ce::RegisterClass(&wc);
-    const ce::HWND hwnd = ce::CreateWindowEx(0, wide_class.c_str(), title.c_str(), ce::WS_VISIBLE, std::stoi(w[4]),
-                                             std::stoi(w[5]), std::stoi(w[6]), std::stoi(w[7]), nullptr, nullptr,
-                                             nullptr, nullptr);
+    const ce::HWND hwnd =
+        ce::CreateWindowEx(0, wide_class.c_str(), title.c_str(), ce::WS_VISIBLE, std::stoi(w[4]), std::stoi(w[5]),
+                           std::stoi(w[6]), std::stoi(w[7]), nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
     ce::SHDoneButton(hwnd, ce::SHDB_SHOW);
     ce::MSG m;

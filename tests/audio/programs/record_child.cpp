@@ -22,7 +22,9 @@ public:
     audio::AudioBuffer get_data(int32_t) override { return audio::AudioBuffer::empty(); }
 };
 
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 }  // namespace
 

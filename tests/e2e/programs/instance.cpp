@@ -33,8 +33,12 @@ void record(const std::string& line) {
     ::close(fd);
 }
 
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::u16string wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+std::string narrow(const std::u16string& s) {
+    return std::string(s.begin(), s.end());
+}
 
 ce::LRESULT main_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
     if (message == ce::WM_COPYDATA) {
@@ -84,8 +88,10 @@ int main(int argc, char** argv) {
     out_file = argv[2];
     std::string command_line;
     for (int i = 3; i < argc; ++i) {
-        if (std::string(argv[i]) == "--busy" && i + 1 < argc) busy_ms = std::atoi(argv[++i]);
-        else command_line = argv[i];
+        if (std::string(argv[i]) == "--busy" && i + 1 < argc)
+            busy_ms = std::atoi(argv[++i]);
+        else
+            command_line = argv[i];
     }
     if (Application::show_running_instance_open_bracket(wide(command_line), name)) {
         record("returned " + command_line);
