@@ -2,6 +2,7 @@
 
 #include "platform/device/device.h"
 #include "platform/kernel/host_text.h"
+#include "platform/system/system_info.h"
 #include "platform/window/window_system.h"
 
 #include <fcntl.h>
@@ -25,31 +26,16 @@ int screen_height() {
 }
 
 bool on_smartphone() {
-    return device_profile().get("platform", "PocketPC") == "Smartphone";
+    return device_is_smartphone();
 }
 
+// The shell's own bar rule, except that a Smartphone screen the rule knows
+// no height for still gets a bar the soft keys fit in.
 int bar_height() {
     const auto profile = device_profile();
-    if (profile.get("platform", "PocketPC") == "Smartphone") {
-        switch (profile.get_int("screen_width", 240)) {
-        case 176:
-            return 20;
-        case 240:
-        case 320:
-        case 400:
-            return 27;
-        case 352:
-            return 40;
-        case 480:
-        case 640:
-        case 800:
-            return 54;
-        default:
-            return 27 * chrome_scale();  // the rule has none; a bar must still show
-        }
-    }
-    const long dpi = profile.get_int("screen_dpi", 96);
-    return dpi >= 192 ? 52 : dpi >= 128 ? 35 : 26;
+    const int height = shell_bar_height(on_smartphone(), int(profile.get_int("screen_width", 240)),
+                                        int(profile.get_int("screen_dpi", 96)));
+    return height > 0 ? height : 27 * chrome_scale();
 }
 
 ChromeFont::ChromeFont(int pixels, bool bold) {
