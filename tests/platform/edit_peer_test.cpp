@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/devicectl.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
 
@@ -36,22 +37,11 @@ using ce::InputEvent;
 using testing_support::eventually;
 using testing_support::read_file;
 
-const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl";
 const std::string peer_binary = std::string(VOXTREL_BIN_DIR) + "/edittest-peer";
 
-struct Outcome {
-    int status;
-    std::string out;
-};
-
+using Outcome = testing_support::ToolResult;
 Outcome run(const std::string& arguments) {
-    Outcome r{-1, {}};
-    if (FILE* p = ::popen((devicectl + " " + arguments + " 2>&1").c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-        r.status = WEXITSTATUS(::pclose(p));
-    }
-    return r;
+    return testing_support::devicectl(arguments);
 }
 
 InputEvent key_event(unsigned vk, bool down) {

@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/platform/gdi_test_support.h"
+#include "tests/support/devicectl.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
@@ -35,21 +36,11 @@ namespace fs = std::filesystem;
 using testing_support::eventually;
 using testing_support::read_file;
 
-const std::string devicectl = std::string(VOXTREL_BIN_DIR) + "/devicectl";
 const std::string peer_binary = std::string(VOXTREL_BIN_DIR) + "/wintest-peer";
 
-struct Outcome {
-    int status;
-    std::string out;
-};
-
-// devicectl with the words of `arguments` (none of them holds a space).
+using Outcome = testing_support::ToolResult;
 Outcome run(const std::string& arguments) {
-    std::vector<std::string> argv{devicectl};
-    std::istringstream words(arguments);
-    for (std::string w; words >> w;) argv.push_back(w);
-    const auto got = testing_support::run_tool(argv);
-    return {got.status, got.out};
+    return testing_support::devicectl(arguments);
 }
 
 struct Shot {
