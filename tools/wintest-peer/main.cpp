@@ -49,6 +49,16 @@
 
 namespace {
 
+// Every mode serves its windows until WM_QUIT.
+int run_messages() {
+    ce::MSG m;
+    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
+        ce::TranslateMessage(&m);
+        ce::DispatchMessage(&m);
+    }
+    return 0;
+}
+
 std::string peer_class;
 std::u16string back_class;
 
@@ -83,12 +93,7 @@ int serve(const std::string& cls, const std::string& title, int argc) {
         ce::CreateWindowEx(0, wide_class.c_str(), wide_title.c_str(), ce::WS_VISIBLE, ce::CW_USEDEFAULT, 0,
                            ce::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
-    ce::MSG m;
-    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
-        ce::TranslateMessage(&m);
-        ce::DispatchMessage(&m);
-    }
-    return 0;
+    return run_messages();
 }
 
 ce::COLORREF screen_colour = 0;
@@ -147,12 +152,7 @@ int screen(const std::vector<std::string>& w) {
         ce::CreateWindowEx(0, wide_class.c_str(), wide_class.c_str(), ce::WS_VISIBLE, std::stoi(w[3]), std::stoi(w[4]),
                            std::stoi(w[5]), std::stoi(w[6]), nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
-    ce::MSG m;
-    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
-        ce::TranslateMessage(&m);
-        ce::DispatchMessage(&m);
-    }
-    return 0;
+    return run_messages();
 }
 
 ce::DWORD down_at = 0;
@@ -217,12 +217,7 @@ int chrome(const std::vector<std::string>& w) {
                            std::stoi(w[6]), std::stoi(w[7]), nullptr, nullptr, nullptr, nullptr);
     if (!hwnd) return 2;
     ce::SHDoneButton(hwnd, ce::SHDB_SHOW);
-    ce::MSG m;
-    while (ce::GetMessage(&m, nullptr, 0, 0) > 0) {
-        ce::TranslateMessage(&m);
-        ce::DispatchMessage(&m);
-    }
-    return 0;
+    return run_messages();
 }
 
 int try_mutex(const std::string& name, int hold_ms) {
