@@ -233,6 +233,27 @@ TEST_F(Monitor, AMonitorThatIsGoneReportsNothing) {
     EXPECT_EQ(app_->scheduler().active_count(), 0) << "its timer is cancelled";
 }
 
+// The document may switch automatic recording off, and so delete the
+// monitor, while it handles the call's start.
+TEST_F(Monitor, AListenerMayDeleteTheMonitorFromInsideAnEvent) {
+    struct Ending : CallMonitorListener {
+        void on_call_start(const std::u16string&, const std::u16string&, int32_t) override {
+            ++starts;
+            monitor.reset();
+        }
+        void on_call_stop() override {}
+        std::unique_ptr<CallMonitor> monitor;
+        int starts = 0;
+    } ending;
+    ending.monitor = std::make_unique<CallMonitor>(ending);
+    ASSERT_EQ(devicectl("phone incoming --number 1").status, 0);
+    ASSERT_EQ(devicectl("phone connect").status, 0);
+    step(500);
+    EXPECT_EQ(ending.starts, 1);
+    EXPECT_FALSE(ending.monitor);
+    EXPECT_EQ(app_->scheduler().active_count(), 0);
+}
+
 // --- Talking sleep.
 
 const std::u16string ril_key = u"HKEY_LOCAL_MACHINE\\System\\State\\RIL\\TalkingSleep";
