@@ -9,7 +9,9 @@
 #include "foundation/registry.h"
 #include "platform/phone/phone.h"
 #include "platform/registry/registry.h"
+#include "platform/device/special_folders.h"
 #include "platform/system/clock.h"
+#include "tests/support/device_log.h"
 #include "tests/support/devicectl.h"
 #include "tests/support/temp_device.h"
 
@@ -240,6 +242,8 @@ protected:
 };
 
 TEST_F(Monitor, ACallIsReportedOnceAtItsStartAndOnceAtItsEnd) {
+    ASSERT_TRUE(ce::create_device_folders());
+    testing_support::DeviceLog log_on;
     CallMonitor monitor(listener_);
     step(300);
     ASSERT_EQ(devicectl("phone incoming --number 123 --name Anna").status, 0);
@@ -258,6 +262,10 @@ TEST_F(Monitor, ACallIsReportedOnceAtItsStartAndOnceAtItsEnd) {
     step(100);
     ASSERT_EQ(listener_.events.size(), 3u);
     EXPECT_EQ(listener_.events[2], "start  42 2 @2400");
+    const std::string log = testing_support::read_device_log(device_.host("Temp/app_tests.txt"));
+    for (const char* line : {"TAPI ret=1\nCallMonitorImpl call=true 700\n", "CallMonitorImpl call=false 1800\n",
+                             "TAPI ret=2\nCallMonitorImpl call=true 2400\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 }
 
 TEST_F(Monitor, ACallTalkingAtTheStartIsReportedAtTheFirstPoll) {
