@@ -401,6 +401,26 @@ them: `cmake --build build --target picture-sheet`, then open
 
 Colours for text that goes with them: ink 29 36 48, muted 91 102 117, on the
 dark panel white and 143 160 180, accent 47 124 246, recording red 229 56 59.
+Fonts: 9 pt bold for titles and buttons, 9 pt for rows and labels, 8 pt for
+secondary figures, 18 pt bold for the clock; all read at 1x on 240 x 320.
+
+Choices a skin relies on:
+- Everything with soft edges carries an `_8` alpha file; the build can also
+  make a `_1` mask (transparency `mask` in `pictures.txt`), which is cheaper
+  to draw but has hard edges. Flat pictures (backgrounds, rows, scroll parts)
+  are opaque, the cheapest to paint.
+- Colours are flat: the handheld's 16-bit screen turns soft gradients into
+  tinted stripes.
+- Level bars: a progress bar draws its fill picture into the filled part, so
+  draw `level_fill*` tiled (the default, no centre): the segments and their
+  colours then stay in place and the bar reveals them, green, amber, red.
+  Take the width that matches the bar (144, 208 or 288) so that red lies at
+  its end.
+- Focus: `focus` is drawn over the control's own rectangle; its ring follows
+  the 7-pixel corners of the buttons.
+- `assets/skins/preview` puts the pictures together as the forms will; see
+  them with `tools/art/preview_shots.sh` (screenshots at 1x and 2x in
+  `build/assets`).
 
 | Picture | Size | Kind | Skins | Cells / states | Centre | Use |
 | --- | --- | --- | --- | --- | --- | --- |
