@@ -66,10 +66,14 @@ for name, w, h in (('bg_portrait', 240, 320), ('bg_landscape', 320, 240)):
     add(name, 'opaque', MAIN, w, h, f'<rect width="{w}" height="{h}" fill="#f0f4f8"/>',
         note='the forms\' light surface (240 244 248); stretch it to any form size')
 
-add('panel_display', 'alpha', MAIN, 24, 24,
+# Opaque, its corners laid on the forms' surface colour: the panel covers a
+# third of the form, and an alpha picture that large costs a read-back and a
+# blend of every pixel on each paint.
+add('panel_display', 'opaque', MAIN, 24, 24,
+    '<rect width="24" height="24" fill="#f0f4f8"/>'
     f'<rect x="0" y="0" width="24" height="24" rx="8" fill="{SLATE}"/>'
     f'<rect x="0.5" y="0.5" width="23" height="23" rx="7.5" fill="none" stroke="#313b4a"/>',
-    centre='8 8 16 16 stretch', note='deep slate display panel behind title, info, clock, levels')
+    centre='8 8 16 16 stretch', note='deep slate display panel behind title, info, clock, levels; its corners are laid on the surface colour, so put it on bg_*')
 
 # --- The record control --------------------------------------------------------
 def rec_cell(state):
@@ -408,7 +412,8 @@ Choices a skin relies on:
 - Everything with soft edges carries an `_8` alpha file; the build can also
   make a `_1` mask (transparency `mask` in `pictures.txt`), which is cheaper
   to draw but has hard edges. Flat pictures (backgrounds, rows, scroll parts)
-  are opaque, the cheapest to paint.
+  are opaque, the cheapest to paint; so is the large display panel, whose
+  corners are laid on the surface colour of `bg_*`.
 - Colours are flat: the handheld's 16-bit screen turns soft gradients into
   tinted stripes.
 - Level bars: a progress bar draws its fill picture into the filled part, so
