@@ -398,8 +398,10 @@ rectangles are at 1x: a skin names them so, and the 2x set is used at scale 2.
 
 Strips hold their states side by side (left to right in the order given)
 unless they say "stacked". "Centre" is the nine-patch centre to give after the
-rectangle (`picture Normal = btn_dialog 0 0 64 26 8 8 56 18 stretch`); "-"
-means the whole rectangle (draw at its own size, or tile). To look at all of
+rectangle, in the picture's own coordinates: for a later cell add the cell's
+origin to the first cell's centre (`picture Normal = btn_dialog 0 0 64 26 8 8
+56 18 stretch`, `picture Pressed = btn_dialog 0 26 64 52 8 34 56 44 stretch`);
+"-" means the whole rectangle (draw at its own size, or tile). To look at all of
 them: `cmake --build build --target picture-sheet`, then open
 `build/assets/picture-sheet-1x.png` and `-2x.png`.
 
