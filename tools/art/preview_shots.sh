@@ -17,7 +17,7 @@ for screen in "240 320 96 1x" "480 640 192 2x" "320 240 96 wide-1x" "640 480 192
   set -- $screen
   "$bin/devicectl" screen "$1" "$2" "$3" >/dev/null
   forms="FormPreview FormMessagePreview"
-  [[ $4 == wide-* ]] && forms=FormPreview  # the message preview is portrait only
+  [[ $4 == wide-* ]] && forms=LandscapePreview
   for form in $forms; do
     "$bin/skinview" "$skin" --form "$form" --screenshot "$out/preview-$form-$4.png"
     echo "$out/preview-$form-$4.png"
