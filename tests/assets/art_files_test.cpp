@@ -73,17 +73,50 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelCase{"AlphaFull", Transparency::alpha, 0xFF2F7CF6u, 0x2F7CF6u, 0xFFFFFFu}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(PictureBmp, EveryWidthReadsBackPixelForPixel) {
-    for (int width : {1, 2, 3, 4, 5, 7}) {
+struct BmpCase {
+    const char* name;
+    int width, height;
+    std::uint32_t (*colour)(int x, int y);
+    int bits;         // what the smallest file uses
+    int compression;  // 0 plain, 1 RLE8
+};
+
+class PictureBmp : public testing::TestWithParam<BmpCase> {};
+
+// Every file the build writes must read back pixel for pixel, whatever
+// encoding is the smallest for it; odd widths pad every row.
+TEST_P(PictureBmp, ReadsBackPixelForPixelInTheSmallestEncoding) {
+    const BmpCase& c = GetParam();
+    for (int width : {c.width, c.width + 1, c.width + 2, c.width + 3}) {
         std::vector<std::uint32_t> pixels;
-        for (int i = 0; i < width * 3; ++i) pixels.push_back(0xFF000000u | std::uint32_t(i * 0x0A0B0C));
-        const auto image = decode(art::encode_bmp24(width, 3, pixels));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(0xFF000000u | c.colour(x, y));
+        const art::Bytes file = art::encode_bmp(width, c.height, pixels);
+        ASSERT_GE(file.size(), 54u);
+        if (width == c.width) {
+            EXPECT_EQ(file[28], c.bits);
+            EXPECT_EQ(file[30], c.compression);
+        }
+        EXPECT_LE(file.size(), art::encode_bmp24(width, c.height, pixels).size());
+        const auto image = decode(file);
         ASSERT_EQ(image.width, width);
-        ASSERT_EQ(image.height, 3);
+        ASSERT_EQ(image.height, c.height);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(rgb(image.pixels[i]), rgb(pixels[i])) << "width " << width << " pixel " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureBmp,
+    testing::Values(
+        BmpCase{"FlatIsRunLength", 300, 40, [](int, int) { return 0xF0F4F8u; }, 8, 1},
+        BmpCase{"LongRunsSplitAt255", 600, 3, [](int x, int) { return x < 520 ? 0x222A36u : 0xE5383Bu; }, 8, 1},
+        BmpCase{"CheckerIsPlainPalette", 7, 5, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }, 8, 0},
+        BmpCase{"GreyRampIsPlainPalette", 256, 16, [](int x, int) { return std::uint32_t(x % 256) * 0x010101u; }, 8, 0},
+        BmpCase{"ManyColoursAre24Bit", 40, 20,
+                [](int x, int y) { return std::uint32_t(x * 6) << 16 | std::uint32_t(y * 12) << 8 | 0x40u; }, 24, 0},
+        BmpCase{"TinyIs24BitSinceAPaletteCostsMore", 1, 1, [](int, int) { return 0x123456u; }, 24, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct NoteCase {
     const char* text;

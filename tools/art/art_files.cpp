@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 
@@ -130,6 +131,63 @@ Bytes encode_bmp24(int width, int height, const std::vector<std::uint32_t>& pixe
     return out;
 }
 
+Bytes encode_bmp(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    std::map<std::uint32_t, std::uint8_t> palette;
+    for (std::uint32_t px : pixels) {
+        if (palette.size() > 256) break;
+        palette.emplace(px & 0xFFFFFFu, 0);
+    }
+    if (palette.size() > 256 || pixels.empty()) return encode_bmp24(width, height, pixels);
+    std::uint8_t next = 0;
+    for (auto& [colour, index] : palette) index = next++;
+
+    // Rows bottom-up, as 8-bit indices (padded to 4 bytes) and as RLE8
+    // runs, each row closed by an end of line and the last by the end of
+    // the bitmap.
+    const std::uint32_t stride = (std::uint32_t(width) + 3) & ~3u;
+    Bytes plain, rle;
+    for (int y = height - 1; y >= 0; --y) {
+        const std::uint32_t* px = pixels.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) plain.push_back(palette[px[x] & 0xFFFFFFu]);
+        for (std::uint32_t pad = std::uint32_t(width); pad < stride; ++pad) plain.push_back(0);
+        for (int x = 0; x < width;) {
+            const std::uint8_t index = palette[px[x] & 0xFFFFFFu];
+            int run = 1;
+            while (x + run < width && run < 255 && palette[px[x + run] & 0xFFFFFFu] == index) ++run;
+            rle.push_back(std::uint8_t(run));
+            rle.push_back(index);
+            x += run;
+        }
+        rle.push_back(0);
+        rle.push_back(y == 0 ? 1 : 0);
+    }
+    const bool use_rle = rle.size() < plain.size();
+    const Bytes& data = use_rle ? rle : plain;
+    const std::uint32_t colours = std::uint32_t(palette.size());
+    const std::uint32_t offset = 54 + 4 * colours;
+    if (offset + data.size() >= 54 + std::uint64_t((std::uint32_t(width) * 3 + 3) & ~3u) * std::uint32_t(height))
+        return encode_bmp24(width, height, pixels);
+    Bytes out;
+    put_text(out, "BM");
+    put32(out, offset + std::uint32_t(data.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, std::uint32_t(width));
+    put32(out, std::uint32_t(height));
+    put16(out, 1);
+    put16(out, 8);
+    put32(out, use_rle ? 1 : 0);
+    put32(out, std::uint32_t(data.size()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, colours);
+    put32(out, 0);
+    for (const auto& [colour, index] : palette) put32(out, colour);  // blue, green, red, 0
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
 PictureSet split_picture(const Rgba& picture, Transparency transparency) {
     std::vector<std::uint32_t> image(picture.pixels.size()), mask;
     if (transparency != Transparency::opaque) mask.resize(picture.pixels.size());
@@ -150,8 +208,8 @@ PictureSet split_picture(const Rgba& picture, Transparency transparency) {
         }
     }
     PictureSet set;
-    set.image = encode_bmp24(picture.width, picture.height, image);
-    if (!mask.empty()) set.mask = encode_bmp24(picture.width, picture.height, mask);
+    set.image = encode_bmp(picture.width, picture.height, image);
+    if (!mask.empty()) set.mask = encode_bmp(picture.width, picture.height, mask);
     return set;
 }
 

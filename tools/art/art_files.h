@@ -40,6 +40,10 @@ PictureSet split_picture(const Rgba& picture, Transparency transparency);
 
 // A 24-bit bottom-up BMP of the pixels (alpha ignored).
 Bytes encode_bmp24(int width, int height, const std::vector<std::uint32_t>& pixels);
+// The smallest of three BMPs of the pixels (alpha ignored) that read back
+// pixel for pixel: 24-bit, or with up to 256 colours an 8-bit palette, plain
+// or RLE8. Flat pictures and alpha files shrink to a fraction.
+Bytes encode_bmp(int width, int height, const std::vector<std::uint32_t>& pixels);
 
 // One note of a tone: frequency in Hz (0 is a rest), length in
 // milliseconds, peak level 0..1.

@@ -395,6 +395,8 @@ its `_8` alpha file (`NAME_8.bmp`, `NAME_x2_8.bmp`) unless it is opaque. They
 land in the folder of each skin named under "Skins" (`build/bin/skins/default`,
 `build/bin/skins/settings`; "program" is the program folder itself). Sizes and
 rectangles are at 1x: a skin names them so, and the 2x set is used at scale 2.
+Each file is the smallest BMP that reads back exactly: RLE8 or an 8-bit
+palette when it has few colours (flat pictures, every alpha file), else 24-bit.
 
 Strips hold their states side by side (left to right in the order given)
 unless they say "stacked". "Centre" is the nine-patch centre to give after the
