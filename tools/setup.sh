@@ -13,7 +13,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libmad0-dev libvorbisidec-dev libmpcdec-dev libgsm1-dev libshine-dev
   ffmpeg sox libsox-fmt-all mpg123 mp3val vorbis-tools musepack-tools lame espeak-ng
-  imagemagick xvfb x11-utils
+  imagemagick librsvg2-bin xvfb x11-utils
 )
 
 missing=()
