@@ -160,6 +160,32 @@ TEST_P(ButtonChrome, CaptionButtonsTitleTheWindow) {
     EXPECT_EQ(std::u16string(title, n), u"New title");
 }
 
+// Stands in for the Smartphone shell's title bar, which redraws the title
+// when it is sent WM_USER with wParam 4.
+std::vector<ce::WPARAM> tray_messages;
+ce::LRESULT tray_proc(ce::HWND hwnd, ce::UINT message, ce::WPARAM wparam, ce::LPARAM lparam) {
+    if (message == ce::WM_USER) tray_messages.push_back(wparam);
+    return ce::DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+TEST_P(ButtonChrome, ASmartphoneCaptionTellsTheShellsTitleBar) {
+    ce::WNDCLASS wc{};
+    wc.lpfnWndProc = tray_proc;
+    wc.lpszClassName = u"tray";
+    ce::RegisterClass(&wc);
+    const ce::HWND tray = ce::CreateWindowEx(0, u"tray", u"tray", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    tray_messages.clear();
+    {
+        skin::ControlButton caption(form_, u"CAPTION", skin::MODE_NORMAL);
+        pump();
+        caption.set_text(u"Again");
+        pump();
+    }
+    ce::DestroyWindow(tray);
+    ce::UnregisterClass(u"tray", nullptr);
+    EXPECT_EQ(tray_messages, on_smartphone() ? (std::vector<ce::WPARAM>{4, 4}) : std::vector<ce::WPARAM>{});
+}
+
 TEST_P(ButtonChrome, TheTitleBarOkButtonClicksTheOkButton) {
     for (const char16_t* name : {u"BUTTON_OK", u"BUTTON_YES", u"BUTTON_SIMPLE_OK"}) {
         SCOPED_TRACE(form_testing::narrow(name));
@@ -228,6 +254,11 @@ TEST_P(ButtonChrome, SoftKeyButtonsAreClientsWhileVisible) {
     EXPECT_FALSE(registered(plain));
     plain.set_visible(true);
     EXPECT_TRUE(registered(plain));
+    // A reload makes a new client that takes the old one's place.
+    const size_t clients = form_.soft_keys().clients().size();
+    plain.reload();
+    EXPECT_TRUE(registered(plain));
+    EXPECT_EQ(form_.soft_keys().clients().size(), clients);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, ButtonChrome, testing::Values(old_pocket, new_pocket, smartphone),
