@@ -221,14 +221,28 @@ TEST_F(Panels, FocusVisibilityAndEnabledStateReachTheEmbeddedControls) {
 }
 
 TEST_F(Panels, AReloadMakesTheTemplatesControlsAnew) {
-    skin::ControlPanel& a = panel(u"PanelA");
-    form_.reload();
-    ASSERT_EQ(a.embedded()->children().size(), 2u);
-    skin::Control* inner = child(a, u"Inner");
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->position(), (Point{20, 110}));
-    EXPECT_EQ(a.background().outer_max(), (Point{8, 8}));
-    EXPECT_EQ(a.preferred_size(), (Point{200, 60}));
+    const struct {
+        const char* name;
+        bool whole_form;  // else the panel alone
+    } cases[] = {{"the panel's reload", false}, {"the form's, which makes the panel anew", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.whole_form)
+            form_.reload();
+        else
+            panel(u"PanelA").reload();
+        skin::ControlPanel& a = panel(u"PanelA");
+        ASSERT_EQ(a.embedded()->children().size(), 2u);
+        skin::Control* inner = child(a, u"Inner");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->position(), (Point{20, 110}));
+        EXPECT_EQ(a.background().outer_max(), (Point{8, 8}));
+        EXPECT_EQ(a.preferred_size(), (Point{200, 60}));
+        events.clear();
+        form_.on_pointer_down({25, 115}, false);
+        form_.on_pointer_up({25, 115}, false);
+        EXPECT_EQ(events, (Events{"state Inner", "state Inner", "click Inner 25,115"}));
+    }
 }
 
 }  // namespace
