@@ -25,8 +25,9 @@ struct AutomaticKind {
     std::unique_ptr<Control> (*maker)(Container&, const std::u16string&, ControlMode);
 };
 
-// The framework's own kinds. "Auto.Frame", the label, registers itself
-// with register_label_kind (skin/label.h).
+// The framework's own kinds. The label ("Auto.Frame", skin/label.h) takes
+// its row here as {u"Auto.Frame", make<ControlLabel>}; until then its own
+// register_label_kind puts it in the table of registered makers.
 const AutomaticKind automatic_kinds[] = {
     {u"Auto.Button", make<ControlButton>},
     {u"Auto.Picture", make<ControlPicture>},

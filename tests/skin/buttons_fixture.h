@@ -38,7 +38,7 @@ class ButtonTest : public form_testing::FormTest {
 protected:
     explicit ButtonTest(const ce::DeviceProfile& profile = form_testing::headless_profile()) : FormTest(profile) {
         make_bitmap("solid", "-size 40x20 xc:rgb(0,128,255)");
-        make_bitmap("holed", "-size 40x20 xc:rgb(255,128,0)");
+        make_bitmap("holed", "-size 40x20 xc:rgb(255,128,0) -fill white -draw 'rectangle 0,0 19,19'");
         make_bitmap("holed_1", "-size 40x20 xc:white -fill black -draw 'rectangle 0,0 19,19'");
         make_bitmap("wide", "-size 200x100 xc:rgb(10,200,10)");
         make_bitmap("small", "-size 50x50 xc:rgb(200,10,10)");
