@@ -116,6 +116,17 @@ TEST_P(ButtonChrome, ButtonsThatDoNotWantTheFocusOrAreInternalStayPlain) {
     EXPECT_EQ(describe(internal.impl()), on_smartphone() ? "plain 10" : "plain 11");
 }
 
+TEST_P(ButtonChrome, SkinMadeButtonsAreDrawnAndNeverSoftKeys) {
+    RecordingForm made(buttons(), u"FormAuto");
+    for (const auto& control : made.created_controls()) {
+        auto* button = dynamic_cast<skin::ControlButton*>(control.get());
+        if (!button) continue;
+        SCOPED_TRACE(form_testing::narrow(button->name()));
+        EXPECT_EQ(describe(button->impl()), on_smartphone() ? "plain 10" : "plain 11");
+    }
+    EXPECT_TRUE(made.soft_keys().clients().empty());
+}
+
 TEST_P(ButtonChrome, CheckBoxesBecomeCheckableSoftKeyItemsOnASmartphone) {
     skin::ControlCheck check(form_, u"Check", skin::MODE_NORMAL);
     skin::ControlCheck no_menu(form_, u"CheckNoMenu", skin::MODE_NORMAL);
