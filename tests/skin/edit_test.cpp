@@ -12,11 +12,13 @@
 #include "skin/menu_item.h"
 #include "tests/skin/drawing_support.h"
 #include "tests/skin/label_fixture.h"
+#include "tests/support/host_files.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -614,6 +616,46 @@ TEST_F(EditFields, APasswordFieldShowsItsCharacterAndKeepsTheTextToItself) {
     twin.set_selection(0, 2);
     twin.copy();
     EXPECT_EQ(clipboard_bytes(), units("old"));
+}
+
+}  // namespace
+
+namespace {
+
+// One character masks; the sentinel, no property or an empty text leaves
+// the text plain; anything longer is a skin mistake: one box, no mask.
+TEST_F(EditFields, OnlyOneCharacterIsAPasswordCharacter) {
+    const struct {
+        const char* property;  // null: not in the skin
+        char16_t mask;
+        bool box;
+    } cases[] = {
+        {"\"#\"", u'#', false}, {nullptr, 0, false}, {"\"\"", 0, false}, {"Iary", 0, false}, {"\"ab\"", 0, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property ? c.property : "none");
+        const std::string name = "pw" + std::to_string(n++);
+        const std::string source = std::string("version \"Voxtrel_1.01\"\nlayout 240 320\nform FormPw {\n") +
+                                   "point Size = 240 260\ncontrol P {\npoint Size = 100 20\n" +
+                                   (c.property ? std::string("string PasswordChar = ") + c.property + "\n" : "") +
+                                   "}\n}\n";
+        const auto file = device_.host("Temp/" + name + ".skinsrc");
+        std::ofstream(file) << source;
+        form_testing::compile_into(device_, file.string(), name);
+        skin::Properties props(u"\\Temp\\" + std::u16string(name.begin(), name.end()) + u".skin",
+                               skin::get_screen_size(), {0, 0});
+        skin::Form pw_form(nullptr, props, u"FormPw");
+        const auto log_file = device_.host(".device/shell.log");
+        const std::string before = testing_support::read_file(log_file);
+        if (c.box) ce::PostQuitMessage(0);  // answers the box at once
+        ControlEdit edit(pw_form, u"P", skin::MODE_NORMAL);
+        pump();
+        EXPECT_EQ(edit.password_char(), c.mask);
+        EXPECT_TRUE(edit.self_editing()) << "loading went on";
+        const std::string log = testing_support::read_file(log_file).substr(before.size());
+        EXPECT_EQ(log.find("caption=\"Unsupported\" text=\"PasswordChar\"") != std::string::npos, c.box) << log;
+    }
 }
 
 }  // namespace
