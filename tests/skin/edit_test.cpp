@@ -659,3 +659,34 @@ TEST_F(EditFields, OnlyOneCharacterIsAPasswordCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a runner of its own the field shows the shell's popup menu;
+// keys queued before it opens choose from it.
+TEST_F(EditFields, TheShellsPopupMenuIsTheDefault) {
+    const struct {
+        const char* what;
+        int anchor, caret;
+        std::vector<unsigned> keys;
+        const char16_t* to_text;
+        int to_anchor, to_caret;
+    } cases[] = {
+        {"Enter takes Cut", 1, 3, {ce::VK_RETURN}, u"ad", 1, 1},
+        {"Up wraps to Select All", 2, 2, {ce::VK_UP, ce::VK_RETURN}, u"abcd", 0, 4},
+        {"Esc dismisses", 1, 3, {ce::VK_ESCAPE}, u"abcd", 1, 3},
+    };
+    form.set_active(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(u"abcd", c.anchor, c.caret);
+        for (unsigned vk : c.keys) ce::PostMessage(form.window(), ce::WM_KEYDOWN, vk, 1);
+        field->on_alternative_pointer_up({30, 20}, false);
+        pump();
+        EXPECT_EQ(field->get_text(), c.to_text);
+        EXPECT_EQ(field->anchor(), c.to_anchor);
+        EXPECT_EQ(field->caret(), c.to_caret);
+    }
+}
+
+}  // namespace
