@@ -188,7 +188,6 @@ TEST_F(Languages, ASwitchLoadsRemembersAndRetitlesTheOpenForms) {
     EXPECT_EQ(narrow(title), "Formularvorschau") << "no caption key: the program's name";
 
     // A language without either key leaves the titles as they were.
-    install("Zulu.lng");
     std::ofstream(program_folder() / "bare.lng") << "Other=1\n";
     ASSERT_TRUE(skin::switch_language(skin(), subkey, u"Language#bare"));
     ce::GetWindowText(anchors.window(), title, 64);
