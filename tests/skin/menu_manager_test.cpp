@@ -199,3 +199,63 @@ TEST_F(PocketBarDeathTest, ASixthBarOfOneKindIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KindCase {
+    const char* name;
+    const char* platform;
+    const char* os_major;
+    const char* expected;  // "smartphone", "soft keys", "toolbar"
+};
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+ce::DeviceProfile kind_profile(const KindCase& c) {
+    ce::DeviceProfile p = form_testing::headless_profile(c.platform);
+    p.set("os_major", c.os_major);
+    return p;
+}
+
+class DeviceMenuKind : public MenuTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    DeviceMenuKind() : MenuTest(kind_profile(GetParam())) {}
+};
+
+TEST_P(DeviceMenuKind, TheDeviceDecidesWhichBarAFormGets) {
+    const testing_support::DeviceLog log;
+    skin::use_device_menu_managers();
+    {
+        skin::Form form(nullptr, skin(), u"FormFocus");
+        skin::MenuManager* made = form.impl().menu_manager();
+        ASSERT_TRUE(made);
+        std::string kind = "smartphone";
+        if (auto* bar = dynamic_cast<skin::MenuManagerImplPocket*>(made)) {
+            skin::ControlMenuMain main(form, u"MenuMain", skin::MODE_INTERNAL);
+            made->update(form);
+            ASSERT_TRUE(ce::IsWindow(bar->bar()));
+            kind = skin::free_soft_key_ids().size() == 4 ? "soft keys" : "toolbar";
+        } else {
+            ASSERT_TRUE(dynamic_cast<skin::MenuBar*>(made));
+        }
+        EXPECT_EQ(kind, GetParam().expected);
+    }
+    const std::string text = testing_support::read_device_log(device_.host("Temp/skin_tests.txt"));
+    if (std::string(GetParam().expected) == "toolbar") {
+        // The program has no toolbar bitmaps: its buttons show text only.
+        EXPECT_NE(text.find("MenuManagerImplPocket::build() creating 121\n"
+                            "MenuManagerImplPocket::build() loading bitmaps\n"
+                            "ERROR: LoadBitmap failed\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeviceMenuKind,
+                         ::testing::Values(KindCase{"Smartphone", "Smartphone", "5", "smartphone"},
+                                           KindCase{"NewPocketShell", "PocketPC", "5", "soft keys"},
+                                           KindCase{"OldPocketShell", "PocketPC", "4", "toolbar"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
