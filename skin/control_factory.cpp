@@ -1,5 +1,9 @@
 #include "skin/control_factory.h"
 
+#include "skin/button.h"
+#include "skin/panel.h"
+#include "skin/picture_control.h"
+
 #include <map>
 
 namespace skin {
@@ -10,6 +14,24 @@ std::map<std::u16string, ControlMaker>& makers() {
     static std::map<std::u16string, ControlMaker> table;
     return table;
 }
+
+template <class Kind>
+std::unique_ptr<Control> make(Container& container, const std::u16string& name, ControlMode mode) {
+    return std::make_unique<Kind>(container, name, mode);
+}
+
+struct AutomaticKind {
+    const char16_t* kind;
+    std::unique_ptr<Control> (*maker)(Container&, const std::u16string&, ControlMode);
+};
+
+// The framework's own kinds. "Auto.Frame", the label, registers itself
+// with register_label_kind (skin/label.h).
+const AutomaticKind automatic_kinds[] = {
+    {u"Auto.Button", make<ControlButton>},
+    {u"Auto.Picture", make<ControlPicture>},
+    {u"Auto.Panel", make<ControlPanel>},
+};
 
 }  // namespace
 
@@ -23,8 +45,10 @@ void register_control_kind(const std::u16string& kind, ControlMaker maker) {
 std::unique_ptr<Control> create_control(const std::u16string& kind, Container& container, const std::u16string& name,
                                         ControlMode mode) {
     const auto it = makers().find(kind);
-    if (it == makers().end()) return nullptr;
-    return it->second(container, name, mode);
+    if (it != makers().end()) return it->second(container, name, mode);
+    for (const AutomaticKind& automatic : automatic_kinds)
+        if (kind == automatic.kind) return automatic.maker(container, name, mode);
+    return nullptr;
 }
 
 }  // namespace skin

@@ -1,7 +1,6 @@
 #include "skin/menu_manager.h"
 
 #include "skin/form.h"
-#include "skin/soft_key_manager.h"
 
 namespace skin {
 
@@ -18,10 +17,6 @@ void set_menu_manager_maker(MenuManagerMaker m) {
 
 std::unique_ptr<MenuManager> make_menu_manager() {
     return maker() ? maker()() : nullptr;
-}
-
-void SoftKeyManager::refresh() {
-    form_.update_soft_keys();
 }
 
 }  // namespace skin

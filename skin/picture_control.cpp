@@ -1,0 +1,78 @@
+#include "skin/picture_control.h"
+
+namespace skin {
+
+namespace {
+
+int32_t alignment_of(const std::u16string& name, const char16_t* low, const char16_t* middle, const char16_t* high,
+                     int32_t current) {
+    if (name == low) return 0;
+    if (name == middle) return 1;
+    if (name == high) return 2;
+    return current;
+}
+
+// The offset of an extent aligned in a larger one.
+int32_t aligned(int32_t alignment, int32_t room) {
+    if (alignment == 1) return room / 2;
+    if (alignment == 2) return room;
+    return 0;
+}
+
+}  // namespace
+
+ControlPicture::ControlPicture(Container& container, const std::u16string& name, ControlMode mode)
+    : ControlButton(container, name, mode) {
+    picture_ = PictureRef();
+    picture_h_alignment_ = 1;
+    picture_v_alignment_ = 1;
+    set_want_focus(false);
+    load_picture_properties();
+}
+
+ControlPicture::~ControlPicture() {
+    picture_.release();
+}
+
+void ControlPicture::load_picture_properties() {
+    picture_h_alignment_ = 1;
+    picture_v_alignment_ = 1;
+    picture_h_alignment_ = alignment_of(get_string(u"PictureHAlignment", u""), u"LEFT", u"CENTER", u"RIGHT", 1);
+    picture_v_alignment_ = alignment_of(get_string(u"PictureVAlignment", u""), u"TOP", u"VCENTER", u"BOTTOM", 1);
+    picture_ = get_picture(u"Picture", picture_);
+}
+
+void ControlPicture::set_picture(const PictureRef& picture) {
+    picture_ = picture;
+    invalidate();
+}
+
+void ControlPicture::fitted_rect(Point& position, Point& size) const {
+    const Point picture_size = picture_.size();
+    const Point box = this->size();
+    if (picture_size.x <= 0 || picture_size.y <= 0) {
+        position = this->position();
+        size = {0, 0};
+        return;
+    }
+    const double sx = box.x < picture_size.x ? double(box.x) / picture_size.x : 1.0;
+    const double sy = box.y < picture_size.y ? double(box.y) / picture_size.y : 1.0;
+    const double s = sx < sy ? sx : sy;
+    size = {int32_t(picture_size.x * s), int32_t(picture_size.y * s)};
+    position = {this->position().x + aligned(picture_h_alignment_, box.x - size.x),
+                this->position().y + aligned(picture_v_alignment_, box.y - size.y)};
+}
+
+void ControlPicture::paint(Canvas& canvas, Point, Point) {
+    Point at, size;
+    fitted_rect(at, size);
+    if (size.x == 0 && size.y == 0) return;
+    picture_.draw(canvas, at, size);
+}
+
+void ControlPicture::reload() {
+    ControlButton::reload();
+    load_picture_properties();
+}
+
+}  // namespace skin

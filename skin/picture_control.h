@@ -1,0 +1,36 @@
+// The skin's "Auto.Picture": one picture fitted into the control's box,
+// shrunk with its aspect kept (never enlarged) and aligned. It draws no
+// look, text or focus, and is never hit, so pointer input passes through.
+#pragma once
+
+#include "skin/button.h"
+
+namespace skin {
+
+class ControlPicture : public ControlButton {
+public:
+    ControlPicture(Container& container, const std::u16string& name, ControlMode mode);
+    ~ControlPicture() override;
+
+    void set_picture(const PictureRef& picture);
+    const PictureRef& picture() const { return picture_; }
+
+    // Where the picture lands inside the control's box.
+    void fitted_rect(Point& position, Point& size) const;
+
+    void paint(Canvas& canvas, Point area_position, Point area_size) override;
+    bool hit_test(Point) override { return false; }
+    void reload() override;
+
+    int32_t picture_h_alignment() const { return picture_h_alignment_; }
+    int32_t picture_v_alignment() const { return picture_v_alignment_; }
+
+private:
+    void load_picture_properties();
+
+    PictureRef picture_;
+    int32_t picture_h_alignment_ = 1;
+    int32_t picture_v_alignment_ = 1;
+};
+
+}  // namespace skin
