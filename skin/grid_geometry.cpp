@@ -94,8 +94,8 @@ Box inplace_box(const GridView& view, int32_t column, int32_t row) {
     if (column < 0 || column >= view.columns()) return {view.painter.position, {0, 0}};
     const int32_t r = view.row_height;
     const int32_t y = view.header + r * (row - view.top);
-    const int32_t width = std::min(view.offsets[column + 1] - view.offsets[column],
-                                   view.painter.size.x + view.hx - view.offsets[column]);
+    const int32_t width =
+        std::min(view.offsets[column + 1] - view.offsets[column], view.painter.size.x + view.hx - view.offsets[column]);
     const int32_t height = std::min(r, view.painter.size.y - y);
     return {{view.offsets[column] + view.painter.position.x - view.hx, y + view.painter.position.y},
             {std::max(0, width), std::max(0, height)}};

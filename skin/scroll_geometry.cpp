@@ -60,8 +60,8 @@ ScrollBarParts layout_scroll_bar(const ScrollBarShape& shape, Box bar, const Scr
 
 int32_t dragged_position(const ScrollBarShape& shape, Box bar, const ScrollValues& values, Point thumb_origin) {
     const int32_t min_len = along(shape, shape.min_button_size);
-    const int32_t free = along(shape, bar.size) - min_len - along(shape, shape.max_button_size) -
-                         along(shape, shape.thumb_border);
+    const int32_t free =
+        along(shape, bar.size) - min_len - along(shape, shape.max_button_size) - along(shape, shape.thumb_border);
     double f = 0.0;
     if (free != 0) f = double(along(shape, thumb_origin) - min_len - along(shape, bar.position)) / free;
     f = std::clamp(f, 0.0, 1.0);

@@ -21,7 +21,6 @@ using skin::GridHit;
 using skin::GridView;
 using skin::Point;
 
-
 TEST(GridColumns, FixedWidthsStayAndWeightsShareTheRest) {
     const struct {
         const char* name;
@@ -96,16 +95,15 @@ TEST(GridScrolling, RowsAndColumnsComeIntoView) {
     const struct {
         int top, row, expected;
     } rows[] = {{0, 5, 3}, {0, 2, 0}, {0, 3, 1}, {4, 2, 2}, {4, 6, 4}, {4, 7, 5}};
-    for (const auto& c : rows)
-        EXPECT_EQ(skin::top_showing_row(c.top, 3, c.row), c.expected) << c.top << " " << c.row;
+    for (const auto& c : rows) EXPECT_EQ(skin::top_showing_row(c.top, 3, c.row), c.expected) << c.top << " " << c.row;
 
     // Columns 0, 100, 180, 260 in a painter 130 wide.
     v.offsets = {0, 100, 180, 260};
     const struct {
         int hx, column, expected;
     } columns[] = {
-        {0, 0, 0},     {0, 1, 50},   {0, 2, 130},   {130, 0, 0}, {130, 1, 100},
-        {60, 1, 60},   {0, -1, 0},   {70, 3, 70},   {200, 2, 180},
+        {0, 0, 0},   {0, 1, 50}, {0, 2, 130}, {130, 0, 0},   {130, 1, 100},
+        {60, 1, 60}, {0, -1, 0}, {70, 3, 70}, {200, 2, 180},
     };
     for (const auto& c : columns) {
         v.hx = c.hx;

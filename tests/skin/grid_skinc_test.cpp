@@ -30,8 +30,7 @@ TEST(Skinc, WarnsOfScrollAndGridPropertiesTheControlsCannotUse) {
     skin_testing::SkincRunner skinc;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        const auto result =
-            skinc.compile(std::string("version \"Voxtrel_1.01\"\nkind Part {\n}\n") + c.body + "\n");
+        const auto result = skinc.compile(std::string("version \"Voxtrel_1.01\"\nkind Part {\n}\n") + c.body + "\n");
         ASSERT_EQ(result.status, 0) << result.messages;
         EXPECT_EQ(result.messages, *c.warning ? skinc.dir().string() + "/" + c.warning + "\n" : "");
     }

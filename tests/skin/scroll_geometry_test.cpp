@@ -18,7 +18,6 @@ using skin::Box;
 using skin::Point;
 using skin::ScrollValues;
 
-
 TEST(ScrollValues, ClampKeepsTheInvariants) {
     const struct {
         const char* name;

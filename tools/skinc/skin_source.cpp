@@ -576,7 +576,8 @@ private:
             expect_table(node, name, Table::Integer, "an integer");
         for (const char16_t* name : {u"ScrollBorderMin", u"ScrollBorderMax"})
             expect_table(node, name, Table::Point, "a point");
-        for (const char16_t* name : {u"KindMin", u"KindMax", u"KindSpace", u"KindTrack", u"KindScroll", u"KindHScroll"}) {
+        for (const char16_t* name :
+             {u"KindMin", u"KindMax", u"KindSpace", u"KindTrack", u"KindScroll", u"KindHScroll"}) {
             expect_table(node, name, Table::String, "a string");
             const Property* p = find(node, name);
             if (!p || p->table != Table::String) continue;
