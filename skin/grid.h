@@ -102,6 +102,7 @@ public:
     // or columns changed.
     void refresh();
     const Look& look_for(bool selected, bool highlighted) const;
+    const Look& header_look() const { return header_normal_; }
     // The control must be a child of the grid's embedded container. A running
     // edit ends as accepted first; no control ends editing only.
     void start_inplace_edit(Control* control, int32_t column, int32_t row);

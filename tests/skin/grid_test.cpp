@@ -160,6 +160,40 @@ TEST_F(Grids, AContextTapOnARowAsksForItsMenu) {
     EXPECT_TRUE(events.empty()) << "a context press in the header is no press";
 }
 
+TEST_F(Grids, ADragSelectsARangeInAMultipleSelection) {
+    auto grid = make<MultiGrid>(u"List", 3, {-1}, 0);
+    form_->on_pointer_down({20, 130}, false);
+    form_->on_pointer_move({20, 50});
+    EXPECT_EQ(grid->selection(), (std::set<int32_t>{0, 1, 2}));
+    form_->on_pointer_move({20, 80});
+    EXPECT_EQ(grid->selection(), (std::set<int32_t>{1, 2})) << "the anchor stays at the pressed row";
+    EXPECT_EQ(grid->highlight_row(), 1);
+    form_->on_pointer_up({20, 80}, false);
+    EXPECT_EQ(events.back(), "item List 0,1 in 10,20 at 20,80");
+}
+
+TEST_F(Grids, RowLooksFallBackToTheLooksTheSkinGives) {
+    // List names only ItemNormal and ItemSelection; Flat names all five.
+    const struct {
+        bool selected, highlighted;
+        int list_red, flat_red;
+    } cases[] = {
+        {false, false, 10, 10},
+        {true, false, 20, 20},
+        {false, true, 10, 30},
+        {true, true, 20, 40},
+    };
+    auto list = make<SingleGrid>(u"List", 3, {-1});
+    auto flat = make<SingleGrid>(u"Flat", 3, {-1});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << " highlighted " << c.highlighted);
+        EXPECT_EQ(list->item_look(c.selected, c.highlighted).color.red, c.list_red);
+        EXPECT_EQ(flat->item_look(c.selected, c.highlighted).color.red, c.flat_red);
+    }
+    EXPECT_EQ(list->header_look().color.red, 10);
+    EXPECT_EQ(flat->header_look().color.red, 50);
+}
+
 TEST_F(Grids, TheMarkerZoneIsPressedInsteadOfTheRow) {
     auto grid = make<SingleGrid>(u"List", 3, {30, -1}, 0);
     grid->marker_ = 8;
