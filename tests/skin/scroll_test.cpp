@@ -2,6 +2,7 @@
 // the end buttons and spaces stepping, a held part repeating on the form
 // timer, and the thumb dragged past the end.
 #include "tests/skin/grid_fixture.h"
+#include "tests/support/host_files.h"
 
 #include <memory>
 
@@ -130,6 +131,18 @@ TEST_F(ScrollBars, TheDraggedThumbStaysInsideTheRange) {
         form_->on_pointer_up(at + Point{0, c.drag_y}, false);
         EXPECT_EQ(bar->position(), c.position);
     }
+}
+
+TEST_F(ScrollBars, AValueTheSkinSetsIsReportedAndIgnored) {
+    ce::PostQuitMessage(0);  // answers the box at once
+    ControlScrollBar bar(*form_, u"GridBadBar", skin::MODE_TEMPLATE);
+    pump();
+    EXPECT_EQ(bar.page(), 1);
+    const std::string log = testing_support::read_file(device_.host(".device/shell.log"));
+    // A template instance has no control name of its own.
+    const std::string box =
+        "caption=\"Unsupported\" text=\"Form {FormGrid}\\x0aControl {}\\x0aCount Property {Page}\\x0a\"";
+    EXPECT_NE(log.find(box), std::string::npos) << log << "\n" << box;
 }
 
 }  // namespace
