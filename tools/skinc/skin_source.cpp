@@ -1,6 +1,7 @@
 #include "tools/skinc/skin_source.h"
 
 #include "tools/skinc/button_checks.h"
+#include "tools/skinc/scroll_checks.h"
 
 #include "platform/kernel/host_text.h"
 
@@ -566,38 +567,7 @@ private:
                                            " is the program's to set: it shows an \"Unsupported\" "
                                            "box for it and ignores it");
         }
-        check_scrolling(node);
-    }
-
-    // What the scroll bars, scroll views and grids read. A part or bar whose
-    // kind is not in the skin ends the program when it is made.
-    void check_scrolling(const Node& node) {
-        using skin::format::Table;
-        for (const char16_t* name :
-             {u"ItemHeight", u"Vertical", u"MinButtonSize", u"MaxButtonSize", u"ScrollWidth", u"ScrollHeight"})
-            expect_table(node, name, Table::Integer, "an integer");
-        for (const char16_t* name : {u"ScrollBorderMin", u"ScrollBorderMax"})
-            expect_table(node, name, Table::Point, "a point");
-        for (const char16_t* name :
-             {u"KindMin", u"KindMax", u"KindSpace", u"KindTrack", u"KindScroll", u"KindHScroll"}) {
-            expect_table(node, name, Table::String, "a string");
-            const Property* p = find(node, name);
-            if (!p || p->table != Table::String) continue;
-            const bool declared = std::any_of(skin_.kinds.begin(), skin_.kinds.end(),
-                                              [&](const Node& kind) { return kind.name == p->text; });
-            if (!declared)
-                diag_.warning(p->line, ce::to_host_text(name) + " \"" + ce::to_host_text(p->text) +
-                                           "\" names no kind: the program stops when it makes that part");
-        }
-        // A node with a thumb is a scroll bar, whose values the program sets.
-        if (!find(node, u"KindTrack")) return;
-        for (const char16_t* name : {u"Min", u"Max", u"Page"}) {
-            if (find(node, name))
-                diag_.warning(find(node, name)->line,
-                              ce::to_host_text(name) +
-                                  " of a scroll bar is the program's to set: it shows an \"Unsupported\" box for it "
-                                  "and ignores it");
-        }
+        check_scrolling(node, skin_, diag_);
     }
 
     void check_form(const Node& form) {
