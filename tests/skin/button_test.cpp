@@ -398,3 +398,39 @@ TEST_F(Buttons, APictureIsDrawnOnlyInItsFittedRect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, PaintingShowsTheStatesPictureAndTheBoundKey) {
+    const ce::COLORREF white = 0xFFFFFF, solid = ce::RGB(0, 128, 255), pressed = ce::RGB(200, 10, 10),
+                       disabled = ce::RGB(10, 200, 10), bind = ce::RGB(255, 128, 0);
+    const struct {
+        const char* name;
+        const char16_t* control;
+        int left;  // of the control; 40 x 20 at y 210
+        bool press, disable;
+        ce::COLORREF body, bind_corner;
+    } cases[] = {
+        {"normal, with its key's picture", u"Painted", 10, false, false, solid, bind},
+        {"pressed", u"Painted", 10, true, false, pressed, bind},
+        {"disabled: no bound key drawn", u"Painted", 10, false, true, disabled, disabled},
+        {"a Bind that names no key draws nothing of it", u"Unbound", 60, false, false, solid, solid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        skin::ControlButton b(form_, c.control, skin::MODE_NORMAL);
+        if (c.press) b.set_key_pressed(true);
+        if (c.disable) b.set_enabled(false);
+        skin_testing::Offscreen screen(240, 260, white);
+        b.paint(screen.canvas(), {0, 0}, {240, 260});
+        EXPECT_EQ(screen.pixel(c.left + 2, 228), c.body);
+        // BindSize 10 x 8 at the top right corner.
+        EXPECT_EQ(screen.pixel(c.left + 31, 211), c.bind_corner);
+        EXPECT_EQ(screen.pixel(c.left + 29, 211), c.body);
+        EXPECT_EQ(screen.pixel(c.left + 31, 219), c.body);
+        EXPECT_EQ(screen.pixel(c.left + 40, 215), white);
+        if (c.press) b.set_key_pressed(false);
+    }
+}
+
+}  // namespace

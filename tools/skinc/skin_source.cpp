@@ -1,5 +1,6 @@
 #include "tools/skinc/skin_source.h"
 
+#include "tools/skinc/button_checks.h"
 #include "tools/skinc/label_checks.h"
 
 #include "platform/kernel/host_text.h"
@@ -579,7 +580,10 @@ private:
         }
         for (const char16_t* name : {u"Size", u"SizeNoButtons", u"Position"})
             expect_table(form, name, Table::Point, "a point");
-        for (const Node& control : form.controls) check_control(control);
+        for (const Node& control : form.controls) {
+            check_control(control);
+            check_automatic_control(control, skin_, diag_);
+        }
     }
 
     void resolve() {
