@@ -1,6 +1,7 @@
 #include "tools/skinc/skin_source.h"
 
 #include "tools/skinc/button_checks.h"
+#include "tools/skinc/label_checks.h"
 #include "tools/skinc/scroll_checks.h"
 
 #include "platform/kernel/host_text.h"
@@ -592,6 +593,11 @@ private:
         for (auto& k : skin_.kinds) resolve(k);
         for (const auto& f : skin_.forms) check_form(f);
         for (const auto& k : skin_.kinds) check_control(k);
+        for (const auto& f : skin_.forms)
+            for (const Node& c : f.controls)
+                if (c.kind == u"Auto.Frame") check_label(c, diag_);
+        for (const auto& k : skin_.kinds)
+            if (k.name == u"Auto.Frame") check_label(k, diag_);
         // The program takes every form whose name begins with the one it asks
         // for as a variant of it, which is rarely meant for two unrelated forms.
         for (const Node& shorter : skin_.forms) {
