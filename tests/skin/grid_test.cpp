@@ -3,6 +3,7 @@
 // painting, in-place editing accepted and cancelled, both selection models,
 // and grids whose rows have no height.
 #include "platform/display/virtual_keys.h"
+#include "skin/edit.h"
 #include "tests/skin/drawing_support.h"
 #include "tests/skin/grid_fixture.h"
 #include "tests/support/death_test_style.h"
@@ -351,6 +352,36 @@ TEST_F(Grids, InPlaceEditingEndsOnceAcceptedOrCancelled) {
         EXPECT_EQ(ends, std::count_if(events.begin(), events.end(),
                                       [](const std::string& e) { return e.rfind("edit-end", 0) == 0; }))
             << "no second end";
+    }
+}
+
+TEST_F(Grids, AnEditFieldEditsACellUntilEnterOrEsc) {
+    const struct {
+        skin::KeyCode key;
+        const char* event;
+    } cases[] = {
+        {skin::KEY_ENTER, "edit-end List 1,2 accepted"},
+        {skin::KEY_ESC, "edit-end List 1,2 cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        auto grid = make<SingleGrid>(u"List", 10, {30, -1}, 20);
+        grid->take_focus();
+        skin::ControlEdit edit(*grid->get_panel_container(), u"GridEdit", skin::MODE_TEMPLATE);
+        edit.set_text(u"take");
+        edit.set_selection(4, 4);
+        grid->start_inplace_edit(&edit, 1, 2);
+        EXPECT_EQ(bounds_of(edit), (Bounds{40, 80, 90, 40})) << "row 2 scrolled into the page of two";
+        // Typed text and caret keys reach the field through the form.
+        EXPECT_TRUE(form_->on_text(u"s"));
+        EXPECT_TRUE(form_->on_keydown(skin::KEY_LEFT));
+        EXPECT_TRUE(form_->on_text(u"n"));
+        EXPECT_EQ(edit.get_text(), u"takens");
+        events.clear();
+        EXPECT_TRUE(form_->on_keydown(c.key));
+        EXPECT_EQ(events, (std::vector<std::string>{c.event}));
+        EXPECT_FALSE(edit.own_visible());
+        EXPECT_EQ(edit.get_text(), u"takens") << "the grid's owner decides what to do with the text";
     }
 }
 
