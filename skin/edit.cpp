@@ -1,13 +1,12 @@
 #include "skin/edit.h"
 
 #include "foundation/log.h"
-#include "platform/shell/popup_menu.h"
-#include "platform/window/window.h"
 #include "skin/container.h"
 #include "skin/edit_clipboard.h"
 #include "skin/form.h"
 #include "skin/form_impl.h"
 #include "skin/menu_item.h"
+#include "skin/popup_menu.h"
 #include "skin/shell_calls.h"
 
 #include <algorithm>
@@ -18,24 +17,6 @@ namespace {
 
 bool is_blank(char16_t c) {
     return c <= 32;
-}
-
-// The shell's popup menu over the form's window, one level deep.
-std::u16string shell_context_menu(Form& form, const MenuItem& root, Point point) {
-    ce::HMENU menu = ce::CreatePopupMenu();
-    if (!menu) return {};
-    for (int32_t i = 0; i < root.children.size(); ++i) {
-        const MenuItem& item = root.children[i];
-        ce::AppendMenuW(menu, ce::MF_STRING | (item.enabled ? 0 : ce::MF_GRAYED), ce::UINT_PTR(i + 1),
-                        item.caption.c_str());
-        if (item.separator_after) ce::AppendMenuW(menu, ce::MF_SEPARATOR, 0, nullptr);
-    }
-    ce::POINT at{point.x, point.y};
-    ce::ClientToScreen(form.window(), &at);
-    const int chosen = ce::TrackPopupMenuEx(menu, ce::TPM_RETURNCMD, at.x, at.y, form.window(), nullptr);
-    ce::DestroyMenu(menu);
-    if (chosen <= 0 || chosen > root.children.size()) return {};
-    return root.children[chosen - 1].id;
 }
 
 EditMenuRunner& menu_runner() {
@@ -425,8 +406,7 @@ void ControlEdit::run_menu_command(const std::u16string& id) {
 void ControlEdit::show_context_menu_at(Point point) {
     const MenuItem root = context_menu();
     const EditMenuRunner& runner = menu_runner();
-    const std::u16string chosen =
-        runner ? runner(get_form(), root, point) : shell_context_menu(get_form(), root, point);
+    const std::u16string chosen = runner ? runner(get_form(), root, point) : show_context_menu(get_form(), root, point);
     run_menu_command(chosen);
 }
 

@@ -22,7 +22,7 @@ class MenuItem;
 // area and answers the chosen item's id (empty when dismissed).
 using EditMenuRunner = std::function<std::u16string(Form& form, const MenuItem& root, Point point)>;
 // Replaces how the field shows its context menu (an empty runner: the
-// default, the shell's popup menu).
+// default, show_context_menu).
 void set_edit_menu_runner(EditMenuRunner runner);
 
 class ControlEdit : public Control {

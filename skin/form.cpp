@@ -54,10 +54,9 @@ void place(int32_t mode, int32_t needed, int32_t skin_position, int32_t current_
     }
 }
 
+// Set again by every new form, so that a reloader put in its place (as
+// tests do) never leaves later forms unreloaded.
 void install_reloader() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
     set_form_reloader([](Properties& properties) {
         const std::vector<Form*> live = forms;
         for (Form* form : live)

@@ -11,6 +11,7 @@
 
 namespace skin {
 
+class Control;
 class Form;
 
 class MenuManager {
@@ -23,10 +24,16 @@ public:
     virtual void invalidate() = 0;
     virtual void update(Form& form) = 0;
     virtual void set_visible(Form& form, bool visible) = 0;
+    // The owner is going (its soft-key client left): commands of the bar
+    // built for it must no longer reach it.
+    virtual void forget_owner(Control&) {}
 };
 
 using MenuManagerMaker = std::function<std::unique_ptr<MenuManager>()>;
 void set_menu_manager_maker(MenuManagerMaker maker);
 std::unique_ptr<MenuManager> make_menu_manager();
+// Registers the maker of the device's kind: a MenuBar on a Smartphone, else
+// a MenuManagerImplPocket with soft keys on shells above version 4.
+void use_device_menu_managers();
 
 }  // namespace skin

@@ -2,6 +2,7 @@
 
 #include "skin/control.h"
 #include "skin/form.h"
+#include "skin/form_impl.h"
 #include "skin/properties.h"
 
 #include <algorithm>
@@ -66,6 +67,11 @@ void SoftKeyManager::register_client(SoftKeyClient& client) {
 }
 
 void SoftKeyManager::unregister_client(SoftKeyClient& client) {
+    // The bar's commands for this client must not reach its owner once it
+    // has left (it may be going away), even before the next rebuild.
+    if (Control* owner = client.menu_item().owner)
+        if (FormImpl* impl = FormImpl::from_window(form_.window()))
+            if (MenuManager* menus = impl->menu_manager()) menus->forget_owner(*owner);
     clients_.erase(std::remove(clients_.begin(), clients_.end(), &client), clients_.end());
     refresh();
 }

@@ -1,13 +1,19 @@
 // formdemo: a device program that shows the test skin's forms as a person
 // would use them. The outer form has a button that opens the inner form
 // modally over it, a field that shows what is typed, and a Quit button;
-// the inner form's Back button (or the Back key) closes it. Started again
-// while it runs, it hands its words to the running one, which notes them.
+// the inner form's Back button (or the Back key) closes it. Both forms have
+// a menu bar: the left soft key opens the inner form (or goes back from
+// it), the right one's menu has Quit and the language menu, whose choice
+// retranslates every open form and is remembered for the next start.
+// Started again while it runs, it hands its words to the running one,
+// which notes them.
 //
 //   formdemo SKIN [WORDS...]
 //
-// SKIN is the compiled tests/skin/data/forms.skinsrc. What the forms see
-// is appended to the device's "\Temp\formdemo.txt", one line each.
+// SKIN is the compiled tests/skin/data/forms.skinsrc. The language files
+// of tests/skin/data/languages are copied into the program folder
+// ("\Windows") when it has none. What the forms see is appended to the
+// device's "\Temp\formdemo.txt", one line each.
 #include "foundation/application.h"
 #include "foundation/text.h"
 #include "platform/device/device.h"
@@ -15,8 +21,12 @@
 #include "skin/control_factory.h"
 #include "skin/form.h"
 #include "skin/form_impl.h"
+#include "skin/language.h"
+#include "skin/menu_main.h"
+#include "skin/menu_manager.h"
 #include "skin/properties.h"
 #include "skin/screen_metrics.h"
+#include "skin/soft_key_item.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +34,9 @@
 #include <string>
 
 namespace {
+
+// Where formdemo remembers its language.
+constexpr char16_t registry_subkey[] = u"QUARN FormDemo";
 
 void note(const std::string& line) {
     std::ofstream(ce::device_root() / "Temp" / "formdemo.txt", std::ios::app) << line << "\n";
@@ -134,7 +147,11 @@ private:
 
 class DemoForm : public skin::Form {
 public:
-    DemoForm(Form* parent, skin::Properties& properties, const std::u16string& name) : Form(parent, properties, name) {
+    DemoForm(Form* parent, skin::Properties& properties, const std::u16string& name)
+        : Form(parent, properties, name),
+          menu_main_(*this, u"MenuMain", skin::MODE_NORMAL),
+          left_(*this, parent ? u"Back" : u"Open", parent ? u"Back" : u"Open", 1, skin::kind_smartphone_ok),
+          options_(*this, u"Options", u"Options", 2, skin::kind_smartphone_menu) {
         // The skin's controls are made unfocusable; the demo's buttons want it back.
         for (const auto& control : created_controls())
             if (auto* box = dynamic_cast<DemoBox*>(control.get()); box && box->focusable()) box->set_want_focus(true);
@@ -142,14 +159,20 @@ public:
 
     void on_click_broadcast(skin::Control& sender, const skin::ClickRecord&) override {
         note("click " + narrow(sender.name()));
-        if (sender.name() == u"Open") {
-            DemoForm inner(this, properties(), u"FormInner");
-            note("inner shown");
-            inner.do_modal();
-            note("inner closed");
-        } else if (sender.name() == u"Back" || sender.name() == u"Quit") {
-            close();
+        act(sender.name());
+    }
+    void on_menu_item_click_broadcast(const std::u16string& id) override {
+        note("menu " + narrow(id));
+        if (skin::switch_language(properties(), registry_subkey, id)) {
+            note("language " + narrow(skin::language_title(properties().language_file())));
+            return;
         }
+        act(id);
+    }
+    void on_menu_build_broadcast(skin::MenuItem& item) override {
+        if (item.id != u"Options") return;
+        item.children.push_back(skin::MenuItem(u"Quit", properties().translate(u"Quit")));
+        skin::add_language_menu(properties(), item);
     }
     void on_text_changed_broadcast(skin::Control& sender) override {
         note("typed " + narrow(static_cast<DemoBox&>(sender).typed()));
@@ -166,7 +189,36 @@ public:
         note("command " + narrow(command_line));
         Form::on_other_instance_started(command_line);
     }
+
+private:
+    void act(const std::u16string& what) {
+        if (what == u"Open") {
+            DemoForm inner(this, properties(), u"FormInner");
+            note("inner shown");
+            inner.do_modal();
+            note("inner closed");
+        } else if (what == u"Back" || what == u"Quit") {
+            close();
+        }
+    }
+
+    skin::ControlMenuMain menu_main_;
+    skin::ControlSoftKeyItem left_;
+    skin::ControlSoftKeyMenu options_;
 };
+
+// The language files come with the program: copied from the test data
+// into the program folder unless it has some already.
+void install_languages() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = ce::device_root() / "Windows";
+    fs::create_directories(folder, ec);
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".lng") return;
+    for (const auto& entry : fs::directory_iterator(fs::path(VOXTREL_SOURCE_DIR) / "tests/skin/data/languages", ec))
+        if (entry.path().extension() == ".lng") fs::copy_file(entry.path(), folder / entry.path().filename(), ec);
+}
 
 std::u16string device_skin_path(const std::string& argument) {
     if (!argument.empty() && argument[0] == '\\') return narrow_to_wide(argument);
@@ -199,6 +251,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "formdemo: %s holds no skin for this device\n", argv[1]);
         return 1;
     }
+    install_languages();
+    skin::load_start_language(properties, registry_subkey);
+    skin::use_device_menu_managers();
     skin::register_control_kind(u"Demo.Box", [](skin::Container& c, const std::u16string& name, skin::ControlMode m) {
         return std::make_unique<DemoBox>(c, name, m);
     });

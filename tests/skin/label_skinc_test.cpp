@@ -12,11 +12,11 @@ TEST(SkincLabels, WarnsOfLabelPropertiesTheLabelCannotUse) {
     } cases[] = {
         {"string HAlignment = RIGHT\nstring VAlignment = BOTTOM\nint Wrap = 1\npoint BorderMin = 1 2", ""},
         {"string HAlignment = right",
-         "test.skinsrc:4: warning: HAlignment \"right\" is no alignment (LEFT, CENTER, RIGHT; case counts): the label "
-         "keeps the centre"},
+         "test.skinsrc:4: warning: HAlignment \"right\" is none of LEFT, CENTER, RIGHT (case counts): the text "
+         "stays centred"},
         {"string VAlignment = CENTER",
-         "test.skinsrc:4: warning: VAlignment \"CENTER\" is no alignment (TOP, VCENTER, BOTTOM; case counts): the "
-         "label keeps the centre"},
+         "test.skinsrc:4: warning: VAlignment \"CENTER\" is none of TOP, VCENTER, BOTTOM (case counts): the text "
+         "stays centred"},
         {"int HAlignment = 2",
          "test.skinsrc:4: warning: HAlignment of L is read as a string; written as another kind it is not seen"},
         {"string Wrap = 1",
@@ -37,13 +37,13 @@ TEST(SkincLabels, WarnsOfLabelPropertiesTheLabelCannotUse) {
         ASSERT_EQ(result.status, 0) << result.messages;
         EXPECT_EQ(result.messages, *c.warning ? skinc.dir().string() + "/" + c.warning + "\n" : "");
     }
-    // Other kinds read these names their own way; the label kind's own
-    // block is read as a label.
-    const auto other = skinc.compile(
-        "version \"Voxtrel_1.01\"\nform F {\ncontrol B : Auto.Button {\nstring HAlignment = middle\n}\n}\n");
-    EXPECT_EQ(other.messages.find("HAlignment"), std::string::npos) << other.messages;
+    // Other kinds do not read what only a label reads; the label kind's
+    // own block is read as a label.
+    const auto other =
+        skinc.compile("version \"Voxtrel_1.01\"\nform F {\ncontrol B : Auto.Button {\nstring Wrap = 1\n}\n}\n");
+    EXPECT_EQ(other.messages, "");
     const auto kind = skinc.compile("version \"Voxtrel_1.01\"\nkind Auto.Frame {\nstring VAlignment = Top\n}\n");
-    EXPECT_NE(kind.messages.find("test.skinsrc:3: warning: VAlignment \"Top\" is no alignment"), std::string::npos)
+    EXPECT_NE(kind.messages.find("test.skinsrc:3: warning: VAlignment \"Top\" is none of"), std::string::npos)
         << kind.messages;
 }
 

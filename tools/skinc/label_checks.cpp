@@ -35,8 +35,8 @@ void expect_name(const Node& node, Diagnostics& diag, const char16_t* name, cons
                  const char* list) {
     const Property* p = find(node, name, Table::String);
     if (!p || std::find(std::begin(names), std::end(names), p->text) != std::end(names)) return;
-    diag.warning(p->line, ce::to_host_text(name) + " \"" + ce::to_host_text(p->text) + "\" is no alignment (" + list +
-                              "; case counts): the label keeps the centre");
+    diag.warning(p->line, ce::to_host_text(name) + " \"" + ce::to_host_text(p->text) + "\" is none of " + list +
+                              " (case counts): the text stays centred");
 }
 
 }  // namespace
