@@ -10,8 +10,8 @@
 #pragma once
 
 #include "foundation/active.h"
-#include "skin/button.h"
 #include "skin/grid_geometry.h"
+#include "skin/look.h"
 #include "skin/scroll_view.h"
 #include "skin/selection.h"
 
