@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace ce {
 namespace {
 
@@ -100,16 +102,29 @@ bool Display::wait_indicator_shown() const {
 }
 
 void Display::set_power(bool on) {
-    if (on == powered_) return;
+    if (on == powered()) return;
     powered_ = on;
+    {
+        // Written whole and renamed, so a reader never sees half a word.
+        const auto file = device_state_dir() / "display_power";
+        const auto tmp = device_state_dir() / ("display_power." + std::to_string(::getpid()));
+        std::ofstream(tmp, std::ios::trunc) << (on ? "on\n" : "off\n");
+        std::error_code ec;
+        std::filesystem::rename(tmp, file, ec);
+    }
     power_changed();
-    // Other processes (devicectl status) read the state from the device.
-    std::ofstream(device_state_dir() / "display_power", std::ios::trunc) << (on ? "on\n" : "off\n");
+}
+
+bool Display::powered() const {
+    std::ifstream in(device_state_dir() / "display_power");
+    std::string word;
+    if (in >> word) return word != "off";
+    return powered_;
 }
 
 bool Display::save_screenshot(const std::filesystem::path& file) {
     std::lock_guard lock(screen_mutex_);
-    if (powered_) return gdi::save_png(*screen_, file);
+    if (powered()) return gdi::save_png(*screen_, file);
     gdi::Surface black(screen_->width(), screen_->height(), 32);
     return gdi::save_png(black, file);
 }

@@ -85,9 +85,12 @@ public:
     bool wait_indicator_shown() const;
 
     // An "off" screen shows black; drawing goes on into the framebuffer.
-    // A change is written to <device>/.device/display_power ("on" or "off").
+    // The state is the device's, not the process's: it is kept in
+    // <device>/.device/display_power ("on" or "off"; none is on), so that a
+    // program switching it reaches the screen the device shell shows and
+    // devicectl status.
     void set_power(bool on);
-    bool powered() const { return powered_; }
+    bool powered() const;
 
     // PNG of what the screen shows now.
     bool save_screenshot(const std::filesystem::path& file);

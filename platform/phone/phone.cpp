@@ -55,6 +55,7 @@ PhoneCall load() {
         call.state = PhoneCallState::dialing;
     else if (s == "connected")
         call.state = PhoneCallState::connected;
+    call.id = std::uint32_t(m.get_int("call", 0));
     if (call.state == PhoneCallState::none) return call;
     const long d = m.get_int("direction", 0);
     call.direction = d == 1   ? PhoneCallDirection::incoming
@@ -65,9 +66,11 @@ PhoneCall load() {
     return call;
 }
 
+// Keys that are not the call's (the speaker) are kept as they are.
 bool save(const PhoneCall& call) {
-    DeviceProfile m;
+    DeviceProfile m = DeviceProfile::load(model_file());
     m.set("line", "Cellular Line");
+    m.set("call", std::to_string(call.id));
     m.set("state", state_name(call.state));
     m.set("direction", std::to_string(int(call.direction)));
     m.set("number", to_host_text(call.number));
@@ -137,7 +140,8 @@ bool change(PhoneCall call, std::string* error) {
 bool new_call(PhoneCallState state, PhoneCallDirection direction, const std::u16string& number,
               const std::u16string& name, std::string* error) {
     ModelLock lock;
-    if (load().state != PhoneCallState::none) {
+    const PhoneCall before = load();
+    if (before.state != PhoneCallState::none) {
         if (error) *error = "a call is already there (hang up first)";
         return false;
     }
@@ -145,7 +149,7 @@ bool new_call(PhoneCallState state, PhoneCallDirection direction, const std::u16
         if (error) *error = "a call needs a number";
         return false;
     }
-    return change(PhoneCall{state, direction, number, name}, error);
+    return change(PhoneCall{state, before.id + 1, direction, number, name}, error);
 }
 
 }  // namespace
@@ -179,11 +183,59 @@ bool phone_connect_call(std::string* error) {
 
 bool phone_hang_up(std::string* error) {
     ModelLock lock;
-    if (load().state == PhoneCallState::none) {
+    const PhoneCall before = load();
+    if (before.state == PhoneCallState::none) {
         if (error) *error = "no call to hang up";
         return false;
     }
-    return change(PhoneCall{}, error);
+    PhoneCall ended;
+    ended.id = before.id;
+    return change(ended, error);
+}
+
+namespace {
+
+struct HookSwitchDevice {
+    DWORD bit;
+    const char* key;
+};
+constexpr HookSwitchDevice hook_switch_devices[] = {{1, "hookswitch_handset"},
+                                                    {2, "hookswitch_speaker"},
+                                                    {4, "hookswitch_headset"}};
+struct HookSwitchMode {
+    DWORD mode;
+    const char* name;
+};
+constexpr HookSwitchMode hook_switch_modes[] = {{1, "onhook"}, {2, "mic"}, {4, "speaker"}, {8, "micspeaker"}};
+
+}  // namespace
+
+DWORD phone_hook_switch_mode(DWORD device) {
+    const DeviceProfile m = DeviceProfile::load(model_file());
+    for (const auto& d : hook_switch_devices) {
+        if (d.bit != device) continue;
+        const std::string name = m.get(d.key, "onhook");
+        for (const auto& mode : hook_switch_modes)
+            if (name == mode.name) return mode.mode;
+    }
+    return 1;
+}
+
+bool phone_set_hook_switch_mode(DWORD devices, DWORD mode) {
+    const char* mode_name = nullptr;
+    for (const auto& m : hook_switch_modes)
+        if (m.mode == mode) mode_name = m.name;
+    if (!mode_name) return false;
+    ModelLock lock;
+    DeviceProfile m = DeviceProfile::load(model_file());
+    for (const auto& d : hook_switch_devices)
+        if (devices & d.bit) m.set(d.key, mode_name);
+    return m.save(model_file());
+}
+
+bool phone_speaker_on() {
+    const DWORD mode = phone_hook_switch_mode(2);
+    return mode == 4 || mode == 8;
 }
 
 }  // namespace ce

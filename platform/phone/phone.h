@@ -8,6 +8,7 @@
 
 #include "platform/kernel/types.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ce {
@@ -25,6 +26,9 @@ enum class PhoneCallDirection { none = 0, incoming = 1, outgoing = 2 };
 
 struct PhoneCall {
     PhoneCallState state = PhoneCallState::none;
+    // Counts the calls the device has had, so that a handle to an ended call
+    // never reads the next one.
+    std::uint32_t id = 0;
     PhoneCallDirection direction = PhoneCallDirection::none;
     std::u16string number;
     std::u16string name;
@@ -39,5 +43,17 @@ bool phone_incoming_call(const std::u16string& number, const std::u16string& nam
 bool phone_outgoing_call(const std::u16string& number, const std::u16string& name, std::string* error);
 bool phone_connect_call(std::string* error);
 bool phone_hang_up(std::string* error);
+
+// The phone's hook-switch devices (handset 1, speaker 2, headset 4) and
+// their modes (on hook 1, microphone 2, speaker 4, both 8; every device
+// starts on hook). They belong to the phone, not to a call, so they stay as
+// set across calls. The telephony service's phoneSetHookSwitch sets them.
+DWORD phone_hook_switch_mode(DWORD device);
+// Every device named in `devices` gets the mode; false when the state
+// cannot be written.
+bool phone_set_hook_switch_mode(DWORD devices, DWORD mode);
+// The loudspeaker: on while the speaker device's mode is speaker, or
+// microphone and speaker.
+bool phone_speaker_on();
 
 }  // namespace ce

@@ -396,7 +396,9 @@ void DeviceShell::resize() {
 void DeviceShell::look_around() {
     bool clients = false;
     // What the screen is made of, to compose again only when it changed.
-    std::string made_of = std::to_string(input_panel_shown()) + std::to_string(display_.config().width);
+    // The display power is in it: another program may switch the screen.
+    std::string made_of = std::to_string(input_panel_shown()) + std::to_string(display_.config().width) +
+                          (display_.powered() ? "+" : "-");
     for (const auto& w : read_window_table()) {
         clients = clients || w.pid != self_;
         made_of += std::to_string(reinterpret_cast<std::uintptr_t>(w.hwnd)) + ":" + std::to_string(w.z) + ":" +

@@ -5,6 +5,7 @@
 #include "platform/fs/files.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shortcut.h"
+#include "platform/system/idle_timer.h"
 #include "tools/devicectl/verbs.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <string>
 
 namespace devicectl {
@@ -132,12 +135,27 @@ int status(const std::vector<std::string>& args) {
     std::printf("%s\n", ce::device_root().c_str());
     const auto profile = ce::device_profile();
     for (const auto& [k, v] : profile.values()) std::printf("%s = %s\n", k.c_str(), v.c_str());
+    // What a person holding the device would notice: whether its screen is
+    // lit, and whether a program keeps it from idling.
+    std::ifstream power(ce::device_state_dir() / "display_power");
+    std::string word;
+    std::printf("display power: %s\n", power >> word && word == "off" ? "off" : "on");
+    const ce::IdleTimerState idle = ce::idle_timer_state();
+    if (idle.resets == 0) {
+        std::printf("idle timer: never reset\n");
+    } else {
+        char when[32] = "?";
+        std::tm local{};
+        if (localtime_r(&idle.last, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+        std::printf("idle timer: reset %llu times, last at %s\n", static_cast<unsigned long long>(idle.resets), when);
+    }
     return 0;
 }
 
 VerbRegistration init_verb({"init", "  init [DIR]                    create a device (default: the current one)", init,
                             false});
-VerbRegistration status_verb({"status", "  status                        print the device root and its profile",
+VerbRegistration status_verb({"status", "  status                        print the device root, its profile, the display\n"
+                              "                                power and the idle timer",
                               status});
 
 }  // namespace

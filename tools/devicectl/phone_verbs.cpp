@@ -59,6 +59,7 @@ int phone(const std::vector<std::string>& args) {
             std::printf("direction %s\nnumber %s\nname %s\n",
                         call.direction == ce::PhoneCallDirection::incoming ? "incoming" : "outgoing",
                         ce::to_host_text(call.number).c_str(), ce::to_host_text(call.name).c_str());
+        std::printf("speaker %s\n", ce::phone_speaker_on() ? "on" : "off");
         return 0;
     }
     return fail("unknown phone step '" + step + "'");
@@ -69,7 +70,7 @@ VerbRegistration phone_verb({"phone",
                              "                                a call rings in or is dialled\n"
                              "  phone connect                 the call is answered (talking)\n"
                              "  phone hangup                  the call ends\n"
-                             "  phone status                  the current call",
+                             "  phone status                  the current call and the loudspeaker",
                              phone});
 
 }  // namespace
