@@ -140,8 +140,7 @@ bool talking_sleep_override(bool on) {
         std::uint32_t kept = 0;
         if (!read_registry_dword(program_key, v.kept_as, kept)) continue;
         std::uint32_t present = 0;
-        if (read_registry_dword(v.key, v.name, present) && write_registry_dword(v.key, v.name, kept))
-            restored = true;
+        if (read_registry_dword(v.key, v.name, present) && write_registry_dword(v.key, v.name, kept)) restored = true;
         forget_kept(v.kept_as);
     }
     return restored;

@@ -1,5 +1,7 @@
 #include "app/document.h"
 
+#include "app/power_manager.h"
+
 #include "foundation/directory_walk.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
@@ -47,6 +49,8 @@ Document::~Document() {
     stop();
     wake_display();
     start_timer.cancel();
+    // The notification stays registered: a call still starts the program.
+    call_monitor.reset();
 }
 
 void Document::start() {
@@ -84,7 +88,7 @@ bool Document::load_dialogs_skin(skin::Form* owner) {
 }
 
 void Document::wake_display() {
-    if (display_waker) display_waker();
+    switch_display_on();
 }
 
 // --- locations and the list -------------------------------------------------

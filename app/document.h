@@ -5,8 +5,10 @@
 // told of changes through DocumentListener.
 #pragma once
 
+#include "app/call_monitor.h"
 #include "app/locations.h"
 #include "app/recordings.h"
+#include "app/speaker_phone.h"
 #include "audio/boost_filter.h"
 #include "audio/codec_interfaces.h"
 #include "audio/meters.h"
@@ -50,7 +52,10 @@ public:
     virtual void on_document_event(const DocumentEvent& event);
 };
 
-class Document : public TimerListener, public DirectoryScannerListener, public Singleton<Document> {
+class Document : public CallMonitorListener,
+                 public TimerListener,
+                 public DirectoryScannerListener,
+                 public Singleton<Document> {
 public:
     Document();
     ~Document() override;
@@ -104,11 +109,14 @@ public:
     // starts the call monitor; off stops both. Nothing changes when the
     // notification cannot be registered (or stopped).
     void set_auto_record(bool on);
+    // A call began talking: a call recording named after the caller (the
+    // name, else the number).
+    void on_call_start(const std::u16string& name, const std::u16string& number, int32_t direction) override;
+    // Ends the running recording only when it was made for a call.
+    void on_call_stop() override;
 
     // Switches the display on: the program went idle, a message box is
-    // about to show, or the program ends. The screen's power manager sets
-    // it; nothing happens while none is set.
-    std::function<void()> display_waker;
+    // about to show, or the program ends; nobody is left with a dark screen.
     void wake_display();
 
     // The local time a new recording's name is made of (replaceable so that
@@ -133,9 +141,11 @@ public:
     std::u16string current_path;
     std::u16string resume_path;
     std::uint32_t resume_position = 0;
+    std::unique_ptr<CallMonitor> call_monitor;  // while AutoRecord is on
     DirectoryScanner scanner;
     std::vector<Location> locations;
     std::vector<FileRecord> records;
+    SpeakerPhone speaker_phone;
     Timer start_timer;
     std::unique_ptr<audio::AudioFileReader> reader;
     audio::PlayerPCM player;

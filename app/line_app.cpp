@@ -83,8 +83,8 @@ int32_t LineApp::get_current_call(std::u16string& name, std::u16string& number) 
         return 0;
     ce::HCALL call = nullptr;
     std::memcpy(&call, list.data() + l->dwCallsOffset, sizeof call);
-    const auto status = ask_sized<ce::LINECALLSTATUS>(
-        56, [&](ce::LINECALLSTATUS* s) { return ce::lineGetCallStatus(call, s); });
+    const auto status =
+        ask_sized<ce::LINECALLSTATUS>(56, [&](ce::LINECALLSTATUS* s) { return ce::lineGetCallStatus(call, s); });
     if (status.empty()) return 0;
     if (reinterpret_cast<const ce::LINECALLSTATUS*>(status.data())->dwCallState != ce::LINECALLSTATE_CONNECTED)
         return 0;
