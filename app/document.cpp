@@ -105,8 +105,10 @@ namespace {
 class RecordingCollector : public DirectoryWalkCallback {
 public:
     explicit RecordingCollector(Document& document) : document_(document) {}
+    // The list was emptied and a walk reports each path once: no entry can
+    // be replaced, so none is looked for.
     bool on_file(const std::u16string& path) override {
-        if (is_audio_file(path)) document_.add_file(FileRecord(path));
+        if (is_audio_file(path)) document_.records.emplace_back(path);
         return true;
     }
     bool on_directory(const std::u16string& path) override {
@@ -134,9 +136,19 @@ void Document::sort_files() {
     std::sort(records.begin(), records.end(), compare_file_dates);
 }
 
+namespace {
+
+// Paths of one folder share their start and differ near their end: compare
+// from there, so that looking a path up in a long list stays cheap.
+bool same_path(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin());
+}
+
+}  // namespace
+
 void Document::add_file(const FileRecord& record) {
     for (FileRecord& r : records)
-        if (r.same_file(record)) {
+        if (same_path(r.full_path, record.full_path)) {
             r = record;
             return;
         }
