@@ -88,6 +88,17 @@ void ControlFiles::scroll_to_show(int32_t row) {
     scroll_to_row(row);
 }
 
+void ControlFiles::on_selection_changed() {
+    if (!selecting_paths_) remember_selection();
+    ControlGrid::on_selection_changed();
+}
+
+void ControlFiles::remember_selection() {
+    selected_paths_.clear();
+    first_selected_ = selection().empty() ? FileRecord() : file_at(*selection().begin());
+    for (int32_t row : selection()) selected_paths_.push_back(file_at(row).full_path);
+}
+
 void ControlFiles::select_file(const std::u16string& path) {
     if (path.empty()) return;
     for (int32_t k = 0; k < row_count(); ++k) {
@@ -100,14 +111,17 @@ void ControlFiles::select_file(const std::u16string& path) {
 }
 
 void ControlFiles::select_paths(const std::vector<std::u16string>& paths) {
-    clear();
     const std::unordered_set<std::u16string> wanted(paths.begin(), paths.end());
+    selecting_paths_ = true;
+    clear();
     int32_t last = 0;
     for (int32_t row = 0; row < row_count() && !wanted.empty(); ++row) {
         if (!wanted.count(file_at(row).full_path)) continue;
         set_selected(row, true);
         last = row;
     }
+    selecting_paths_ = false;
+    remember_selection();
     scroll_to_show(last);
     invalidate();
 }
@@ -143,12 +157,8 @@ void ControlFiles::on_document_event(const DocumentEvent& event) {
     if (event.code == DocumentEvent::SCAN_FINISHED && selection().empty()) set_selected(0, true);
 }
 
-SelectionKeeper::SelectionKeeper(ControlFiles& list, bool reselect) : list_(list), reselect_(reselect) {
-    const std::set<int32_t>& selected = list.selection();
-    if (!selected.empty()) first_ = list.file_at(*selected.begin());
-    paths_.reserve(selected.size());
-    for (int32_t row : selected) paths_.push_back(list.file_at(row).full_path);
-}
+SelectionKeeper::SelectionKeeper(ControlFiles& list, bool reselect)
+    : list_(list), reselect_(reselect), first_(list.first_selected()), paths_(list.selected_paths()) {}
 
 SelectionKeeper::~SelectionKeeper() {
     list_.select_paths(paths_);

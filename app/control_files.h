@@ -48,6 +48,7 @@ public:
     // A row before the first (a list without rows, or nothing newer than a
     // recording that has gone) leaves the view where it is.
     void scroll_to_row(int32_t row) override;
+    void on_selection_changed() override;
 
     // --- The document.
     void on_document_event(const DocumentEvent& event) override;
@@ -72,6 +73,11 @@ public:
     void remove_search_char();
     const std::u16string& search_text() const { return search_text_; }
     const std::vector<int32_t>& rows() const { return rows_; }
+    // The selection as it was last made: the paths of the selected
+    // recordings and the first one's record. The document changes its list
+    // before it tells the list, so these are what a rebuild keeps.
+    const std::vector<std::u16string>& selected_paths() const { return selected_paths_; }
+    const FileRecord& first_selected() const { return first_selected_; }
 
     // --- The context menu.
     // With no point ((0, 0)), the menu opens beside the selected rows' names.
@@ -100,6 +106,7 @@ private:
     bool ask(const std::u16string& caption, const std::u16string& text);
     void scroll_to_show(int32_t row);
     void rename(int32_t row, const std::u16string& new_name);
+    void remember_selection();
 
     std::vector<int32_t> rows_;
     std::u16string search_text_;
@@ -111,6 +118,9 @@ private:
     skin::PictureRef icon_outgoing_;
     skin::PictureRef highlight_back_;
     skin::Color highlight_color_{0, 0, 0, 255};
+    std::vector<std::u16string> selected_paths_;
+    FileRecord first_selected_;
+    bool selecting_paths_ = false;  // select_paths remembers once, at its end
     std::unique_ptr<skin::ControlEdit> rename_editor_;
 };
 

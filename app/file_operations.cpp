@@ -95,7 +95,10 @@ void ControlFiles::rename(int32_t row, const std::u16string& new_name) {
     // The device finds a name in any case: another file whose name differs
     // from the new one only in case is found here too. Only the recording's
     // own name in another case may be taken.
-    if (FileInfo(new_path).exists() && !paths_equal(new_path, old_path))
+    // A different recording may hold the new name in another case on a host
+    // that keeps both: that one is not the recording's own either.
+    const bool other = !paths_equal(new_path, old_path) || (new_path != old_path && document.find_file(new_path));
+    if (FileInfo(new_path).exists() && other)
         return report(caption, text_with_name(translate(u"Sorry_file_exists"), file_name_part(new_path), false));
     bool renamed;
     {
