@@ -20,7 +20,10 @@ CallMonitorListener::~CallMonitorListener() = default;
 class CallMonitorImpl : public TimerListener {
 public:
     explicit CallMonitorImpl(CallMonitor& owner) : owner_(&owner), timer_(*this) { timer_.start(0.1); }
-    ~CallMonitorImpl() override { timer_.cancel(); }
+    ~CallMonitorImpl() override {
+        *alive_ = false;
+        timer_.cancel();
+    }
 
     void on_timer_event(Timer&) override {
         if (owner_ && owner_->listener()) {
@@ -29,10 +32,14 @@ public:
             if ((state > 0) != in_call_) {
                 in_call_ = state > 0;
                 get_log() << u"CallMonitorImpl call=" << in_call_ << u" " << unsigned(ce::GetTickCount()) << u"\n";
+                // The listener may end automatic recording, and this monitor
+                // with it, from inside the call.
+                const std::shared_ptr<bool> alive = alive_;
                 if (in_call_)
                     owner_->listener()->on_call_start(name, number, state);
                 else
                     owner_->listener()->on_call_stop();
+                if (!*alive) return;
             }
         }
         timer_.start(0.1);
@@ -42,6 +49,7 @@ private:
     CallMonitor* owner_;
     bool in_call_ = false;
     Timer timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 CallMonitor::CallMonitor(CallMonitorListener& listener) : listener_(&listener) {

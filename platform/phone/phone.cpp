@@ -199,9 +199,8 @@ struct HookSwitchDevice {
     DWORD bit;
     const char* key;
 };
-constexpr HookSwitchDevice hook_switch_devices[] = {{1, "hookswitch_handset"},
-                                                    {2, "hookswitch_speaker"},
-                                                    {4, "hookswitch_headset"}};
+constexpr HookSwitchDevice hook_switch_devices[] = {
+    {1, "hookswitch_handset"}, {2, "hookswitch_speaker"}, {4, "hookswitch_headset"}};
 struct HookSwitchMode {
     DWORD mode;
     const char* name;

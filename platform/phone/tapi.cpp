@@ -326,7 +326,7 @@ LONG lineGetCallInfo(HCALL call, LINECALLINFO* info) {
     info->dwCallStates = LINECALLSTATE_IDLE | LINECALLSTATE_OFFERING | LINECALLSTATE_DIALING | LINECALLSTATE_CONNECTED;
     info->dwCallID = c.model_id;
     const bool outgoing = c.direction == PhoneCallDirection::outgoing;
-    info->dwOrigin = outgoing                                          ? LINECALLORIGIN_OUTBOUND
+    info->dwOrigin = outgoing                                      ? LINECALLORIGIN_OUTBOUND
                      : c.direction == PhoneCallDirection::incoming ? LINECALLORIGIN_EXTERNAL
                                                                    : LINECALLORIGIN_UNKNOWN;
     // The far party is the caller of an incoming call and the called party

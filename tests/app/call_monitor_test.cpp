@@ -9,7 +9,9 @@
 #include "foundation/registry.h"
 #include "platform/phone/phone.h"
 #include "platform/registry/registry.h"
+#include "platform/device/special_folders.h"
 #include "platform/system/clock.h"
+#include "tests/support/device_log.h"
 #include "tests/support/devicectl.h"
 #include "tests/support/temp_device.h"
 
@@ -54,12 +56,33 @@ struct StateCase {
 
 const StateCase state_cases[] = {
     {"no call", nullptr, nullptr, {}, false, u"kept", 0, u"kept", u"kept"},
-    {"a ringing call is not talking", nullptr, nullptr, {"phone incoming --number 123 --name Anna"}, false, u"kept",
-     0, u"kept", u"kept"},
-    {"an incoming call", nullptr, nullptr, {"phone incoming --number 123 --name Anna", "phone connect"}, false, u"",
-     1, u"Anna", u"123"},
-    {"an outgoing call without a name", nullptr, nullptr, {"phone outgoing --number 5550100", "phone connect"},
-     false, u"", 2, u"", u"5550100"},
+    {"a ringing call is not talking",
+     nullptr,
+     nullptr,
+     {"phone incoming --number 123 --name Anna"},
+     false,
+     u"kept",
+     0,
+     u"kept",
+     u"kept"},
+    {"an incoming call",
+     nullptr,
+     nullptr,
+     {"phone incoming --number 123 --name Anna", "phone connect"},
+     false,
+     u"",
+     1,
+     u"Anna",
+     u"123"},
+    {"an outgoing call without a name",
+     nullptr,
+     nullptr,
+     {"phone outgoing --number 5550100", "phone connect"},
+     false,
+     u"",
+     2,
+     u"",
+     u"5550100"},
     {"a name with separators comes as it is",
      nullptr,
      nullptr,
@@ -69,14 +92,42 @@ const StateCase state_cases[] = {
      1,
      u"..\\Bob: \"B\"",
      u"1/2"},
-    {"the line names the caller the shell does not know", nullptr, nullptr,
-     {"phone incoming --number 777 --name Carla", "phone connect"}, true, u"", 1, u"Carla", u"777"},
-    {"no cellular line: the direction is unknown", "phone_lines", "Bluetooth Line",
-     {"phone outgoing --number 42 --name Dora", "phone connect"}, false, u"", 3, u"Dora", u"42"},
-    {"no line and no caller: the texts stay as given", "phone_lines", "",
-     {"phone incoming --number 42", "phone connect"}, true, u"kept", 3, u"kept", u"kept"},
-    {"no telephony service at all", "tapi", "off", {"phone incoming --number 9 --name Eve", "phone connect"}, false,
-     u"", 3, u"Eve", u"9"},
+    {"the line names the caller the shell does not know",
+     nullptr,
+     nullptr,
+     {"phone incoming --number 777 --name Carla", "phone connect"},
+     true,
+     u"",
+     1,
+     u"Carla",
+     u"777"},
+    {"no cellular line: the direction is unknown",
+     "phone_lines",
+     "Bluetooth Line",
+     {"phone outgoing --number 42 --name Dora", "phone connect"},
+     false,
+     u"",
+     3,
+     u"Dora",
+     u"42"},
+    {"no line and no caller: the texts stay as given",
+     "phone_lines",
+     "",
+     {"phone incoming --number 42", "phone connect"},
+     true,
+     u"kept",
+     3,
+     u"kept",
+     u"kept"},
+    {"no telephony service at all",
+     "tapi",
+     "off",
+     {"phone incoming --number 9 --name Eve", "phone connect"},
+     false,
+     u"",
+     3,
+     u"Eve",
+     u"9"},
 };
 
 TEST(CallState, ComesFromThePhoneStateAndTheCellularLine) {
@@ -191,6 +242,8 @@ protected:
 };
 
 TEST_F(Monitor, ACallIsReportedOnceAtItsStartAndOnceAtItsEnd) {
+    ASSERT_TRUE(ce::create_device_folders());
+    testing_support::DeviceLog log_on;
     CallMonitor monitor(listener_);
     step(300);
     ASSERT_EQ(devicectl("phone incoming --number 123 --name Anna").status, 0);
@@ -209,6 +262,10 @@ TEST_F(Monitor, ACallIsReportedOnceAtItsStartAndOnceAtItsEnd) {
     step(100);
     ASSERT_EQ(listener_.events.size(), 3u);
     EXPECT_EQ(listener_.events[2], "start  42 2 @2400");
+    const std::string log = testing_support::read_device_log(device_.host("Temp/app_tests.txt"));
+    for (const char* line : {"TAPI ret=1\nCallMonitorImpl call=true 700\n", "CallMonitorImpl call=false 1800\n",
+                             "TAPI ret=2\nCallMonitorImpl call=true 2400\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 }
 
 TEST_F(Monitor, ACallTalkingAtTheStartIsReportedAtTheFirstPoll) {
@@ -231,6 +288,27 @@ TEST_F(Monitor, AMonitorThatIsGoneReportsNothing) {
     step(500);
     EXPECT_TRUE(listener_.events.empty());
     EXPECT_EQ(app_->scheduler().active_count(), 0) << "its timer is cancelled";
+}
+
+// The document may switch automatic recording off, and so delete the
+// monitor, while it handles the call's start.
+TEST_F(Monitor, AListenerMayDeleteTheMonitorFromInsideAnEvent) {
+    struct Ending : CallMonitorListener {
+        void on_call_start(const std::u16string&, const std::u16string&, int32_t) override {
+            ++starts;
+            monitor.reset();
+        }
+        void on_call_stop() override {}
+        std::unique_ptr<CallMonitor> monitor;
+        int starts = 0;
+    } ending;
+    ending.monitor = std::make_unique<CallMonitor>(ending);
+    ASSERT_EQ(devicectl("phone incoming --number 1").status, 0);
+    ASSERT_EQ(devicectl("phone connect").status, 0);
+    step(500);
+    EXPECT_EQ(ending.starts, 1);
+    EXPECT_FALSE(ending.monitor);
+    EXPECT_EQ(app_->scheduler().active_count(), 0);
 }
 
 // --- Talking sleep.
@@ -264,15 +342,35 @@ TEST(TalkingSleep, IsNeverOnlyWhileAutomaticRecordingIsOnAndComesBackAfter) {
     };
     const std::uint32_t never = 0xFFFFFFFFu;
     const Case cases[] = {
-        {"the radio's value is used first", {true, 30, true, 60}, {true, false}, {true, true},
-         {true, never, true, 60}, {true, 30, true, 60}},
-        {"else the phone's", {false, 0, true, 60}, {true, false}, {true, true}, {false, 0, true, never},
+        {"the radio's value is used first",
+         {true, 30, true, 60},
+         {true, false},
+         {true, true},
+         {true, never, true, 60},
+         {true, 30, true, 60}},
+        {"else the phone's",
+         {false, 0, true, 60},
+         {true, false},
+         {true, true},
+         {false, 0, true, never},
          {false, 0, true, 60}},
-        {"a missing value is never created", {false, 0, false, 0}, {true, false}, {false, false},
-         {false, 0, false, 0}, {false, 0, false, 0}},
-        {"on twice keeps the first old value", {true, 45, false, 0}, {true, true, false}, {true, true, true},
-         {true, never, false, 0}, {true, 45, false, 0}},
-        {"off without on changes nothing", {true, 45, false, 0}, {false}, {false}, {true, 45, false, 0},
+        {"a missing value is never created",
+         {false, 0, false, 0},
+         {true, false},
+         {false, false},
+         {false, 0, false, 0},
+         {false, 0, false, 0}},
+        {"on twice keeps the first old value",
+         {true, 45, false, 0},
+         {true, true, false},
+         {true, true, true},
+         {true, never, false, 0},
+         {true, 45, false, 0}},
+        {"off without on changes nothing",
+         {true, 45, false, 0},
+         {false},
+         {false},
+         {true, 45, false, 0},
          {true, 45, false, 0}},
     };
     for (const auto& c : cases) {

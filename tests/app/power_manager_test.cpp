@@ -5,9 +5,11 @@
 // would see.
 #include "app/power_manager.h"
 #include "platform/display/virtual_keys.h"
+#include "platform/device/special_folders.h"
 #include "platform/system/clock.h"
 #include "platform/system/idle_timer.h"
 #include "tests/skin/form_fixture.h"
+#include "tests/support/device_log.h"
 #include "tests/support/devicectl.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ protected:
 };
 
 TEST_F(ScreenPower, TheDisplayGoesOffAfterTheIntervalAndATapOrKeyWakesIt) {
+    ASSERT_TRUE(ce::create_device_folders());
+    testing_support::DeviceLog log_on;
     skin::Form form(nullptr, skin(), u"FormFocus");
     ce::SetForegroundWindow(form.window());
     auto power = create_power_manager(form);
@@ -74,6 +78,10 @@ TEST_F(ScreenPower, TheDisplayGoesOffAfterTheIntervalAndATapOrKeyWakesIt) {
     EXPECT_TRUE(power->is_power_on());
     EXPECT_TRUE(status_says("display power: on"));
     EXPECT_EQ(watch(80), std::vector<std::string>{"off@71"}) << "a new 30 s period from the tap";
+    const std::string log = testing_support::read_device_log(device_.host("Temp/app_tests.txt"));
+    EXPECT_NE(log.find("PowerManagerImpl time.elapsed() > interval\nPowerManagerImpl interesting message\n"),
+              std::string::npos)
+        << log;
 
     ce::SendMessage(form.window(), ce::WM_KEYDOWN, ce::VK_DOWN, 0);
     EXPECT_TRUE(power->is_power_on());

@@ -2,8 +2,8 @@
 // what a line shows of a call at each step, the size protocol of its
 // answers, the lines and phones the profile gives, and the hook switch that
 // devicectl phone status shows as the loudspeaker.
-#include "platform/phone/phone.h"
 #include "platform/phone/tapi.h"
+#include "platform/phone/phone.h"
 #include "tests/support/devicectl.h"
 #include "tests/support/temp_device.h"
 
@@ -103,15 +103,26 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
-    {"an incoming call shows its caller", {"phone", "incoming", "--number", "+49 30 1234", "--name", "Anna"},
-     ce::LINECALLORIGIN_EXTERNAL, u"+49 30 1234", u"Anna"},
-    {"an outgoing call shows the called party", {"phone", "outgoing", "--number", "5550100"},
-     ce::LINECALLORIGIN_OUTBOUND, u"5550100", u""},
+    {"an incoming call shows its caller",
+     {"phone", "incoming", "--number", "+49 30 1234", "--name", "Anna"},
+     ce::LINECALLORIGIN_EXTERNAL,
+     u"+49 30 1234",
+     u"Anna"},
+    {"an outgoing call shows the called party",
+     {"phone", "outgoing", "--number", "5550100"},
+     ce::LINECALLORIGIN_OUTBOUND,
+     u"5550100",
+     u""},
     {"separators and quotes come through as the network sent them",
-     {"phone", "incoming", "--number", "12/34", "--name", "..\\A:B*\"C\"|<D>?"}, ce::LINECALLORIGIN_EXTERNAL,
-     u"12/34", u"..\\A:B*\"C\"|<D>?"},
-    {"a name beyond the Latin script", {"phone", "outgoing", "--number", "1", "--name", "Zoë 日本 😀"},
-     ce::LINECALLORIGIN_OUTBOUND, u"1", u"Zoë 日本 😀"},
+     {"phone", "incoming", "--number", "12/34", "--name", "..\\A:B*\"C\"|<D>?"},
+     ce::LINECALLORIGIN_EXTERNAL,
+     u"12/34",
+     u"..\\A:B*\"C\"|<D>?"},
+    {"a name beyond the Latin script",
+     {"phone", "outgoing", "--number", "1", "--name", "Zoë 日本 😀"},
+     ce::LINECALLORIGIN_OUTBOUND,
+     u"1",
+     u"Zoë 日本 😀"},
 };
 
 // Each call is asked into the first sizes an application uses (292, 24, 56
@@ -138,9 +149,8 @@ TEST_F(Telephony, ALineFollowsACallFromRingingToConnectedToIdle) {
         caps = buffer_of<ce::LINEDEVCAPS>(needed);
         ASSERT_EQ(ce::lineGetDevCaps(l.app, 0, version, 0, as<ce::LINEDEVCAPS>(caps)), 0);
         EXPECT_EQ(as<ce::LINEDEVCAPS>(caps)->dwUsedSize, needed);
-        EXPECT_EQ(
-            text_at(caps, as<ce::LINEDEVCAPS>(caps)->dwLineNameOffset, as<ce::LINEDEVCAPS>(caps)->dwLineNameSize),
-            u"Cellular Line");
+        EXPECT_EQ(text_at(caps, as<ce::LINEDEVCAPS>(caps)->dwLineNameOffset, as<ce::LINEDEVCAPS>(caps)->dwLineNameSize),
+                  u"Cellular Line");
 
         l.open(0);
         auto list = buffer_of<ce::LINECALLLIST>(24);
@@ -169,9 +179,9 @@ TEST_F(Telephony, ALineFollowsACallFromRingingToConnectedToIdle) {
         EXPECT_EQ(i->dwMediaMode, ce::LINEMEDIAMODE_INTERACTIVEVOICE);
         EXPECT_EQ(i->dwOrigin, c.origin);
         const bool out = c.origin == ce::LINECALLORIGIN_OUTBOUND;
-        EXPECT_EQ(text_at(info, out ? i->dwCalledIDOffset : i->dwCallerIDOffset,
-                          out ? i->dwCalledIDSize : i->dwCallerIDSize),
-                  c.number);
+        EXPECT_EQ(
+            text_at(info, out ? i->dwCalledIDOffset : i->dwCallerIDOffset, out ? i->dwCalledIDSize : i->dwCallerIDSize),
+            c.number);
         EXPECT_EQ(text_at(info, out ? i->dwCalledIDNameOffset : i->dwCallerIDNameOffset,
                           out ? i->dwCalledIDNameSize : i->dwCallerIDNameSize),
                   c.name);

@@ -154,7 +154,8 @@ int status(const std::vector<std::string>& args) {
 
 VerbRegistration init_verb({"init", "  init [DIR]                    create a device (default: the current one)", init,
                             false});
-VerbRegistration status_verb({"status", "  status                        print the device root, its profile, the display\n"
+VerbRegistration status_verb({"status",
+                              "  status                        print the device root, its profile, the display\n"
                               "                                power and the idle timer",
                               status});
 
