@@ -2,13 +2,12 @@
 #include "app/file_operations.h"
 
 #include "app/control_files.h"
+#include "app/form_message.h"
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/shell_actions.h"
 #include "skin/form.h"
-
-#include "platform/shell/message_box.h"
 
 #include <algorithm>
 
@@ -44,13 +43,10 @@ std::u16string text_with_name(const std::u16string& text, const std::u16string& 
     return text + u"\n\"" + name + (question ? u"\"?" : u"\"");
 }
 
-std::u16string run_message_form(skin::Form& parent, skin::Properties&, const std::u16string& form_name,
+std::u16string run_message_form(skin::Form& parent, skin::Properties& dialogs, const std::u16string& form_name,
                                 const std::u16string& caption, const std::u16string& text) {
-    // The shell's own box until the skinned message forms are here.
-    const bool question = form_name == u"MessageYesNo";
-    const int answer = ce::MessageBox(parent.window(), text.c_str(), caption.c_str(),
-                                      question ? ce::MB_YESNO : ce::MB_OK);
-    return question && answer == ce::IDYES ? yes_button : u"btnOk";
+    FormMessage form(&parent, dialogs, caption, text, form_name);
+    return show_message(form);
 }
 
 // --- The list's side.
