@@ -7,6 +7,7 @@
 
 #include "app/control_files.h"
 #include "foundation/path.h"
+#include "platform/device/storage_cards.h"
 #include "platform/system/clock.h"
 #include "skin/form_impl.h"
 #include "tests/app/support/document_fixture.h"
@@ -63,11 +64,13 @@ inline const char card_folder[] = "Storage Card/My Documents/My Voxtrel";
 
 class FileListTest : public ::testing::Test {
 protected:
-    explicit FileListTest(const std::string& platform = "PocketPC") : device_(profile(platform)) {
+    explicit FileListTest(const std::string& platform = "PocketPC", const std::string& cards = "Storage Card:64")
+        : device_(profile(platform, cards)) {
         ce::set_clock(&clock_);
         ce::shutdown_display();
         forget_platform_detection_for_testing();
-        fs::create_directories(device_.host("Storage Card"));
+        for (const ce::StorageCard& card : ce::parse_storage_cards(cards))
+            fs::create_directories(device_.host(narrow(card.name)));
         fs::create_directories(device_.host(main_folder));
         compile_skin();
         app_ = std::make_unique<Application>(nullptr, u"FileListTest");
@@ -100,9 +103,9 @@ protected:
         ce::set_clock(nullptr);
     }
 
-    static ce::DeviceProfile profile(const std::string& platform) {
+    static ce::DeviceProfile profile(const std::string& platform, const std::string& cards) {
         ce::DeviceProfile p = form_testing::headless_profile(platform);
-        p.set("storage_cards", "Storage Card:64");
+        p.set("storage_cards", cards);
         return p;
     }
 
@@ -128,6 +131,10 @@ protected:
         const fs::path dialogs = device_.host("Windows/skins/settings/dialogs.skin");
         fs::create_directories(dialogs.parent_path());
         fs::copy_file(dir / "filelist.skin", dialogs, fs::copy_options::overwrite_existing);
+        for (const auto& picture : pictures)
+            fs::copy_file(dir / (std::string(picture.first) + ".bmp"),
+                          dialogs.parent_path() / (std::string(picture.first) + ".bmp"),
+                          fs::copy_options::overwrite_existing);
     }
 
     static void pump() {
