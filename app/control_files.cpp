@@ -217,8 +217,8 @@ void ControlFiles::draw_cell(int32_t column, int32_t row, skin::Canvas& canvas, 
     highlight_back_.draw(canvas, {position.x + head_width, position.y}, {match_width, size.y});
     look.font.draw_text_ellipsis(canvas, look.color, head, position, size, 0, 1);
     look.font.draw_text_ellipsis(canvas, highlight_color_, match, {position.x + head_width, position.y}, size, 0, 1);
-    look.font.draw_text_ellipsis(canvas, look.color, tail, {position.x + head_width + match_width, position.y}, size,
-                                 0, 1);
+    look.font.draw_text_ellipsis(canvas, look.color, tail, {position.x + head_width + match_width, position.y}, size, 0,
+                                 1);
 }
 
 int32_t ControlFiles::column_width(int32_t column) {
@@ -286,8 +286,7 @@ void ControlFiles::on_item_click_broadcast(skin::Control&, const skin::GridItemR
 }
 
 void ControlFiles::on_item_alternative_click_broadcast(skin::Control&, const skin::GridItemRecord& item) {
-    get_log() << u"ControlFiles::on_item_alternative_click_broadcast " << static_cast<int>(selection().size())
-              << u"\n";
+    get_log() << u"ControlFiles::on_item_alternative_click_broadcast " << static_cast<int>(selection().size()) << u"\n";
     process_item_click(item.point);
 }
 

@@ -24,9 +24,9 @@ public:
     // Shows the message form form_name ("MessageOk" or "MessageYesNo") of
     // the dialogs skin over the list's form and answers the name of the
     // control that closed it ("btnYes" for yes).
-    using MessageRunner = std::function<std::u16string(skin::Form& parent, skin::Properties& dialogs,
-                                                       const std::u16string& form_name,
-                                                       const std::u16string& caption, const std::u16string& text)>;
+    using MessageRunner =
+        std::function<std::u16string(skin::Form& parent, skin::Properties& dialogs, const std::u16string& form_name,
+                                     const std::u16string& caption, const std::u16string& text)>;
 
     ControlFiles(skin::Container& container, const std::u16string& name);
     ~ControlFiles() override;

@@ -20,9 +20,9 @@ const char16_t* const keypad_letters[10] = {
 
 char16_t fold_search_char(char16_t c) {
     // The foundation's lower case leaves these as they are.
-    if (c == 0x01A0 || c == 0x01AF) return static_cast<char16_t>(c + 1);  // O and U with horn
+    if (c == 0x01A0 || c == 0x01AF) return static_cast<char16_t>(c + 1);             // O and U with horn
     if (c >= 0x01CD && c <= 0x01DC && (c & 1)) return static_cast<char16_t>(c + 1);  // caron and diaeresis
-    if (c == 0x03C2) return 0x03C3;  // final sigma
+    if (c == 0x03C2) return 0x03C3;                                                  // final sigma
     return to_lower(c);
 }
 

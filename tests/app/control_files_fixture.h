@@ -116,8 +116,8 @@ protected:
         fs::copy_file(std::string(VOXTREL_SOURCE_DIR) + "/tests/app/data/filelist/filelist.skinsrc", source,
                       fs::copy_options::overwrite_existing);
         const std::pair<const char*, const char*> pictures[] = {
-            {"iconmain", "red"},   {"iconcard", "lime"}, {"iconin", "blue"},
-            {"iconout", "magenta"}, {"band", "yellow"},  {"parts", "gray50"},
+            {"iconmain", "red"},    {"iconcard", "lime"}, {"iconin", "blue"},
+            {"iconout", "magenta"}, {"band", "yellow"},   {"parts", "gray50"},
         };
         for (const auto& [name, colour] : pictures) {
             const auto made = testing_support::run_tool({"convert", "-size", "8x8", std::string("xc:") + colour,

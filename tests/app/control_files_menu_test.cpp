@@ -55,16 +55,18 @@ protected:
     std::string log_text() { return testing_support::read_device_log(device_.host("Temp/app_tests.txt")); }
 };
 
-const char single[] = "Play=Menu_Play Append=Menu_Append - Rename=Menu_Rename Send=Menu_Send "
-                      "Properties=Menu_Properties ";
+const char single[] =
+    "Play=Menu_Play Append=Menu_Append - Rename=Menu_Rename Send=Menu_Send "
+    "Properties=Menu_Properties ";
 
 TEST_F(ContextMenu, EntriesForOneAndForSeveralRecordings) {
     struct Case {
         std::vector<int32_t> rows;
         std::string expected;
     } cases[] = {
-        {{0}, std::string(single) + "Location=Menu_Location{Location_0=Menu_MainMemory* Location_1=Storage Card} "
-                                    "Delete=Menu_Delete"},
+        {{0},
+         std::string(single) + "Location=Menu_Location{Location_0=Menu_MainMemory* Location_1=Storage Card} "
+                               "Delete=Menu_Delete"},
         // A call recording lies in main memory too.
         {{0, 1}, "Location=Menu_Location{Location_0=Menu_MainMemory* Location_1=Storage Card} Delete=Menu_Delete"},
         {{2, 3}, "Location=Menu_Location{Location_0=Menu_MainMemory Location_1=Storage Card*} Delete=Menu_Delete"},

@@ -132,6 +132,11 @@ TEST_F(FileListTest, RenameCancelledOrOfAFileThatWent) {
     refresh();
     list_->select_only(0);
     list_->start_rename();
+    // Typing goes to the editor, replacing the selected title, not to the search.
+    EXPECT_TRUE(list_->on_text(u"o"));
+    EXPECT_EQ(list_->rename_editor().get_text(), u"o");
+    EXPECT_EQ(list_->search_text(), u"");
+    EXPECT_EQ(list_->row_count(), 2);
     list_->rename_editor().set_text(u"other");
     EXPECT_TRUE(list_->on_keydown(skin::KEY_ESC));
     EXPECT_EQ(names_in(device_.host(main_folder)), (std::vector<std::string>{"a.mp3", "b.mp3"}));
@@ -310,16 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Delete,
     ::testing::Values(
         DeleteCase{"One", 3, {1}, u"btnYes", {"MessageYesNo|Delete_file|Confirm_deleting\n\"f1.mp3\"?"}, 2, {1}},
-        DeleteCase{"TheLastTwo",
-                   4,
-                   {2, 3},
-                   u"btnYes",
-                   {"MessageYesNo|Delete_files|Confirm_deleting_selected?"},
-                   2,
-                   {1}},
+        DeleteCase{
+            "TheLastTwo", 4, {2, 3}, u"btnYes", {"MessageYesNo|Delete_files|Confirm_deleting_selected?"}, 2, {1}},
         DeleteCase{"All", 2, {0, 1}, u"btnYes", {"MessageYesNo|Delete_files|Confirm_deleting_selected?"}, 0, {}},
-        DeleteCase{"NotConfirmed", 2, {0}, u"btnNo", {"MessageYesNo|Delete_file|Confirm_deleting\n\"f0.mp3\"?"}, 2,
-                   {0}},
+        DeleteCase{
+            "NotConfirmed", 2, {0}, u"btnNo", {"MessageYesNo|Delete_file|Confirm_deleting\n\"f0.mp3\"?"}, 2, {0}},
         DeleteCase{"NothingSelected", 2, {}, u"btnYes", {}, 2, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -357,8 +357,7 @@ TEST_F(FileListTest, TheMessageFormsAskAndTell) {
     };
     list_->select_range(0, 1);
     list_->delete_selected();
-    EXPECT_EQ(shown, (std::vector<std::string>{"MessageYesNo|Confirm_deleting_selected?",
-                                               "MessageOk|Delete_failed"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"MessageYesNo|Confirm_deleting_selected?", "MessageOk|Delete_failed"}));
     EXPECT_EQ(row_names(), (std::vector<std::string>{"b.mp3"}));
     ::chmod(device_.host(std::string(main_folder) + "/b.mp3").c_str(), 0644);
 }

@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     Words, KeypadMatch,
     ::testing::Values(
         MatchCase{"record 2009_10_05.mp3", "rec", false, 0}, MatchCase{"record 2009_10_05.mp3", "2009", false, 7},
-        MatchCase{"record 2009_10_05.mp3", "cord", false, -1},
-        MatchCase{"record 2009_10_05.mp3", "732", true, 0},
+        MatchCase{"record 2009_10_05.mp3", "cord", false, -1}, MatchCase{"record 2009_10_05.mp3", "732", true, 0},
         MatchCase{"record 2009_10_05.mp3", "732", false, -1},
         // A match on the very end of the name.
         MatchCase{"anna 14_03_07.mp3", "mp3", false, 14}, MatchCase{"anna 14_03_07.mp3", "07.mp3", false, 11},
