@@ -2,6 +2,7 @@
 
 #include "tools/skinc/button_checks.h"
 #include "tools/skinc/label_checks.h"
+#include "tools/skinc/scroll_checks.h"
 
 #include "platform/kernel/host_text.h"
 
@@ -567,6 +568,7 @@ private:
                                            " is the program's to set: it shows an \"Unsupported\" "
                                            "box for it and ignores it");
         }
+        check_scrolling(node, skin_, diag_);
     }
 
     void check_form(const Node& form) {
