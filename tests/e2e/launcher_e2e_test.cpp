@@ -108,6 +108,10 @@ struct Start {
     bool splash;  // the launcher waits for the recorder's window
 };
 
+void PrintTo(const Start& c, std::ostream* os) {
+    *os << '"' << c.command_line << '"';
+}
+
 class LauncherStarts : public Launcher, public ::testing::WithParamInterface<Start> {};
 
 TEST_P(LauncherStarts, TheRecorderWithTheSameCommandLineWhenNoneRuns) {
@@ -134,6 +138,10 @@ struct Forward {
     std::string command_line;
     std::string received;
 };
+
+void PrintTo(const Forward& c, std::ostream* os) {
+    *os << '"' << c.command_line << '"';
+}
 
 class LauncherForwards : public Launcher, public ::testing::WithParamInterface<Forward> {};
 
@@ -247,6 +255,10 @@ struct Named {
     std::string arguments;
     std::string expected;  // what the recorder starts with
 };
+
+void PrintTo(const Named& c, std::ostream* os) {
+    *os << '"' << c.arguments << '"';
+}
 
 class DevicectlStart : public Launcher, public ::testing::WithParamInterface<Named> {};
 

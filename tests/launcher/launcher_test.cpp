@@ -32,6 +32,10 @@ struct SplashCase {
     bool splash;
 };
 
+void PrintTo(const SplashCase& c, std::ostream* os) {
+    *os << '"' << std::string(c.command_line.begin(), c.command_line.end()) << '"';
+}
+
 class SplashWords : public ::testing::TestWithParam<SplashCase> {};
 
 TEST_P(SplashWords, OnlyAnEmptyLineOrTheSixLettersOfRecordBringTheSplash) {
@@ -154,6 +158,10 @@ struct Geometry {
     RECT expected;
 };
 
+void PrintTo(const Geometry& g, std::ostream* os) {
+    *os << g.width << " x " << g.height;
+}
+
 class SplashGeometry : public Splash, public ::testing::WithParamInterface<Geometry> {};
 
 TEST_P(SplashGeometry, TheWindowHasThePicturesSizeCentredOnTheScreen) {
@@ -256,6 +264,10 @@ struct RunCase {
     bool splash;
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << '"' << std::string(c.command_line.begin(), c.command_line.end()) << '"';
+}
+
 class LauncherRun : public Splash, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(LauncherRun, WithoutARecorderOnlyTheSplashKeepsItRunning) {
@@ -274,6 +286,11 @@ TEST_P(LauncherRun, WithoutARecorderOnlyTheSplashKeepsItRunning) {
         clock_.advance(1);
     }
     EXPECT_TRUE(testing_support::eventually([&] { return done.load(); }));
+    if (!done) {
+        // A splash that outstays its time must not hold the test up.
+        if (const HWND w = splash()) PostMessage(w, WM_CLOSE, 0, 0);
+        clock_.advance(60000);
+    }
     run.join();
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(splash());

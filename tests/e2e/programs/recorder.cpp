@@ -2,7 +2,7 @@
 // it runs the single-instance check under the recorder's name and notes in
 // <device>/recorder.txt what happens to each command line:
 //   "forwarded TEXT"  a recorder ran already and got TEXT; this start ended
-//   "started TEXT"    this start became the recorder (its form window exists)
+//   "started TEXT"    this start became the recorder (its form window follows)
 //   "received TEXT"   the running recorder got TEXT from a later start
 //   "pid N"           the process that became the recorder
 // VOXTREL_E2E_STARTUP_MS holds the lock that long before the window exists,
@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = form_proc;
     wc.lpszClassName = app.window_class_name().c_str();
     ce::RegisterClass(&wc);
+    // Noted just before the window exists, so that whoever sees the window
+    // (and ends because of it) finds the note.
+    note("pid " + std::to_string(::getpid()));
+    note("started " + command_line);
     // Hidden, as the recorder's form is for "call": the check finds it all
     // the same.
     ce::CreateWindowEx(0, wc.lpszClassName, name.c_str(), 0, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
-    note("pid " + std::to_string(::getpid()));
-    note("started " + command_line);
     Application::show_running_instance_close_bracket();
     ce::MSG msg;
     while (ce::GetMessage(&msg, nullptr, 0, 0) > 0) ce::DispatchMessage(&msg);
