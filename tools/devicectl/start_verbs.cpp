@@ -121,9 +121,8 @@ int start(const std::vector<std::string>& args) {
 }
 
 VerbRegistration start_verb({"start",
-                             "  start [--wait] PROGRAM [ARGS]  start an installed program as the shell does, with ARGS\n"
-                             "                                as its command line (--wait: until it ends, with its "
-                             "exit status)",
+                             "  start [--wait] PROGRAM [ARGS] run an installed program as the shell does, ARGS its\n"
+                             "                                command line (--wait: until it ends, with its status)",
                              start});
 
 }  // namespace
