@@ -278,8 +278,17 @@ TEST_P(LauncherRun, WithoutARecorderOnlyTheSplashKeepsItRunning) {
         code = launcher::run(nullptr, GetParam().command_line, SW_SHOWNORMAL);
         done = true;
     });
+    const std::string params = GetParam().command_line.empty() ? "" : " " + std::string(GetParam().command_line.begin(),
+                                                                                        GetParam().command_line.end());
+    const std::string request = "ShellExecuteEx \\Program Files\\Voxtrel\\Voxtrel.exe" + params + " -> not found";
+    auto requested = [&] {
+        return testing_support::read_file(device_.host(".device/shell.log")).find(request) != std::string::npos;
+    };
+    // The start request follows the splash's timers: from then on the
+    // clock may move.
+    EXPECT_TRUE(testing_support::eventually(requested));
     if (GetParam().splash) {
-        ASSERT_TRUE(testing_support::eventually([&] { return splash() != nullptr; }));
+        EXPECT_TRUE(splash());
         clock_.advance(19999);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(done);
@@ -294,12 +303,7 @@ TEST_P(LauncherRun, WithoutARecorderOnlyTheSplashKeepsItRunning) {
     run.join();
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(splash());
-    const std::string shell_log = testing_support::read_file(device_.host(".device/shell.log"));
-    const std::string params = GetParam().command_line.empty() ? "" : " " + std::string(GetParam().command_line.begin(),
-                                                                                        GetParam().command_line.end());
-    EXPECT_NE(shell_log.find("ShellExecuteEx \\Program Files\\Voxtrel\\Voxtrel.exe" + params + " -> not found"),
-              std::string::npos)
-        << shell_log;
+    EXPECT_TRUE(requested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, LauncherRun,
