@@ -190,13 +190,13 @@ TEST_F(Launcher, TwentyAtOnceGiveOneRecorderAndDeliverEveryCommand) {
 
 // Pixels of the screenshot's rectangle that differ from the picture.
 long differing_pixels(const fs::path& shot, const fs::path& picture, int x, int y, int w, int h) {
-    const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                             std::to_string(y);
+    const std::string crop =
+        std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
     const fs::path cut = shot.parent_path() / "cut.png";
     if (testing_support::run_tool({"convert", shot.string(), "-crop", crop, "+repage", cut.string()}).status != 0)
         return -1;
-    const auto r = testing_support::run_tool(
-        {"compare", "-metric", "AE", "-fuzz", "6%", cut.string(), picture.string(), "null:"});
+    const auto r =
+        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", cut.string(), picture.string(), "null:"});
     long count = -1;
     if (std::sscanf(r.out.c_str(), "%ld", &count) != 1) return -1;
     return count;
@@ -210,8 +210,7 @@ TEST_F(Launcher, TheSplashShowsCentredWhileTheRecorderStartsAndGoesWithItsWindow
     const fs::path shot = device_.host("splash.png");
     ASSERT_EQ(devicectl("screenshot " + shot.string()).status, 0);
     // The device's screen is 240 x 320.
-    EXPECT_EQ(differing_pixels(shot, folder() / "splash.bmp", (240 - width) / 2, (320 - height) / 2, width, height),
-              0);
+    EXPECT_EQ(differing_pixels(shot, folder() / "splash.bmp", (240 - width) / 2, (320 - height) / 2, width, height), 0);
     ASSERT_TRUE(noted("started").empty()) << "the recorder was quicker than the screenshot";
     ASSERT_TRUE(eventually([&] { return has_note("started record"); }));
     const auto window_up = std::chrono::steady_clock::now();

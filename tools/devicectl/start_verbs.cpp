@@ -62,7 +62,8 @@ std::optional<std::u16string> from_program_files(const std::u16string& name) {
     if (!host_root || !fs::is_directory(*host_root, ec)) return std::nullopt;
     for (const auto& entry : fs::directory_iterator(*host_root, ec)) {
         if (!entry.is_directory(ec)) continue;
-        const std::u16string candidate = root + u"\\" + ce::from_host_text(entry.path().filename().string()) + u"\\" + file;
+        const std::u16string candidate =
+            root + u"\\" + ce::from_host_text(entry.path().filename().string()) + u"\\" + file;
         const auto host = ce::host_path_of(candidate);
         if (host && fs::is_regular_file(*host, ec)) return candidate;
     }
@@ -100,14 +101,15 @@ int start(const std::vector<std::string>& args) {
     info.lpFile = command.program.c_str();
     info.lpParameters = command.parameters.c_str();
     info.nShow = 1;
-    const std::string shown = utf8(command.program) + (command.parameters.empty() ? "" : " " + utf8(command.parameters));
+    const std::string shown =
+        utf8(command.program) + (command.parameters.empty() ? "" : " " + utf8(command.parameters));
     if (!ce::ShellExecuteEx(&info)) {
         const ce::DWORD error = ce::GetLastError();
-        const char* why = error == ce::ERROR_FILE_NOT_FOUND    ? "no such program"
-                          : error == ce::ERROR_ACCESS_DENIED   ? "not executable"
-                          : error == ce::ERROR_NO_ASSOCIATION  ? "nothing on the host opens it"
-                          : error == ce::ERROR_BAD_EXE_FORMAT  ? "the system cannot run it"
-                                                               : "it did not start";
+        const char* why = error == ce::ERROR_FILE_NOT_FOUND   ? "no such program"
+                          : error == ce::ERROR_ACCESS_DENIED  ? "not executable"
+                          : error == ce::ERROR_NO_ASSOCIATION ? "nothing on the host opens it"
+                          : error == ce::ERROR_BAD_EXE_FORMAT ? "the system cannot run it"
+                                                              : "it did not start";
         return fail("cannot start " + shown + ": " + why);
     }
     std::printf("started %s\n", shown.c_str());
