@@ -6,6 +6,7 @@
 #include "tests/e2e/support.h"
 #include "tests/launcher/placeholder_bmp.h"
 #include "tests/support/devicectl.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_device.h"
 
@@ -287,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(Launcher, DevicectlStart,
                                            Named{"--wait 'Quick Record' again", "record again"},
                                            // the recorder itself runs on: no waiting for it
                                            Named{"Voxtrel.exe", ""}, Named{"Voxtrel.exe stop", "stop"}));
+
+// A script that reads what devicectl says through a pipe must get its end
+// when devicectl ends, not when the program it started ends.
+TEST_F(Launcher, DevicectlStartLeavesItsOutputToItselfWithoutWaiting) {
+    testing_support::ToolOptions options;
+    options.timeout_ms = 10000;
+    const auto said = testing_support::run_tool({bin("devicectl"), "start", "Voxtrel.exe", "stop"}, options);
+    EXPECT_FALSE(said.timed_out);
+    EXPECT_EQ(said.status, 0) << said.out;
+    EXPECT_EQ(said.out.rfind("started ", 0), 0u) << said.out;
+    ASSERT_TRUE(eventually([&] { return !noted("started").empty(); }));
+    quit_recorder();
+}
 
 TEST_F(Launcher, DevicectlStartSaysWhatItCannotStart) {
     struct Row {
