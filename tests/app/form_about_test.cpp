@@ -5,11 +5,13 @@
 #include "platform/device/device.h"
 #include "platform/kernel/handles.h"
 #include "tests/app/form_dialogs_fixture.h"
+#include "tests/support/device_log.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +121,20 @@ TEST_F(FormAboutTest, ShowsTheProductTextAndNoLinkTakesTheFocus) {
         auto* button = child_named<skin::ControlButtonBase>(form, name);
         ASSERT_TRUE(button) << narrow(name);
         EXPECT_FALSE(button->wants_focus()) << narrow(name);
+    }
+}
+
+TEST_F(FormAboutTest, TheLogShowsHowFarConstructionCame) {
+    testing_support::DeviceLog log_on;
+    ASSERT_TRUE(log_on.on());
+    FormAbout form(nullptr, dialogs_, u"FormAbout", about_product_text());
+    // Each line is flushed at once: it is in the file while the form lives.
+    const std::string log = testing_support::read_device_log(device_.host("Temp/app_tests.txt"));
+    std::size_t at = 0;
+    for (const char* line : {"FormAbout 111\n", "FormAbout 1\n", "FormAbout 2\n", "FormAbout 3\n"}) {
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
+        at = found + std::strlen(line);
     }
 }
 
