@@ -70,9 +70,12 @@ bool ControlCheckList::on_keydown(skin::KeyCode key) {
 
 int32_t ControlCheckList::column_width(int32_t column) {
     switch (column) {
-    case 0: return icon_width_ + 2 * icon_indent_;
-    case 1: return is_smartphone() ? 0 : icon_indent_ + icon_width_;
-    default: return -1;
+    case 0:
+        return icon_width_ + 2 * icon_indent_;
+    case 1:
+        return is_smartphone() ? 0 : icon_indent_ + icon_width_;
+    default:
+        return -1;
     }
 }
 
@@ -91,7 +94,10 @@ void ControlCheckList::draw_cell(int32_t column, int32_t row, skin::Canvas& canv
             ce::DrawIconEx(canvas.dc(), position.x, position.y + icon_indent_, key(row).icon(), 0, 0, 0, nullptr,
                            ce::DI_NORMAL);
         break;
-    case 2: look.font.draw_text(canvas, look.color, key(row).name(), position, size, 0, 1); break;
-    default: break;
+    case 2:
+        look.font.draw_text(canvas, look.color, key(row).name(), position, size, 0, 1);
+        break;
+    default:
+        break;
     }
 }

@@ -44,7 +44,8 @@ void PrintTo(const Action& action, std::ostream* out) {
 
 class ButtonsForm : public DialogsTest {
 protected:
-    explicit ButtonsForm(const char* platform) : DialogsTest(form_testing::headless_profile(platform)), platform_(platform) {
+    explicit ButtonsForm(const char* platform)
+        : DialogsTest(form_testing::headless_profile(platform)), platform_(platform) {
         ce::create_device_folders();
         namespace fs = std::filesystem;
         const auto dir = device_.host("Temp");
@@ -52,9 +53,9 @@ protected:
         const std::pair<const char*, const char*> pictures[] = {
             {"parts", "gray50"}, {"checked", "red"}, {"unchecked", "blue"}};
         for (const auto& [name, colour] : pictures) {
-            const auto made = testing_support::run_tool({"convert", "-size", "10x10", std::string("xc:") + colour,
-                                                         "-type", "TrueColor",
-                                                         "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
+            const auto made =
+                testing_support::run_tool({"convert", "-size", "10x10", std::string("xc:") + colour, "-type",
+                                           "TrueColor", "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
             EXPECT_EQ(made.status, 0) << made.out;
         }
         form_testing::compile_into(device_, (dir / "buttons.skinsrc").string(), "buttons");
@@ -108,8 +109,7 @@ protected:
     FormButtonsTest() : ButtonsForm(GetParam()) {}
 };
 
-class FormButtonsActions : public ButtonsForm,
-                           public ::testing::WithParamInterface<std::tuple<const char*, Action>> {
+class FormButtonsActions : public ButtonsForm, public ::testing::WithParamInterface<std::tuple<const char*, Action>> {
 protected:
     FormButtonsActions() : ButtonsForm(std::get<0>(GetParam())) {}
 };
