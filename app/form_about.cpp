@@ -1,5 +1,6 @@
 #include "app/form_about.h"
 
+#include "app/document.h"
 #include "foundation/log.h"
 #include "platform/kernel/handles.h"
 #include "platform/process/shell_execute.h"
@@ -31,6 +32,13 @@ void open_url(const std::u16string& address) {
     // The browser runs on its own; the handle is of no use here, and kept
     // it would pile up one per tap on a link.
     if (info.hProcess) ce::CloseHandle(info.hProcess);
+}
+
+void run_about_form(skin::Form& parent) {
+    Document& document = *Document::instance();
+    if (!document.load_dialogs_skin(&parent)) return;
+    FormAbout form(&parent, *document.dialogs_properties, u"FormAbout", about_product_text());
+    form.do_modal();
 }
 
 AboutContainer::AboutContainer(FormAbout& form, const std::u16string& product_text)

@@ -22,6 +22,11 @@ void open_url(const std::u16string& address);
 
 class FormAbout;
 
+// The About command: loads the document's dialogs skin (a warning box and
+// no form when it is unusable), runs the About form over the parent and
+// deletes it.
+void run_about_form(skin::Form& parent);
+
 // The content of the About form: the product label, the logo and the two
 // links. Not a control itself; the form hands it every click.
 class AboutContainer {

@@ -21,6 +21,11 @@ std::u16string quick_record_command() {
     return u"\"" + get_expanded_path(u"%app_path%/VoxtrelCommands.exe") + u"\" record";
 }
 
+void run_buttons_form(skin::Form& parent, skin::Properties& properties, const std::u16string& command) {
+    FormButtons form(&parent, properties, list_hardware_keys(), command);
+    form.do_modal();
+}
+
 FormButtons::FormButtons(skin::Form* parent, skin::Properties& properties, const std::vector<HardwareKey>& keys,
                          const std::u16string& command)
     : Form(parent, properties, u"FormButtons"),

@@ -17,6 +17,10 @@
 // the word "record".
 std::u16string quick_record_command();
 
+// The Buttons command: the device's buttons in a form over the parent, run
+// modally with the command to assign, then deleted.
+void run_buttons_form(skin::Form& parent, skin::Properties& properties, const std::u16string& command);
+
 class FormButtons : public skin::Form {
 public:
     // The buttons are copied and read afresh (command, name, icon), so
