@@ -169,6 +169,13 @@ TEST_F(FormPropertiesTest, AFileNoReaderOpensShowsOnlyItsName) {
     const auto missing = labels("missing.wav");
     EXPECT_EQ(missing.at("frmFileName"), "missing.wav");
     EXPECT_EQ(missing.at("frmSize"), "?");
+    // No selection at all: an empty name, and the skin's texts.
+    FormProperties none(nullptr, main_skin_, u"");
+    auto* name = child_named<skin::ControlLabel>(none, u"frmFileName");
+    auto* format = child_named<skin::ControlLabel>(none, u"frmFormat");
+    ASSERT_TRUE(name && format);
+    EXPECT_EQ(narrow(name->text()), "");
+    EXPECT_EQ(narrow(format->text()), "?");
 }
 
 TEST_F(FormPropertiesTest, OnlyItsOkButtonClosesIt) {
