@@ -1,17 +1,13 @@
 #include "app/form_buttons.h"
 
 #include "foundation/path.h"
-#include "foundation/platform_detection.h"
 #include "skin/soft_key_client.h"
 
 namespace {
 
 std::vector<HardwareKey> loaded(const std::vector<HardwareKey>& keys) {
     std::vector<HardwareKey> copy = keys;
-    for (HardwareKey& key : copy) {
-        key.load();
-        if (!is_smartphone()) key.load_icon();
-    }
+    for (HardwareKey& key : copy) key.load();
     return copy;
 }
 

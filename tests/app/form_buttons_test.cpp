@@ -165,6 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Platforms, FormButtonsActions,
                              return std::string(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name;
                          });
 
+TEST_P(FormButtonsTest, TheSkinsOkButtonAppliesTheMarksAndCloses) {
+    FormButtons form(nullptr, *skin_, list_hardware_keys(), quick_record_command());
+    form.list().toggle_item(2);
+    send_inputs(form.window(), {tap(180, 240)});
+    EXPECT_FALSE(ce::IsWindowVisible(form.window()));
+    EXPECT_EQ(commands(), (std::vector<std::string>{narrow(first_command), narrow(older_program_command()),
+                                                    narrow(quick_record_command())}));
+}
+
 TEST_P(FormButtonsTest, TheIconColumnIsOnlyOnAPocketPc) {
     FormButtons form(nullptr, *skin_, list_hardware_keys(), quick_record_command());
     ControlCheckList& list = form.list();
