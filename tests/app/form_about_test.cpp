@@ -4,6 +4,7 @@
 #include "app/form_about.h"
 #include "platform/device/device.h"
 #include "platform/kernel/handles.h"
+#include "platform/window/window_table.h"
 #include "tests/app/form_dialogs_fixture.h"
 #include "tests/support/device_log.h"
 #include "tests/support/eventually.h"
@@ -91,6 +92,17 @@ TEST_F(FormAboutTest, ALinkLeavesNoHandleOpen) {
     const auto first = reinterpret_cast<std::uintptr_t>(before);
     for (std::uintptr_t id = first + 4; id <= first + 4 * 64; id += 4)
         EXPECT_EQ(ce::object_of_handle(reinterpret_cast<ce::HANDLE>(id)), nullptr) << "handle " << id;
+}
+
+TEST_F(FormAboutTest, WithoutABrowserALinkChangesNothing) {
+    fs::remove(device_.host("Windows/iexplore.exe"));
+    FormAbout form(nullptr, dialogs_, u"FormAbout", about_product_text());
+    send_inputs(form.window(), {logo});
+    EXPECT_TRUE(ce::IsWindowVisible(form.window()));
+    // Nothing is shown for it, and nothing reached the host.
+    EXPECT_EQ(ce::FindWindow(u"Dialog", nullptr), nullptr);
+    EXPECT_EQ(calls(), "");
+    EXPECT_NE(testing_support::read_file(device_.host(".device/shell.log")).find("iexplore.exe"), std::string::npos);
 }
 
 TEST_F(FormAboutTest, CloseAndExitEndTheFormOnly) {
