@@ -382,7 +382,7 @@ def main_family(src, family):
     levels_template(src, f'{family}_Levels', inner_w, level)
     position_h = 38 if small else 40
     position_template(src, f'{family}_Position', inner_w, position_h)
-    boost_w = 104 if small or landscape else 140
+    boost_w = 112 if small else (120 if landscape else 140)
     boost_template(src, f'{family}_Boost', boost_w)
 
     # Play panel: display, levels and position on one dark card.
@@ -489,7 +489,7 @@ def properties_form(src, family):
     landscape = family == 'L'
     row_h = 16 if landscape or family == 'S' else 22
     top = 6
-    caption_w = 90
+    caption_w = 100 if fw >= 240 else 90
     # The name spans the form above the facts, which stand in two columns:
     # the caption, muted, and the value.
     name_w = fw - 16 - (84 if landscape else 0)
@@ -497,8 +497,8 @@ def properties_form(src, family):
     y = top + 22
     for i, (control, key) in enumerate(PROPERTY_ROWS[1:]):
         label(src, f'capt{control[3:]}', 8, y, caption_w - 4, row_h, 'small', MUTED, kind='Auto.Frame', text=key)
-        if family == 'S' and control == 'frmTime':
-            # The date and time need the whole width of the small screen.
+        if control == 'frmTime':
+            # The date and time need the whole width.
             y += row_h
             label(src, control, 8, y, fw - 16, row_h, 'text', INK, anchor_x='BOTH_SIDE')
         else:
@@ -508,7 +508,7 @@ def properties_form(src, family):
     # title bar's OK or the button below (BUTTON_YES: drawn, and the form's
     # OK as well).
     src.open('control btnOk')
-    bw, bh = (72, 26)
+    bw, bh = (80, 26)
     if smartphone:
         # Never drawn there: the soft key stands for it.
         place(src, 0, 0, 0, 0)
@@ -586,13 +586,17 @@ def message_form(src, name, family, buttons):
     text_h = h - 32 - (12 if devices == 'S' else 44)
     label(src, 'frmText', 14, 32, w - 28, text_h, 'text', INK, wrap=True, anchor_x='BOTH_SIDE',
           anchor_y='BOTH_SIDE')
-    bw, bh = 72, 26
+    bw, bh = 80, 26
     gap = 10
     total = len(buttons) * bw + (len(buttons) - 1) * gap
     x = (w - total) // 2
     for button, text, action, primary in buttons:
         src.open(f'control {button} : Auto.Button')
-        place(src, x, h - bh - 12, bw, bh, 'CENTER', 'MAX_SIDE')
+        if devices == 'S':
+            # Never drawn there: the soft keys answer.
+            place(src, 0, 0, 0, 0)
+        else:
+            place(src, x, h - bh - 12, bw, bh, 'CENTER', 'MAX_SIDE')
         dialog_button(src, primary)
         src.line(f'string Text = {text}')
         src.line(f'string Action = {action}')
@@ -635,9 +639,11 @@ def about_form(src, family):
           wrap=True)
     y = ty + 72 if not small else ty + 70
     # The links: flat buttons in the accent colour.
+    link_w = min(tw, 160)
+    link_x = tx if landscape else (fw - link_w) // 2
     for button, key in (('btnLOGO', 'About_Website'), ('btnQUARN', 'About_Maker')):
         src.open(f'control {button}')
-        place(src, tx, y, tw, 20 if small else 22)
+        place(src, link_x, y, link_w, 20 if small else 22)
         src.line('font Normal = text')
         src.line('color Normal = 47 124 246')
         src.line('color Pressed = 30 95 208')
@@ -652,7 +658,7 @@ def about_form(src, family):
     # Close is the stylus's way out; the title bar's OK (the left soft key
     # of a Smartphone) is btnExit's.
     src.open('control btnClose')
-    bw, bh = 72, 26
+    bw, bh = 80, 26
     if small:
         place(src, (fw - bw) // 2, fh - bh - 4, bw, bh, 'CENTER', 'MAX_SIDE')
     elif landscape:
