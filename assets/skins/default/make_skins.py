@@ -256,6 +256,8 @@ def levels_template(src, name, width, level):
         place(src, 8, 24, 20, 20)
         src.line(f'picture Normal = {picture} 0 0 20 20')
         src.line(f'picture CheckedNormal = {picture} 20 0 40 20')
+        # An indicator, never a soft-key menu item on a Smartphone.
+        src.line('string Action = BUTTON_NO_MENU')
         src.close()
     src.close()
     src.line()
