@@ -166,6 +166,15 @@ protected:
             EXPECT_TRUE(skin.impl().find_form_node(template_form).find_control(wide(child)))
                 << narrow(template_form) << " lacks " << child;
         expect_controls_inside(skin, template_form);
+        // Check boxes the program makes unfocusable only once they exist:
+        // made wanting the focus, a Smartphone turns them into soft-key
+        // menu items, off the form, unless the skin says otherwise.
+        for (const char* indicator : {"chkVolume", "chkVAS"}) {
+            if (skin.impl().find_form_node(template_form).find_control(wide(indicator))) {
+                EXPECT_EQ(skin.get_string(template_form, wide(indicator), u"Action", u""), u"BUTTON_NO_MENU")
+                    << indicator << " would leave a Smartphone's form";
+            }
+        }
         for (const char* child : children->second)
             if (skin.impl().find_form_node(template_form).find_control(wide(child)))
                 expect_panel(skin, template_form, child);
