@@ -42,8 +42,8 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 }
 
 const Screen screens[] = {
-    {"PocketPC_240x320", "PocketPC", 240, 320, 96, 1},   {"PocketPC_480x640", "PocketPC", 480, 640, 192, 2},
-    {"PocketPC_320x240", "PocketPC", 320, 240, 96, 1},   {"PocketPC_640x480", "PocketPC", 640, 480, 192, 2},
+    {"PocketPC_240x320", "PocketPC", 240, 320, 96, 1},     {"PocketPC_480x640", "PocketPC", 480, 640, 192, 2},
+    {"PocketPC_320x240", "PocketPC", 320, 240, 96, 1},     {"PocketPC_640x480", "PocketPC", 640, 480, 192, 2},
     {"Smartphone_176x220", "Smartphone", 176, 220, 96, 1}, {"Smartphone_240x320", "Smartphone", 240, 320, 96, 1},
 };
 
@@ -136,11 +136,11 @@ protected:
         for (int i = 0; i < skin.get_control_count(form); ++i) {
             const std::u16string control = skin.get_control_entry(form, i).name;
             const Box box = box_of(skin, form, control);
-            EXPECT_TRUE(inside(box, size)) << narrow(form) << "." << narrow(control) << " at " << box.position.x << " "
-                                           << box.position.y << " size " << box.size.x << " " << box.size.y
-                                           << " leaves its form of " << size.x << " x " << size.y;
-            const std::u16string text = skin.impl().find_form_node(form).find_control(control).find_string(u"Text")
-                                            .value_or(u"");
+            EXPECT_TRUE(inside(box, size))
+                << narrow(form) << "." << narrow(control) << " at " << box.position.x << " " << box.position.y
+                << " size " << box.size.x << " " << box.size.y << " leaves its form of " << size.x << " x " << size.y;
+            const std::u16string text =
+                skin.impl().find_form_node(form).find_control(control).find_string(u"Text").value_or(u"");
             if (!text.empty()) keys_.insert(text);
         }
     }
@@ -273,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ShippedSkins, ::testing::ValuesIn(screens),
 // Pixels that differ by more than a small colour distance; -1 when there is
 // no count.
 long differing_pixels(const fs::path& a, const fs::path& b) {
-    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a.string(), b.string(), "null:"});
+    const auto r =
+        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a.string(), b.string(), "null:"});
     char* end = nullptr;
     const double count = std::strtod(r.out.c_str(), &end);
     return end == r.out.c_str() ? -1 : long(count);

@@ -104,9 +104,9 @@ std::u16string device_skin_path(const std::string& argument) {
 // What a person asked to see beyond the skin itself: the texts, values,
 // rows and states the program would give its controls.
 struct Staging {
-    std::map<std::u16string, std::u16string> texts;   // --text NAME=TEXT
-    std::map<std::u16string, double> values;          // --value NAME=F
-    std::map<std::u16string, std::u16string> bounds;  // --bounds NAME=OTHER
+    std::map<std::u16string, std::u16string> texts;              // --text NAME=TEXT
+    std::map<std::u16string, double> values;                     // --value NAME=F
+    std::map<std::u16string, std::u16string> bounds;             // --bounds NAME=OTHER
     std::map<std::u16string, std::vector<std::u16string>> rows;  // --rows NAME=A|*B|C
     std::set<std::u16string> hidden, checked, focused;
 };
@@ -184,8 +184,8 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
             const int filled = int((extent.x - thumb) * f);
             if (filled > 0) skin.get_picture(form, name, u"Progress", {}).draw(canvas, position, {filled, extent.y});
             if (thumb > 0)
-                skin.get_picture(form, name, u"Track", {}).draw(canvas, {position.x + filled, position.y},
-                                                               {thumb, extent.y});
+                skin.get_picture(form, name, u"Track", {})
+                    .draw(canvas, {position.x + filled, position.y}, {thumb, extent.y});
         }
         const std::u16string template_form = skin.get_string(form, name, u"FormTemplate", u"");
         if (!template_form.empty()) draw_form(skin, template_form, canvas, position, false);
@@ -195,8 +195,7 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
             staged != staging.texts.end() ? staged->second : skin.get_string(form, name, u"Text", u"");
         if (!text.empty()) {
             const skin::FontRef font = skin.get_font(form, name, prefix + u"Normal", {});
-            const skin::Color color =
-                skin.get_color(form, name, prefix + u"Normal", skin::Color{0, 0, 0, 255});
+            const skin::Color color = skin.get_color(form, name, prefix + u"Normal", skin::Color{0, 0, 0, 255});
             const int horizontal = alignment_index(skin.get_string(form, name, u"HAlignment", u"LEFT"));
             const int vertical = alignment_index(skin.get_string(form, name, u"VAlignment", u"TOP"));
             const skin::Point border_min = skin.get_point(form, name, u"BorderMin", {0, 0});
