@@ -15,6 +15,11 @@ std::u16string decimal(std::int64_t value) {
 
 }  // namespace
 
+void run_properties_form(skin::Form& parent, skin::Properties& properties, const std::u16string& path) {
+    FormProperties form(&parent, properties, path);
+    form.do_modal();
+}
+
 FormProperties::FormProperties(skin::Form* parent, skin::Properties& properties, const std::u16string& path)
     : Form(parent, properties, u"FormProperties"),
       menu_main_(*this, u"MenuMain", skin::MODE_NORMAL),

@@ -10,6 +10,10 @@
 
 #include <string>
 
+// The Properties command: the recording's facts in a form over the
+// parent, run modally, then deleted.
+void run_properties_form(skin::Form& parent, skin::Properties& properties, const std::u16string& path);
+
 class FormProperties : public skin::Form {
 public:
     FormProperties(skin::Form* parent, skin::Properties& properties, const std::u16string& path);

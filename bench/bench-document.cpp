@@ -84,7 +84,7 @@ int main() {
     ce::set_clock(&clock);
     double scan_ms = 0, longest_step_ms = 0, rebuild_ms = 0;
     std::size_t longest_at = 0;
-    double locations_ms = 0;
+    double locations_ms = 0, locations_again_ms = 0;
     bool first_pass = true;
     std::uint32_t device_ms = 0;
     std::size_t listed = 0, list_bytes = 0;
@@ -122,6 +122,10 @@ int main() {
         list_bytes += (document.records.capacity() - document.records.size()) * sizeof(FileRecord);
 
         start = Clock::now();
+        document.refresh_locations();
+        locations_again_ms = ms_since(start);
+
+        start = Clock::now();
         document.refresh_files();
         rebuild_ms = ms_since(start);
     }
@@ -131,7 +135,8 @@ int main() {
     std::printf("scan to SCAN_FINISHED      %.0f ms of device time (1 ms a step), %.1f ms of work\n", double(device_ms),
                 scan_ms);
     std::printf("  FILES_CHANGED during it  %d\n", files_changed);
-    std::printf("start timer (locations)    %.2f ms\n", locations_ms);
+    std::printf("start timer (locations)    %.2f ms; the locations made again %.2f ms\n", locations_ms,
+                locations_again_ms);
     std::printf("longest single scan step   %.2f ms at %zu listed (target below 20 ms)\n", longest_step_ms, longest_at);
     std::printf("list memory per recording  %.0f bytes\n",
                 double(list_bytes) / double(std::max<std::size_t>(listed, 1)));

@@ -8,10 +8,11 @@ namespace skin {
 namespace {
 
 constexpr const char16_t* action_names[] = {
-    u"NOTHING",          u"CAPTION",          u"BORDER_LEFT",        u"BORDER_RIGHT",        u"BORDER_BOTTOM",
-    u"BORDER_TOP",       u"CORNER_BOTTOM_LEFT", u"CORNER_BOTTOM_RIGHT", u"CORNER_TOP_LEFT",   u"CORNER_TOP_RIGHT",
-    u"BUTTON_CLOSE",     u"BUTTON_MINIMIZE",  u"BUTTON_MAXIMIZE",    u"BUTTON_SYSMENU",      u"BUTTON_OK",
-    u"BUTTON_CANCEL",    u"BUTTON_YES",       u"BUTTON_NO_MENU",     u"BUTTON_SIMPLE_OK",
+    u"NOTHING",         u"CAPTION",          u"BORDER_LEFT",        u"BORDER_RIGHT",
+    u"BORDER_BOTTOM",   u"BORDER_TOP",       u"CORNER_BOTTOM_LEFT", u"CORNER_BOTTOM_RIGHT",
+    u"CORNER_TOP_LEFT", u"CORNER_TOP_RIGHT", u"BUTTON_CLOSE",       u"BUTTON_MINIMIZE",
+    u"BUTTON_MAXIMIZE", u"BUTTON_SYSMENU",   u"BUTTON_OK",          u"BUTTON_CANCEL",
+    u"BUTTON_YES",      u"BUTTON_NO_MENU",   u"BUTTON_SIMPLE_OK",
 };
 
 constexpr const char16_t* h_alignment_names[] = {u"LEFT", u"CENTER", u"RIGHT"};

@@ -1,6 +1,7 @@
 #include "skin/control_factory.h"
 
 #include "skin/button.h"
+#include "skin/label.h"
 #include "skin/panel.h"
 #include "skin/picture_control.h"
 
@@ -25,11 +26,10 @@ struct AutomaticKind {
     std::unique_ptr<Control> (*maker)(Container&, const std::u16string&, ControlMode);
 };
 
-// The framework's own kinds. The label ("Auto.Frame", skin/label.h) takes
-// its row here as {u"Auto.Frame", make<ControlLabel>}; until then its own
-// register_label_kind puts it in the table of registered makers.
+// The framework's own kinds.
 const AutomaticKind automatic_kinds[] = {
     {u"Auto.Button", make<ControlButton>},
+    {u"Auto.Frame", make<ControlLabel>},
     {u"Auto.Picture", make<ControlPicture>},
     {u"Auto.Panel", make<ControlPanel>},
 };

@@ -31,7 +31,8 @@ std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButton& button) {
     const auto action = static_cast<Action>(button.action());
     if (is_smartphone()) {
         switch (action) {
-        case Action::CAPTION: return std::make_unique<ControlButtonImplCaptionSmartphone>(button);
+        case Action::CAPTION:
+            return std::make_unique<ControlButtonImplCaptionSmartphone>(button);
         case Action::BORDER_LEFT:
         case Action::BORDER_RIGHT:
         case Action::BORDER_BOTTOM:
@@ -45,12 +46,17 @@ std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButton& button) {
         case Action::BUTTON_SIMPLE_OK:
         // A system-menu button has no role on either platform: it stays
         // out of sight and out of the focus order.
-        case Action::BUTTON_SYSMENU: return plain(button, false, false);
-        case Action::BUTTON_CLOSE: return std::make_unique<ControlButtonCloseSmartphone>(button);
+        case Action::BUTTON_SYSMENU:
+            return plain(button, false, false);
+        case Action::BUTTON_CLOSE:
+            return std::make_unique<ControlButtonCloseSmartphone>(button);
         case Action::BUTTON_OK:
-        case Action::BUTTON_YES: return std::make_unique<ControlButtonImplSoftKey>(button, kind_smartphone_ok);
-        case Action::BUTTON_CANCEL: return std::make_unique<ControlButtonImplSoftKey>(button, kind_smartphone_menu);
-        case Action::BUTTON_NO_MENU: return plain(button, true, true);
+        case Action::BUTTON_YES:
+            return std::make_unique<ControlButtonImplSoftKey>(button, kind_smartphone_ok);
+        case Action::BUTTON_CANCEL:
+            return std::make_unique<ControlButtonImplSoftKey>(button, kind_smartphone_menu);
+        case Action::BUTTON_NO_MENU:
+            return plain(button, true, true);
         default:
             // The want-focus wish itself: the button's own answer needs the
             // implementation this call is making.
@@ -61,7 +67,8 @@ std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButton& button) {
     }
     const bool new_shell = is_new_shell();
     switch (action) {
-    case Action::CAPTION: return std::make_unique<ControlButtonImplCaption>(button);
+    case Action::CAPTION:
+        return std::make_unique<ControlButtonImplCaption>(button);
     case Action::BORDER_LEFT:
     case Action::BORDER_RIGHT:
     case Action::BORDER_BOTTOM:
@@ -70,8 +77,10 @@ std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButton& button) {
     case Action::CORNER_BOTTOM_RIGHT:
     case Action::CORNER_TOP_LEFT:
     case Action::CORNER_TOP_RIGHT:
-    case Action::BUTTON_SYSMENU: return plain(button, false, false);
-    case Action::BUTTON_CLOSE: return std::make_unique<ControlButtonImplClosePocket>(button);
+    case Action::BUTTON_SYSMENU:
+        return plain(button, false, false);
+    case Action::BUTTON_CLOSE:
+        return std::make_unique<ControlButtonImplClosePocket>(button);
     case Action::BUTTON_OK:
         if (new_shell) return std::make_unique<ControlButtonImplOKSoftKey>(button, false);
         return std::make_unique<ControlButtonImplOKPocket>(button, false);
@@ -81,14 +90,17 @@ std::unique_ptr<ControlButtonImpl> create_button_impl(ControlButton& button) {
     case Action::BUTTON_YES:
         if (new_shell) return std::make_unique<ControlButtonImplOKSoftKey>(button, true);
         return std::make_unique<ControlButtonImplOKPocket>(button, true);
-    case Action::BUTTON_SIMPLE_OK: return std::make_unique<ControlButtonImplOKPocket>(button, false);
-    default: return plain(button, true, true);
+    case Action::BUTTON_SIMPLE_OK:
+        return std::make_unique<ControlButtonImplOKPocket>(button, false);
+    default:
+        return plain(button, true, true);
     }
 }
 
 // --- Captions.
 
-ControlButtonImplCaption::ControlButtonImplCaption(ControlButtonBase& button) : ControlButtonImpl(button, false, false) {
+ControlButtonImplCaption::ControlButtonImplCaption(ControlButtonBase& button)
+    : ControlButtonImpl(button, false, false) {
     set_text(button.text());
 }
 
@@ -103,8 +115,7 @@ ControlButtonImplCaptionSmartphone::ControlButtonImplCaptionSmartphone(ControlBu
 
 void ControlButtonImplCaptionSmartphone::set_text(const std::u16string& text) {
     const ce::HWND window = button().get_form().window();
-    get_log() << u"Setting gext of hwnd=" << long(reinterpret_cast<std::intptr_t>(window)) << u" to {" << text
-              << u"\n";
+    get_log() << u"Setting gext of hwnd=" << long(reinterpret_cast<std::intptr_t>(window)) << u" to {" << text << u"\n";
     ce::SetWindowText(window, text.c_str());
     if (const ce::HWND tray = ce::FindWindow(u"tray", u"tray"))
         ce::PostMessage(tray, ce::WM_USER, tray_refresh_title, 0);

@@ -184,10 +184,4 @@ void ControlLabel::paint(Canvas& canvas, Point area_position, Point area_size) {
     Control::paint(canvas, area_position, area_size);
 }
 
-void register_label_kind() {
-    register_control_kind(u"Auto.Frame", [](Container& container, const std::u16string& name, ControlMode mode) {
-        return std::make_unique<ControlLabel>(container, name, mode);
-    });
-}
-
 }  // namespace skin

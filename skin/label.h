@@ -72,7 +72,4 @@ private:
     bool ellipsis_ = false;
 };
 
-// Makes the factory build a ControlLabel for the kind "Auto.Frame".
-void register_label_kind();
-
 }  // namespace skin

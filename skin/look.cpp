@@ -32,12 +32,18 @@ void ButtonLooks::release() {
 
 const Look& ButtonLooks::of(ButtonState state) const {
     switch (state) {
-    case STATE_NORMAL_FOCUS: return normal_focus;
-    case STATE_PRESSED: return pressed;
-    case STATE_HIGHLIGHTED: return highlighted;
-    case STATE_HIGHLIGHTED_FOCUS: return highlighted_focus;
-    case STATE_DISABLED: return disabled;
-    default: return normal;
+    case STATE_NORMAL_FOCUS:
+        return normal_focus;
+    case STATE_PRESSED:
+        return pressed;
+    case STATE_HIGHLIGHTED:
+        return highlighted;
+    case STATE_HIGHLIGHTED_FOCUS:
+        return highlighted_focus;
+    case STATE_DISABLED:
+        return disabled;
+    default:
+        return normal;
     }
 }
 

@@ -4,8 +4,7 @@
 
 namespace skin {
 
-ControlPanel::ControlPanel(Container& container, const std::u16string& name, ControlMode mode,
-                           Properties* properties)
+ControlPanel::ControlPanel(Container& container, const std::u16string& name, ControlMode mode, Properties* properties)
     : Control(container, name, mode) {
     embedded_ = std::make_unique<Container>(container.form(), properties ? *properties : container.properties(),
                                             get_string(u"FormTemplate", u""), MODE_NORMAL, this);

@@ -17,8 +17,7 @@ class ControlPanel : public Control {
 public:
     // properties: where the template's controls are looked up; null for
     // the container's own.
-    ControlPanel(Container& container, const std::u16string& name, ControlMode mode,
-                 Properties* properties = nullptr);
+    ControlPanel(Container& container, const std::u16string& name, ControlMode mode, Properties* properties = nullptr);
     ~ControlPanel() override;
 
     void on_focus_request_broadcast() override;

@@ -187,6 +187,45 @@ TEST_F(DocumentCalls, ACallRequestWithAutoRecordOffDoesNothing) {
     EXPECT_TRUE(recordings().empty());
 }
 
+bool speaker_says(const char* state) {
+    return devicectl("phone status").out.find(std::string("speaker ") + state + "\n") != std::string::npos;
+}
+
+TEST_F(DocumentCalls, TheLoudspeakerIsOnOnlyWhileItsRecordingRuns) {
+    ASSERT_TRUE(document_->speaker_phone.is_ready());
+    struct Row {
+        const char* what;
+        bool setting;
+        bool append;
+        bool user_switched_on;  // the person put the phone on loudspeaker
+        const char* while_recording;
+        const char* after;
+    } rows[] = {
+        {"Speaker set: on for a new recording", true, false, false, "on", "off"},
+        {"Speaker not set: never switched", false, false, false, "off", "off"},
+        {"an append never switches it", true, true, false, "off", "off"},
+        {"the end of an append leaves the person's loudspeaker on", true, true, true, "on", "on"},
+    };
+    document_->format = 3;
+    for (const Row& r : rows) {
+        document_->speaker = r.setting;
+        SpeakerPhone person;
+        if (r.user_switched_on) person.set_speaker(true);
+        if (r.append) {
+            ASSERT_FALSE(document_->records.empty());
+            document_->append(document_->records.front().full_path);
+        } else {
+            document_->start_record(false, u"", 0);
+        }
+        ASSERT_TRUE(document_->is_recording()) << r.what;
+        EXPECT_TRUE(speaker_says(r.while_recording)) << r.what;
+        pump_for(300);
+        document_->stop();
+        EXPECT_TRUE(speaker_says(r.after)) << r.what;
+        person.set_speaker(false);
+    }
+}
+
 TEST_F(DocumentCalls, GoingIdleSwitchesTheDisplayOn) {
     if (!set_display_power(false)) GTEST_SKIP() << "the display has no power escapes";
     ASSERT_FALSE(display_power_on());

@@ -26,10 +26,18 @@ struct Input {
     enum Kind { TAP, KEY, CLOSE, OK } kind;
     int x = 0, y = 0;  // client point of a tap; x is the virtual key of a KEY
 };
-inline Input tap(int x, int y) { return {Input::TAP, x, y}; }
-inline Input key(int vk) { return {Input::KEY, vk, 0}; }
-inline Input close_window() { return {Input::CLOSE}; }
-inline Input title_ok() { return {Input::OK}; }
+inline Input tap(int x, int y) {
+    return {Input::TAP, x, y};
+}
+inline Input key(unsigned vk) {
+    return {Input::KEY, int(vk), 0};
+}
+inline Input close_window() {
+    return {Input::CLOSE};
+}
+inline Input title_ok() {
+    return {Input::OK};
+}
 
 template <class Deliver>
 void deliver_inputs(const std::vector<Input>& inputs, Deliver deliver) {
@@ -43,8 +51,12 @@ void deliver_inputs(const std::vector<Input>& inputs, Deliver deliver) {
             deliver(ce::WM_KEYDOWN, ce::WPARAM(in.x), 1);
             deliver(ce::WM_KEYUP, ce::WPARAM(in.x), 1);
             break;
-        case Input::CLOSE: deliver(ce::WM_CLOSE, 0, 0); break;
-        case Input::OK: deliver(ce::WM_COMMAND, ce::IDOK, 0); break;
+        case Input::CLOSE:
+            deliver(ce::WM_CLOSE, 0, 0);
+            break;
+        case Input::OK:
+            deliver(ce::WM_COMMAND, ce::IDOK, 0);
+            break;
         }
     }
 }
@@ -54,9 +66,12 @@ inline void post_inputs(ce::HWND window, const std::vector<Input>& inputs) {
     deliver_inputs(inputs, [&](ce::UINT m, ce::WPARAM w, ce::LPARAM l) { ce::PostMessage(window, m, w, l); });
 }
 
-// Handled at once, without a modal run.
+// Handled at once, without a modal run, by the loop's own translation
+// (keys of a Pocket PC reach the form through it).
 inline void send_inputs(ce::HWND window, const std::vector<Input>& inputs) {
-    deliver_inputs(inputs, [&](ce::UINT m, ce::WPARAM w, ce::LPARAM l) { ce::SendMessage(window, m, w, l); });
+    post_inputs(window, inputs);
+    ce::MSG m;
+    while (ce::PeekMessage(&m, nullptr, 0, 0, ce::PM_REMOVE)) skin::pretranslate_message(m);
 }
 
 // A child of a container by name, of the wanted class; null when missing.

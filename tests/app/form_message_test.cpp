@@ -1,6 +1,7 @@
 // The message forms: which control's name a modal run returns for each way
 // a person ends it, and what the form shows.
 #include "app/form_message.h"
+#include "skin/soft_key_client.h"
 #include "tests/app/form_dialogs_fixture.h"
 
 namespace {
@@ -36,6 +37,7 @@ TEST_F(FormMessageTest, TheRunReturnsTheNameOfTheControlThatClosedIt) {
         // click: no answer, which every caller reads as no.
         {"closed without a click", u"MessageYesNo", {close_window()}, u""},
         {"the title bar's OK presses the OK button", u"MessageOk", {title_ok()}, u"btnOk"},
+        {"the title bar's OK answers yes", u"MessageYesNo", {title_ok()}, u"btnYes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +68,40 @@ TEST_F(FormMessageTest, ShowsCaptionAndTextAndKeepsTheFocusOffTheCaption) {
             form.focus_next(true);
             EXPECT_NE(form.focused(), caption);
         }
+    }
+}
+
+// A Smartphone has no stylus: the answers are its soft keys.
+class FormMessageSmartphone : public DialogsTest {
+protected:
+    FormMessageSmartphone()
+        : DialogsTest(form_testing::headless_profile("Smartphone")),
+          dialogs_(open_skin("messages.skinsrc", "dialogs")) {}
+    skin::Properties& dialogs_;
+};
+
+TEST_F(FormMessageSmartphone, TheSoftKeysAnswer) {
+    const struct {
+        const char* name;
+        const char16_t* kind;
+        std::u16string expected;
+    } cases[] = {
+        {"left key", skin::kind_smartphone_ok, u"btnYes"},
+        {"right key", skin::kind_smartphone_menu, u"btnNo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormMessage form(nullptr, dialogs_, u"Delete file", u"Delete \"a.wav\"?", u"MessageYesNo");
+        skin::SoftKeyClient* key = nullptr;
+        for (skin::SoftKeyClient* client : form.soft_keys().clients())
+            if (client->kind() == c.kind) key = client;
+        ASSERT_NE(key, nullptr);
+        // What the menu bar does with the chosen key.
+        const skin::MenuItem item = key->menu_item();
+        ASSERT_NE(item.owner, nullptr);
+        item.owner->on_menu_item_click_broadcast(item.id);
+        EXPECT_EQ(narrow(form.result()), narrow(c.expected));
+        EXPECT_FALSE(ce::IsWindowVisible(form.window()));
     }
 }
 

@@ -52,20 +52,24 @@ protected:
 const std::string tone = "sine=frequency=440:duration=3.4";
 
 TEST_F(FormPropertiesTest, ShowsWhatFfprobeReadsFromFilesOfEachEncoder) {
-    ASSERT_EQ(run_tool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", host("base.wav"), "synth", "3.4", "sine",
-                        "440"})
-                  .status,
-              0);
-    ASSERT_EQ(run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", host("base44.wav"), "synth", "3.4", "sine",
-                        "440"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_tool({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", host("base.wav"), "synth", "3.4", "sine", "440"})
+            .status,
+        0);
+    ASSERT_EQ(
+        run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", host("base44.wav"), "synth", "3.4", "sine", "440"})
+            .status,
+        0);
     const struct {
         const char* name;
         std::vector<std::string> make;  // run in the device's Temp folder
         const char* format;
-        const char* bits;        // the bits of what the reader delivers
-        int bit_rate_tolerance;  // bit/s; -1: compare with the stream's own, exactly
+        const char* bits;  // the bits of what the reader delivers
+        // ffprobe's bit rate to compare with, and how far off it may be
+        // (bit/s): the stream's own, else the whole file's where the
+        // stream has none.
+        const char* bit_rate_entry;
+        int bit_rate_tolerance;
     } cases[] = {
         // The case every recorder meets: a mono MP3 at 64 kbit/s.
         {"ffmpeg.mp3",
@@ -73,23 +77,53 @@ TEST_F(FormPropertiesTest, ShowsWhatFfprobeReadsFromFilesOfEachEncoder) {
           "64k", host("ffmpeg.mp3")},
          "mp3",
          "16",
-         -1},
-        {"lame.mp3", {"lame", "--quiet", "-b", "128", host("base44.wav"), host("lame.mp3")}, "mp3", "16", -1},
+         "stream=bit_rate",
+         0},
+        {"lame.mp3",
+         {"lame", "--quiet", "-b", "128", host("base44.wav"), host("lame.mp3")},
+         "mp3",
+         "16",
+         "stream=bit_rate",
+         0},
         {"sox.wav",
          {"sox", "-n", "-r", "16000", "-c", "2", "-b", "16", host("sox.wav"), "synth", "3.4", "sine", "440"},
          "PCM",
          "16",
-         -1},
+         "stream=bit_rate",
+         0},
         {"sox8.wav",
          {"sox", "-n", "-r", "8000", "-c", "1", "-b", "8", "-e", "unsigned-integer", host("sox8.wav"), "synth", "3.4",
           "sine", "440"},
          "PCM",
          "8",
-         -1},
-        {"adpcm.wav", {"sox", host("base.wav"), "-e", "ms-adpcm", host("adpcm.wav")}, "ADPCM", "16", 400},
-        {"gsm.wav", {"sox", host("base.wav"), "-r", "8000", "-e", "gsm-full-rate", host("gsm.wav")}, "GSM", "16", 400},
-        {"oggenc.ogg", {"oggenc", "-Q", "-q", "2", "-o", host("oggenc.ogg"), host("base.wav")}, "Vorbis", "16", 0},
-        {"mpcenc.mpc", {"mpcenc", "--silent", "--standard", host("base44.wav"), host("mpcenc.mpc")}, "MPC", "16", 40000},
+         "stream=bit_rate",
+         0},
+        {"adpcm.wav",
+         {"sox", host("base.wav"), "-e", "ms-adpcm", host("adpcm.wav")},
+         "ADPCM",
+         "16",
+         "stream=bit_rate",
+         0},
+        {"gsm.wav",
+         {"sox", host("base.wav"), "-r", "8000", "-e", "gsm-full-rate", host("gsm.wav")},
+         "GSM",
+         "16",
+         "stream=bit_rate",
+         0},
+        {"oggenc.ogg",
+         {"oggenc", "-Q", "-q", "2", "-o", host("oggenc.ogg"), host("base.wav")},
+         "Vorbis",
+         "16",
+         "stream=bit_rate",
+         0},
+        // ffprobe knows only the whole file's rate, headers included: some
+        // 2 % above the audio's own.
+        {"mpcenc.mpc",
+         {"mpcenc", "--silent", "--standard", host("base44.wav"), host("mpcenc.mpc")},
+         "MPC",
+         "16",
+         "format=bit_rate",
+         1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,15 +137,8 @@ TEST_F(FormPropertiesTest, ShowsWhatFfprobeReadsFromFilesOfEachEncoder) {
         EXPECT_EQ(shown.at("frmBits"), c.bits);
         const double seconds = std::stod(probe(c.name, "format=duration"));
         EXPECT_EQ(shown.at("frmDuration"), narrow(duration_text(seconds, false)));
-        const std::string stream_rate = probe(c.name, "stream=bit_rate");
-        if (c.bit_rate_tolerance < 0) {
-            EXPECT_EQ(shown.at("frmBitRate"), stream_rate);
-        } else {
-            const std::string probed =
-                stream_rate == "N/A" || c.bit_rate_tolerance > 1000 ? probe(c.name, "format=bit_rate") : stream_rate;
-            EXPECT_NEAR(std::stod(shown.at("frmBitRate")), std::stod(probed), c.bit_rate_tolerance)
-                << "ffprobe " << probed;
-        }
+        const std::string probed = probe(c.name, c.bit_rate_entry);
+        EXPECT_NEAR(std::stod(shown.at("frmBitRate")), std::stod(probed), c.bit_rate_tolerance) << "ffprobe " << probed;
         const FileInfo file(u"\\Temp\\" + std::u16string(c.name, c.name + std::strlen(c.name)));
         EXPECT_EQ(shown.at("frmSize"), narrow(size_text(std::int64_t(file.size()))));
         const TimeStamp& earlier =
@@ -142,6 +169,13 @@ TEST_F(FormPropertiesTest, AFileNoReaderOpensShowsOnlyItsName) {
     const auto missing = labels("missing.wav");
     EXPECT_EQ(missing.at("frmFileName"), "missing.wav");
     EXPECT_EQ(missing.at("frmSize"), "?");
+    // No selection at all: an empty name, and the skin's texts.
+    FormProperties none(nullptr, main_skin_, u"");
+    auto* name = child_named<skin::ControlLabel>(none, u"frmFileName");
+    auto* format = child_named<skin::ControlLabel>(none, u"frmFormat");
+    ASSERT_TRUE(name && format);
+    EXPECT_EQ(narrow(name->text()), "");
+    EXPECT_EQ(narrow(format->text()), "?");
 }
 
 TEST_F(FormPropertiesTest, OnlyItsOkButtonClosesIt) {

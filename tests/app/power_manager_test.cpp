@@ -4,8 +4,8 @@
 // driver without the power escapes. devicectl status shows what a person
 // would see.
 #include "app/power_manager.h"
-#include "platform/display/virtual_keys.h"
 #include "platform/device/special_folders.h"
+#include "platform/display/virtual_keys.h"
 #include "platform/system/clock.h"
 #include "platform/system/idle_timer.h"
 #include "tests/skin/form_fixture.h"

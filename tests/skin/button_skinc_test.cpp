@@ -37,8 +37,7 @@ TEST(SkincButtons, WarnsOfButtonPictureAndPanelPropertiesTheProgramCannotUse) {
     skin_testing::SkincRunner skinc;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
-        const auto result =
-            skinc.compile(std::string("version \"Voxtrel_1.01\"\nform F {\n") + c.control + "\n}\n");
+        const auto result = skinc.compile(std::string("version \"Voxtrel_1.01\"\nform F {\n") + c.control + "\n}\n");
         ASSERT_EQ(result.status, 0) << result.messages;
         EXPECT_EQ(result.messages, *c.warning ? skinc.dir().string() + "/" + c.warning + "\n" : "");
     }

@@ -56,10 +56,7 @@ TEST_F(Buttons, PressesAndTheClicksTheyMake) {
          {"state Plain", "state Plain", "click Plain 60,30"}},
         {"the key still holds it when the pointer lets go: the key's release clicks",
          true,
-         {{S::Down, {20, 20}},
-          {S::KeyDown, {}, skin::KEY_ENTER},
-          {S::Up, {20, 20}},
-          {S::KeyUp, {}, skin::KEY_ENTER}},
+         {{S::Down, {20, 20}}, {S::KeyDown, {}, skin::KEY_ENTER}, {S::Up, {20, 20}}, {S::KeyUp, {}, skin::KEY_ENTER}},
          {"state Plain", "state Plain", "click Plain 60,30"}},
         {"Enter belongs to the focused button, not this one",
          false,
@@ -96,17 +93,39 @@ TEST_F(Buttons, PressesAndTheClicksTheyMake) {
         events.clear();
         for (const Step& s : c.steps) {
             switch (s.op) {
-            case S::Down: form_.on_pointer_down(s.point, false); break;
-            case S::DoubleDown: form_.on_pointer_down(s.point, true); break;
-            case S::Up: form_.on_pointer_up(s.point, false); break;
-            case S::DoubleUp: form_.on_pointer_up(s.point, true); break;
-            case S::KeyDown: form_.on_keydown(s.key); break;
-            case S::KeyUp: form_.on_keyup(s.key); break;
-            case S::Outside: plain.set_key_pressed(true); break;
-            case S::Release: plain.set_key_pressed(false); break;
-            case S::FocusOther: form_.set_focus(&sparse); break;
-            case S::Disable: plain.set_enabled(false); break;
-            case S::Click: plain.click(); break;
+            case S::Down:
+                form_.on_pointer_down(s.point, false);
+                break;
+            case S::DoubleDown:
+                form_.on_pointer_down(s.point, true);
+                break;
+            case S::Up:
+                form_.on_pointer_up(s.point, false);
+                break;
+            case S::DoubleUp:
+                form_.on_pointer_up(s.point, true);
+                break;
+            case S::KeyDown:
+                form_.on_keydown(s.key);
+                break;
+            case S::KeyUp:
+                form_.on_keyup(s.key);
+                break;
+            case S::Outside:
+                plain.set_key_pressed(true);
+                break;
+            case S::Release:
+                plain.set_key_pressed(false);
+                break;
+            case S::FocusOther:
+                form_.set_focus(&sparse);
+                break;
+            case S::Disable:
+                plain.set_enabled(false);
+                break;
+            case S::Click:
+                plain.click();
+                break;
             }
         }
         EXPECT_EQ(events, c.expected);
@@ -168,14 +187,10 @@ TEST_F(Buttons, TheStateFollowsEnabledPressedHoverAndFocus) {
         bool enabled, pressed, hovered, focused;
         skin::ButtonState expected;
     } cases[] = {
-        {true, false, false, false, skin::STATE_NORMAL},
-        {true, false, false, true, skin::STATE_NORMAL_FOCUS},
-        {true, false, true, false, skin::STATE_HIGHLIGHTED},
-        {true, false, true, true, skin::STATE_HIGHLIGHTED_FOCUS},
-        {true, true, true, true, skin::STATE_PRESSED},
-        {true, true, false, false, skin::STATE_PRESSED},
-        {false, true, true, true, skin::STATE_DISABLED},
-        {false, false, false, false, skin::STATE_DISABLED},
+        {true, false, false, false, skin::STATE_NORMAL},     {true, false, false, true, skin::STATE_NORMAL_FOCUS},
+        {true, false, true, false, skin::STATE_HIGHLIGHTED}, {true, false, true, true, skin::STATE_HIGHLIGHTED_FOCUS},
+        {true, true, true, true, skin::STATE_PRESSED},       {true, true, false, false, skin::STATE_PRESSED},
+        {false, true, true, true, skin::STATE_DISABLED},     {false, false, false, false, skin::STATE_DISABLED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enabled << c.pressed << c.hovered << c.focused);

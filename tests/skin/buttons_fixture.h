@@ -31,8 +31,7 @@ public:
     }
 };
 
-inline const std::string buttons_skin_source =
-    std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/buttons.skinsrc";
+inline const std::string buttons_skin_source = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/buttons.skinsrc";
 
 class ButtonTest : public form_testing::FormTest {
 protected:
@@ -46,8 +45,8 @@ protected:
         const auto out = device_.host("Temp/buttons.skin");
         const auto result = runner.run({"--no-picture-check", buttons_skin_source, "-o", out.string()});
         EXPECT_EQ(result.status, 0) << result.messages;
-        buttons_ = std::make_unique<skin::Properties>(u"\\Temp\\buttons.skin", skin::get_screen_size(),
-                                                      skin::Point{0, 0});
+        buttons_ =
+            std::make_unique<skin::Properties>(u"\\Temp\\buttons.skin", skin::get_screen_size(), skin::Point{0, 0});
     }
     ~ButtonTest() override {
         pump();

@@ -39,14 +39,22 @@ std::string describe(const skin::ControlButtonImpl* impl) {
     if (!impl) return "none";
     std::string what = "plain";
     std::string token;
-    if (dynamic_cast<const skin::ControlButtonImplCaptionSmartphone*>(impl)) what = "caption-smartphone";
-    else if (dynamic_cast<const skin::ControlButtonImplCaption*>(impl)) what = "caption";
-    else if (dynamic_cast<const skin::ControlButtonImplOKPocket*>(impl)) what = "ok-pocket";
-    else if (dynamic_cast<const skin::ControlButtonImplClosePocket*>(impl)) what = "close-pocket";
-    else if (dynamic_cast<const skin::ControlButtonImplOKSoftKey*>(impl)) what = "ok-softkey";
-    else if (dynamic_cast<const skin::ControlButtonCloseSmartphone*>(impl)) what = "close-smartphone";
-    else if (dynamic_cast<const skin::ControlButtonImplSoftKeyCheck*>(impl)) what = "softkey-check";
-    else if (dynamic_cast<const skin::ControlButtonImplSoftKey*>(impl)) what = "softkey";
+    if (dynamic_cast<const skin::ControlButtonImplCaptionSmartphone*>(impl))
+        what = "caption-smartphone";
+    else if (dynamic_cast<const skin::ControlButtonImplCaption*>(impl))
+        what = "caption";
+    else if (dynamic_cast<const skin::ControlButtonImplOKPocket*>(impl))
+        what = "ok-pocket";
+    else if (dynamic_cast<const skin::ControlButtonImplClosePocket*>(impl))
+        what = "close-pocket";
+    else if (dynamic_cast<const skin::ControlButtonImplOKSoftKey*>(impl))
+        what = "ok-softkey";
+    else if (dynamic_cast<const skin::ControlButtonCloseSmartphone*>(impl))
+        what = "close-smartphone";
+    else if (dynamic_cast<const skin::ControlButtonImplSoftKeyCheck*>(impl))
+        what = "softkey-check";
+    else if (dynamic_cast<const skin::ControlButtonImplSoftKey*>(impl))
+        what = "softkey";
     if (auto* soft = dynamic_cast<const skin::ControlButtonImplSoftKey*>(impl))
         token = " " + (soft->token().empty() ? std::string("(name)") : form_testing::narrow(soft->token()));
     return what + " " + (impl->drawn() ? "1" : "0") + (impl->focusable() ? "1" : "0") + token;
@@ -209,8 +217,8 @@ TEST_P(ButtonChrome, TheTitleBarOkButtonClicksTheOkButton) {
             if (on_smartphone())
                 EXPECT_EQ(events, Events{});
             else
-                EXPECT_EQ(events, Events{"click " + form_testing::narrow(name) + " 40," +
-                                         std::to_string(ok.centre().y)});
+                EXPECT_EQ(events,
+                          Events{"click " + form_testing::narrow(name) + " 40," + std::to_string(ok.centre().y)});
         }
         // Gone with its button: the title bar's OK clicks nothing.
         events.clear();

@@ -385,6 +385,19 @@ TEST_F(Grids, AnEditFieldEditsACellUntilEnterOrEsc) {
     }
 }
 
+TEST_F(Grids, AReloadKeepsTheGridAndItsBars) {
+    auto grid = make<SingleGrid>(u"List", 10, {30, -1}, 20);
+    grid->vertical_bar().set_position(3, false);
+    form_->reload();
+    grid->refresh();
+    EXPECT_EQ(bounds_of(grid->painter()), (Bounds{10, 20, 120, 130}));
+    EXPECT_EQ(grid->vertical_bar().page(), 2);
+    EXPECT_EQ(grid->vertical_bar().position(), 3) << "the program's values stay";
+    events.clear();
+    tap({20, 50}, {20, 50});
+    EXPECT_EQ(events, (std::vector<std::string>{"change List", "item List 0,3 in 10,10 at 20,50"}));
+}
+
 TEST_F(Grids, RowsOfNoHeightMeanNoRows) {
     // "Flat" has an ItemHeight of 0, "Sunk" one of -3.
     for (const char16_t* name : {u"Flat", u"Sunk"}) {

@@ -57,9 +57,6 @@ TEST(LabelWrap, EachRuleOfTheLineBreaker) {
 
 class Labels : public LabelSkinTest {
 protected:
-    Labels() { skin::register_label_kind(); }
-    ~Labels() override { skin::register_control_kind(u"Auto.Frame", nullptr); }
-
     skin::ControlLabel& label(skin::Form& form, const std::u16string& name) {
         for (const auto& c : form.created_controls())
             if (c->name() == name) return dynamic_cast<skin::ControlLabel&>(*c);

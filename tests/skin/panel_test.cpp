@@ -1,7 +1,7 @@
 // Panels built from form templates, and the factory of the skin's own
 // control kinds, on the forms of the button tests' skin.
-#include "skin/control_factory.h"
 #include "skin/panel.h"
+#include "skin/control_factory.h"
 #include "skin/picture_control.h"
 #include "tests/skin/buttons_fixture.h"
 #include "tests/skin/drawing_support.h"
@@ -65,8 +65,8 @@ TEST_F(Panels, TheFormMakesTheControlsOfKnownKindsAndNoneOther) {
         const char16_t* name;
         const char* made;
     } cases[] = {
-        {u"Go", "button"},     {u"Logo", "picture"},  {u"Lower", "none"},   {u"Own", "none"},
-        {u"PanelA", "panel"},  {u"PanelE", "panel"},
+        {u"Go", "button"}, {u"Logo", "picture"}, {u"Lower", "none"},
+        {u"Own", "none"},  {u"PanelA", "panel"}, {u"PanelE", "panel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(form_testing::narrow(c.name));
@@ -79,10 +79,10 @@ TEST_F(Panels, TheFormMakesTheControlsOfKnownKindsAndNoneOther) {
 }
 
 TEST_F(Panels, ARegisteredMakerStandsInForABuiltInOneUntilRemoved) {
-    skin::register_control_kind(u"Auto.Button", [](skin::Container& c, const std::u16string& name,
-                                                   skin::ControlMode mode) {
-        return std::make_unique<skin::ControlPanel>(c, name, mode);
-    });
+    skin::register_control_kind(u"Auto.Button",
+                                [](skin::Container& c, const std::u16string& name, skin::ControlMode mode) {
+                                    return std::make_unique<skin::ControlPanel>(c, name, mode);
+                                });
     EXPECT_EQ(kind_of(skin::create_control(u"Auto.Button", form_, u"Go", skin::MODE_NORMAL).get()), "panel");
     skin::register_control_kind(u"Auto.Button", nullptr);
     EXPECT_EQ(kind_of(skin::create_control(u"Auto.Button", form_, u"Go", skin::MODE_NORMAL).get()), "button");
@@ -96,8 +96,7 @@ TEST_F(Panels, BackgroundsComeFromTheTemplateThenThePanel) {
         {u"PanelA", 8, 9},  // the template's only
         {u"PanelB", 4, 4},  // its own; the focus one falls back to it
         {u"PanelC", 8, 9},  // both: the template wins
-        {u"PanelD", 0, 0},
-        {u"PanelE", 0, 6},
+        {u"PanelD", 0, 0}, {u"PanelE", 0, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(form_testing::narrow(c.panel));

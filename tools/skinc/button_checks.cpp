@@ -46,8 +46,8 @@ public:
             return;
         std::string list;
         for (const char16_t* n : names) list += (list.empty() ? "" : ", ") + host(n);
-        diag_.warning(p->line, host(name) + " \"" + host(p->text) + "\" is none of " + list + " (case counts): " +
-                                   outcome);
+        diag_.warning(p->line,
+                      host(name) + " \"" + host(p->text) + "\" is none of " + list + " (case counts): " + outcome);
     }
 
     const Node& node_;
@@ -67,9 +67,9 @@ void check_automatic_control(const Node& control, const SkinSource& skin, Diagno
         const Property* t = c.find(u"FormTemplate", Table::String);
         // The program looks the template up as a form of its own (variants
         // included) and cannot go on without it.
-        if (t && !t->text.empty() &&
-            std::none_of(skin.forms.begin(), skin.forms.end(),
-                         [&](const Node& form) { return form.name.starts_with(t->text); }))
+        if (t && !t->text.empty() && std::none_of(skin.forms.begin(), skin.forms.end(), [&](const Node& form) {
+                return form.name.starts_with(t->text);
+            }))
             diag.warning(t->line, "FormTemplate \"" + host(t->text) +
                                       "\" names no form of this skin: the program stops when it builds the panel");
         return;
@@ -85,8 +85,8 @@ void check_automatic_control(const Node& control, const SkinSource& skin, Diagno
                                       "\" is no action (NOTHING, CAPTION, BUTTON_OK, ...; case counts): the button "
                                       "keeps NOTHING");
     }
-    if (const Property* p = c.find(u"Bind", Table::String); p && !p->text.empty() &&
-                                                            skin::key_from_name(p->text) == skin::KEY_NONE)
+    if (const Property* p = c.find(u"Bind", Table::String);
+        p && !p->text.empty() && skin::key_from_name(p->text) == skin::KEY_NONE)
         diag.warning(p->line, "Bind \"" + host(p->text) +
                                   "\" is no key name (Esc, Enter, SOFT_LEFT, ...; case counts): no key is bound");
     if (picture) {
