@@ -53,7 +53,7 @@ bool run_document(const std::u16string& command_line) {
         // starts a recorder of its own once this one has ended.
         Application::show_running_instance_close_bracket();
         get_log() << u"Main skin refused: " << failure << u"\n";
-        ce::MessageBoxW(nullptr, u"Skin failed to load, because memory is low", product_name, ce::MB_ICONWARNING);
+        ce::MessageBoxW(nullptr, failure.c_str(), product_name, ce::MB_ICONWARNING);
         return false;
     }
     skin::load_start_language(document.main_properties, product_name);
@@ -61,12 +61,24 @@ bool run_document(const std::u16string& command_line) {
 
     std::unique_ptr<skin::Form> form = make_main_form(document.main_properties);
     log_tick(u"====3 ");
-    Application::show_running_instance_close_bracket();
 
     const StartCommand command = start_command_of(command_line);
     if (command == StartCommand::call) {
+        // A start for a call that records nothing (AutoRecord off, no call
+        // talking, a stale notification) has nothing to stay for: a hidden,
+        // idle recorder would only stand in the way of the next start. It
+        // is decided while the lock is still held, so that no second start
+        // hands its command line to a form that is about to go; that start
+        // finds no recorder and starts one of its own.
         document.start_record(true, u"", 0);
-    } else {
+        if (!document.is_recording()) {
+            get_log() << u"Nothing to record for the call\n";
+            form.reset();
+            return true;
+        }
+    }
+    Application::show_running_instance_close_bracket();
+    if (command != StartCommand::call) {
         if (command == StartCommand::record) document.start_record(false, u"", 0);
         form->show(true);
     }

@@ -127,6 +127,139 @@ protected:
     std::vector<pid_t> started_;
 };
 
+// --- A main skin that cannot be used --------------------------------------
+
+struct SkinFailure {
+    const char* name;
+    const char* skin;  // "missing", "garbage", or a version tag
+    const char* platforms;
+    int screen_width, screen_height;
+    const char* box_text;
+};
+
+void PrintTo(const SkinFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SkinFailure skin_failures[] = {
+    {"Missing", "missing", "", 240, 320,
+     "Skin failed to load, because the file \\Program Files\\Voxtrel\\skins\\default\\default.skin is missing"},
+    {"Damaged", "garbage", "", 240, 320,
+     "Skin failed to load, because the file \\Program Files\\Voxtrel\\skins\\default\\default.skin is damaged or "
+     "incomplete"},
+    {"OtherVersion", "Voxtrel_1.00", "", 240, 320,
+     "Skin failed to load, because it is version Voxtrel_1.00, and this program needs Voxtrel_1.01"},
+    {"NoVersion", "", "", 240, 320, "Skin failed to load, because it has no version, and this program needs Voxtrel_1.01"},
+    {"ForSmartphones", "Voxtrel_1.01", "S", 240, 320,
+     "Skin failed to load, because it is made for another kind of device"},
+    {"ScreenTooSmall", "Voxtrel_1.01", "", 200, 200,
+     "Skin failed to load, because it has no layout for this 200 x 200 screen"},
+};
+
+ce::DeviceProfile profile_with_screen(int width, int height) {
+    auto p = ce::default_device_profile();
+    p.set("screen_width", std::to_string(width));
+    p.set("screen_height", std::to_string(height));
+    return p;
+}
+
+class RecorderSkinFailure : public Recorder, public ::testing::WithParamInterface<SkinFailure> {
+protected:
+    RecorderSkinFailure() : Recorder(profile_with_screen(GetParam().screen_width, GetParam().screen_height)) {}
+};
+
+TEST_P(RecorderSkinFailure, NamesTheCauseEndsAndLeavesTheSettingsAlone) {
+    const SkinFailure& c = GetParam();
+    const std::string skin = c.skin;
+    if (skin == "missing") {
+        fs::remove(main_skin());
+    } else if (skin == "garbage") {
+        fs::create_directories(main_skin().parent_path());
+        std::ofstream(main_skin(), std::ios::binary) << std::string(600, 'x');
+    } else {
+        install_skin(skin_source(skin, c.platforms));
+    }
+    const std::string settings = "AutoRecord false\nFormat 4\n";
+    write_settings(settings);
+
+    const pid_t pid = start("record");
+    ASSERT_GT(pid, 0);
+    const std::string box = std::string("MessageBoxW caption=\"QUARN Voxtrel\" text=\"") + c.box_text + "\"";
+    ASSERT_TRUE(eventually([&] { return shell_log().find(box) != std::string::npos; })) << shell_log();
+    EXPECT_EQ(devicectl("answer ok").status, 0);
+    EXPECT_EQ(exit_within(pid, 10000), 0);
+
+    const std::string l = log();
+    EXPECT_NE(l.find("Cmd={record}\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("~Document\n"), std::string::npos) << l;
+    EXPECT_EQ(l.find("====2 "), std::string::npos) << "no form after a failed check\n" << l;
+    EXPECT_EQ(e2e::read_file(folder() / "Settings.ini"), settings_bytes(settings));
+    EXPECT_TRUE(recorded().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, RecorderSkinFailure, ::testing::ValuesIn(skin_failures),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// --- A start for a call ------------------------------------------------------
+
+struct CallStart {
+    const char* name;
+    const char* settings;
+};
+
+void PrintTo(const CallStart& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderCallStart : public Recorder, public ::testing::WithParamInterface<CallStart> {};
+
+// Nothing to record, so nothing to stay for: a hidden, idle recorder would
+// only keep the next start from starting one that shows.
+TEST_P(RecorderCallStart, ThatRecordsNothingEnds) {
+    use_working_skin();
+    write_settings(GetParam().settings);
+    const pid_t pid = start("call");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exit_within(pid, 15000), 0) << log();
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(form_windows().empty());
+    const std::string l = log();
+    EXPECT_NE(l.find("Cmd={call}\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("~Document\n"), std::string::npos) << l;
+    EXPECT_EQ(l.find("====4 "), std::string::npos) << "the modal run is not entered\n" << l;
+
+    // The next start is a recorder of its own that shows.
+    start("");
+    EXPECT_TRUE(eventually([&] { return form_windows() == std::vector<std::string>{"visible"}; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoCall, RecorderCallStart,
+                         ::testing::Values(CallStart{"AutoRecordOff", "AutoRecord false\n"},
+                                           CallStart{"AutoRecordOnNoTalkingCall", "AutoRecord true\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// With a call talking and AutoRecord on, the call is recorded out of sight
+// until a later start shows the form.
+TEST_F(Recorder, CallStartThatRecordsStaysHiddenUntilALaterStart) {
+    use_working_skin();
+    write_settings("AutoRecord true\n");
+    ASSERT_EQ(devicectl("phone incoming --number 123 --name Anna").status, 0);
+    ASSERT_EQ(devicectl("phone connect").status, 0);
+    const pid_t pid = start("call");
+    ASSERT_TRUE(eventually([&] {
+        const auto files = recorded();
+        return files.size() == 1 && fs::file_size(files[0]) > 0;
+    }, 15000)) << log();
+    const fs::path file = recorded().front();
+    EXPECT_EQ(file.parent_path().filename(), "Incoming");
+    EXPECT_EQ(file.filename().string().rfind("Anna ", 0), 0u) << file;
+    EXPECT_EQ(form_windows(), std::vector<std::string>{"hidden"});
+    EXPECT_EQ(exit_within(pid, 0), -1);
+
+    EXPECT_EQ(exit_within(start(""), 10000), 0);
+    EXPECT_TRUE(eventually([&] { return form_windows() == std::vector<std::string>{"visible"}; })) << log();
+}
+
 // --- Command words at start ---------------------------------------------------
 
 struct StartWords {
