@@ -43,14 +43,28 @@ if [ "$VOXTREL_DISPLAY" = sdl ]; then
   exit 0
 fi
 
-"$dev" start Voxtrel.exe "$@" >/dev/null
-for _ in $(seq 50); do
-  running && break
+# The recorder's own output goes beside the device's other state, so that
+# it holds no terminal.
+out="$root/.device/program.out"
+if ! "$dev" start Voxtrel.exe "$@" >"$out" 2>&1 </dev/null; then
+  cat "$out" >&2
+  exit 1
+fi
+box() { "$dev" windows 2>/dev/null | grep -q $'\tDialog\tQUARN Voxtrel\t'; }
+for _ in $(seq 100); do
+  running || box && break
   sleep 0.1
 done
 if ! running; then
-  echo "The recorder did not start; its log is switched on with:" >&2
-  echo "  $dev reg set 'HKCU\\Software\\QUARN' Log dword 1   # then \\Temp\\Voxtrel.exe.txt" >&2
+  if box; then
+    echo "The recorder shows a warning and waits for it to be answered:" >&2
+    grep 'MessageBoxW caption="QUARN Voxtrel"' "$root/.device/shell.log" | tail -1 | sed 's/^/  /' >&2
+    echo "  ($dev answer ok   ends it)" >&2
+  else
+    echo "The recorder did not start. Its log is switched on with" >&2
+    echo "  $dev reg set 'HKCU\\Software\\QUARN' Log dword 1" >&2
+    echo "and then written to \\Temp\\Voxtrel.exe.txt on the device; its output is in $out." >&2
+  fi
   exit 1
 fi
 cat <<EOF
