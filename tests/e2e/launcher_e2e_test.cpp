@@ -6,6 +6,7 @@
 #include "tests/e2e/support.h"
 #include "tests/launcher/placeholder_bmp.h"
 #include "tests/support/devicectl.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_device.h"
 
@@ -190,13 +191,13 @@ TEST_F(Launcher, TwentyAtOnceGiveOneRecorderAndDeliverEveryCommand) {
 
 // Pixels of the screenshot's rectangle that differ from the picture.
 long differing_pixels(const fs::path& shot, const fs::path& picture, int x, int y, int w, int h) {
-    const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
-                             std::to_string(y);
+    const std::string crop =
+        std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
     const fs::path cut = shot.parent_path() / "cut.png";
     if (testing_support::run_tool({"convert", shot.string(), "-crop", crop, "+repage", cut.string()}).status != 0)
         return -1;
-    const auto r = testing_support::run_tool(
-        {"compare", "-metric", "AE", "-fuzz", "6%", cut.string(), picture.string(), "null:"});
+    const auto r =
+        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", cut.string(), picture.string(), "null:"});
     long count = -1;
     if (std::sscanf(r.out.c_str(), "%ld", &count) != 1) return -1;
     return count;
@@ -210,8 +211,7 @@ TEST_F(Launcher, TheSplashShowsCentredWhileTheRecorderStartsAndGoesWithItsWindow
     const fs::path shot = device_.host("splash.png");
     ASSERT_EQ(devicectl("screenshot " + shot.string()).status, 0);
     // The device's screen is 240 x 320.
-    EXPECT_EQ(differing_pixels(shot, folder() / "splash.bmp", (240 - width) / 2, (320 - height) / 2, width, height),
-              0);
+    EXPECT_EQ(differing_pixels(shot, folder() / "splash.bmp", (240 - width) / 2, (320 - height) / 2, width, height), 0);
     ASSERT_TRUE(noted("started").empty()) << "the recorder was quicker than the screenshot";
     ASSERT_TRUE(eventually([&] { return has_note("started record"); }));
     const auto window_up = std::chrono::steady_clock::now();
@@ -288,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(Launcher, DevicectlStart,
                                            Named{"--wait 'Quick Record' again", "record again"},
                                            // the recorder itself runs on: no waiting for it
                                            Named{"Voxtrel.exe", ""}, Named{"Voxtrel.exe stop", "stop"}));
+
+// A script that reads what devicectl says through a pipe must get its end
+// when devicectl ends, not when the program it started ends.
+TEST_F(Launcher, DevicectlStartLeavesItsOutputToItselfWithoutWaiting) {
+    testing_support::ToolOptions options;
+    options.timeout_ms = 10000;
+    const auto said = testing_support::run_tool({bin("devicectl"), "start", "Voxtrel.exe", "stop"}, options);
+    EXPECT_FALSE(said.timed_out);
+    EXPECT_EQ(said.status, 0) << said.out;
+    EXPECT_EQ(said.out.rfind("started ", 0), 0u) << said.out;
+    ASSERT_TRUE(eventually([&] { return !noted("started").empty(); }));
+    quit_recorder();
+}
 
 TEST_F(Launcher, DevicectlStartSaysWhatItCannotStart) {
     struct Row {

@@ -188,8 +188,7 @@ TEST_P(SplashGeometry, TheWindowHasThePicturesSizeCentredOnTheScreen) {
 // top left, as the integer halves do.
 INSTANTIATE_TEST_SUITE_P(Launcher, SplashGeometry,
                          ::testing::Values(Geometry{120, 80, {60, 120, 180, 200}}, Geometry{0, 0, {120, 160, 120, 160}},
-                                           Geometry{121, 81, {59, 119, 180, 200}},
-                                           Geometry{240, 320, {0, 0, 240, 320}},
+                                           Geometry{121, 81, {59, 119, 180, 200}}, Geometry{240, 320, {0, 0, 240, 320}},
                                            Geometry{300, 400, {-30, -40, 270, 360}}));
 
 TEST_F(Splash, ItsClassIsRegisteredAsTheShellExpectsAndTheWindowPaintsThePicture) {
@@ -278,8 +277,9 @@ TEST_P(LauncherRun, WithoutARecorderOnlyTheSplashKeepsItRunning) {
         code = launcher::run(nullptr, GetParam().command_line, SW_SHOWNORMAL);
         done = true;
     });
-    const std::string params = GetParam().command_line.empty() ? "" : " " + std::string(GetParam().command_line.begin(),
-                                                                                        GetParam().command_line.end());
+    const std::string params = GetParam().command_line.empty()
+                                   ? ""
+                                   : " " + std::string(GetParam().command_line.begin(), GetParam().command_line.end());
     const std::string request = "ShellExecuteEx \\Program Files\\Voxtrel\\Voxtrel.exe" + params + " -> not found";
     auto requested = [&] {
         return testing_support::read_file(device_.host(".device/shell.log")).find(request) != std::string::npos;

@@ -10,6 +10,9 @@
 #include "platform/system/last_error.h"
 #include "tools/devicectl/verbs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -62,7 +65,8 @@ std::optional<std::u16string> from_program_files(const std::u16string& name) {
     if (!host_root || !fs::is_directory(*host_root, ec)) return std::nullopt;
     for (const auto& entry : fs::directory_iterator(*host_root, ec)) {
         if (!entry.is_directory(ec)) continue;
-        const std::u16string candidate = root + u"\\" + ce::from_host_text(entry.path().filename().string()) + u"\\" + file;
+        const std::u16string candidate =
+            root + u"\\" + ce::from_host_text(entry.path().filename().string()) + u"\\" + file;
         const auto host = ce::host_path_of(candidate);
         if (host && fs::is_regular_file(*host, ec)) return candidate;
     }
@@ -79,6 +83,37 @@ Command resolve(const std::u16string& program) {
     if (auto p = from_program_files(program)) return {*p, {}};
     return {program, {}};
 }
+
+// A program that devicectl only starts must not hold devicectl's standard
+// streams: a script reading them through a pipe would wait for the program
+// to end. While the program is started they point at /dev/null, which it
+// inherits; devicectl gets its own back right after.
+class DetachedStreams {
+public:
+    DetachedStreams() {
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null < 0) return;
+        for (int fd = 0; fd < 3; ++fd) {
+            saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            if (saved_[fd] >= 0) ::dup2(null, fd);
+        }
+        ::close(null);
+    }
+    ~DetachedStreams() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd = 0; fd < 3; ++fd)
+            if (saved_[fd] >= 0) {
+                ::dup2(saved_[fd], fd);
+                ::close(saved_[fd]);
+            }
+    }
+    DetachedStreams(const DetachedStreams&) = delete;
+    DetachedStreams& operator=(const DetachedStreams&) = delete;
+
+private:
+    int saved_[3] = {-1, -1, -1};
+};
 
 int start(const std::vector<std::string>& args) {
     std::size_t first = 1;
@@ -100,14 +135,21 @@ int start(const std::vector<std::string>& args) {
     info.lpFile = command.program.c_str();
     info.lpParameters = command.parameters.c_str();
     info.nShow = 1;
-    const std::string shown = utf8(command.program) + (command.parameters.empty() ? "" : " " + utf8(command.parameters));
-    if (!ce::ShellExecuteEx(&info)) {
+    const std::string shown =
+        utf8(command.program) + (command.parameters.empty() ? "" : " " + utf8(command.parameters));
+    bool started = false;
+    {
+        std::optional<DetachedStreams> detached;
+        if (!wait) detached.emplace();
+        started = ce::ShellExecuteEx(&info) != 0;
+    }
+    if (!started) {
         const ce::DWORD error = ce::GetLastError();
-        const char* why = error == ce::ERROR_FILE_NOT_FOUND    ? "no such program"
-                          : error == ce::ERROR_ACCESS_DENIED   ? "not executable"
-                          : error == ce::ERROR_NO_ASSOCIATION  ? "nothing on the host opens it"
-                          : error == ce::ERROR_BAD_EXE_FORMAT  ? "the system cannot run it"
-                                                               : "it did not start";
+        const char* why = error == ce::ERROR_FILE_NOT_FOUND   ? "no such program"
+                          : error == ce::ERROR_ACCESS_DENIED  ? "not executable"
+                          : error == ce::ERROR_NO_ASSOCIATION ? "nothing on the host opens it"
+                          : error == ce::ERROR_BAD_EXE_FORMAT ? "the system cannot run it"
+                                                              : "it did not start";
         return fail("cannot start " + shown + ": " + why);
     }
     std::printf("started %s\n", shown.c_str());
