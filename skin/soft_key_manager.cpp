@@ -59,20 +59,26 @@ void SoftKeyManager::register_client(SoftKeyClient& client) {
         // After every client of the same priority, so equal priorities keep
         // the order in which they came.
         const int32_t priority = client.priority();
-        auto at = std::find_if(clients_.begin(), clients_.end(),
-                               [priority](SoftKeyClient* c) { return c->priority() > priority; });
+        const auto at = std::find_if(clients_.begin(), clients_.end(),
+                                     [priority](SoftKeyClient* c) { return c->priority() > priority; });
+        owners_.insert(owners_.begin() + (at - clients_.begin()), client.menu_item().owner);
         clients_.insert(at, &client);
     }
     refresh();
 }
 
 void SoftKeyManager::unregister_client(SoftKeyClient& client) {
-    // The bar's commands for this client must not reach its owner once it
-    // has left (it may be going away), even before the next rebuild.
-    if (Control* owner = client.menu_item().owner)
+    for (size_t i = clients_.size(); i-- > 0;) {
+        if (clients_[i] != &client) continue;
+        Control* owner = owners_[i];
+        clients_.erase(clients_.begin() + std::ptrdiff_t(i));
+        owners_.erase(owners_.begin() + std::ptrdiff_t(i));
+        // The bar's commands for this client must not reach its owner once
+        // it has left (it may be going away), even before the next rebuild.
+        if (!owner) continue;
         if (FormImpl* impl = FormImpl::from_window(form_.window()))
             if (MenuManager* menus = impl->menu_manager()) menus->forget_owner(*owner);
-    clients_.erase(std::remove(clients_.begin(), clients_.end(), &client), clients_.end());
+    }
     refresh();
 }
 

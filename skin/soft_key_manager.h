@@ -11,6 +11,7 @@
 
 namespace skin {
 
+class Control;
 class Form;
 
 class SoftKeyManager {
@@ -40,6 +41,9 @@ public:
 private:
     Form& form_;
     std::vector<SoftKeyClient*> clients_;
+    // The owner each client's items name, taken while it registered: a
+    // client that leaves may be half destroyed and is not asked again.
+    std::vector<Control*> owners_;
 };
 
 }  // namespace skin

@@ -123,8 +123,9 @@ TEST_F(PocketBar, ARebuildDestroysThePopupsOfTheOldButtons) {
     EXPECT_FALSE(ce::IsMenu(first)) << "leaked with its deleted button";
     const ce::HMENU second = popup_of(1);
     EXPECT_TRUE(ce::IsMenu(second));
-    form_.reset();
+    items_.clear();
     main_.reset();
+    form_.reset();
     EXPECT_FALSE(ce::IsMenu(second)) << "leaked with the bar";
 }
 
