@@ -308,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Words, RecorderStartWords,
 struct Forwarded {
     const char* command_line;
     const char* received;  // what the running recorder's form is given
+    bool records;          // the running recorder starts a recording
 };
 
 void PrintTo(const Forwarded& c, std::ostream* os) {
@@ -328,11 +329,19 @@ TEST_P(RecorderSecondStart, HandsItsCommandLineToTheFirstAndEnds) {
     EXPECT_TRUE(eventually([&] { return log().find(line) != std::string::npos; })) << log();
     EXPECT_EQ(exit_within(first, 0), -1) << "the first runs on";
     EXPECT_EQ(form_windows(), std::vector<std::string>{"visible"});
+    if (GetParam().records)
+        EXPECT_TRUE(eventually([&] {
+            const auto files = recorded();
+            return files.size() == 1 && fs::file_size(files[0]) > 0;
+        })) << log();
+    else
+        EXPECT_TRUE(recorded().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RecorderSecondStart,
-                         ::testing::Values(Forwarded{"something else", "something else"},
-                                           Forwarded{"", "%CommandLineEmpty%"}));
+                         ::testing::Values(Forwarded{"something else", "something else", false},
+                                           Forwarded{"", "%CommandLineEmpty%", false},
+                                           Forwarded{"record", "record", true}));
 
 TEST_F(Recorder, StartsAtOnceMakeOneRecorder) {
     use_working_skin();
