@@ -303,6 +303,22 @@ INSTANTIATE_TEST_SUITE_P(Words, RecorderStartWords,
                                            StartWords{"recording now", true}, StartWords{"RECORD", false},
                                            StartWords{"Call", false}, StartWords{"reco", false}));
 
+// --- The end -------------------------------------------------------------------
+
+TEST_F(Recorder, ExitFromTheMenuSavesTheSettingsAndEndsWithZero) {
+    use_working_skin();
+    const pid_t pid = start("");
+    ASSERT_TRUE(eventually([&] { return log().find("====4 ") != std::string::npos; }, 15000)) << log();
+    ASSERT_TRUE(eventually([&] { return devicectl("softkey right").status == 0; }));
+    ASSERT_TRUE(eventually([&] { return devicectl("menu choose Exit").status == 0; })) << devicectl("menu").out;
+    EXPECT_EQ(exit_within(pid, 10000), 0) << log();
+    EXPECT_TRUE(form_windows().empty());
+    const std::string settings = e2e::read_file(folder() / "Settings.ini");
+    EXPECT_EQ(settings.rfind(settings_bytes("AutoRecord false\nSpeaker false\n"), 0), 0u);
+    const std::string l = log();
+    EXPECT_LT(l.find("====4 "), l.find("~Document\n")) << l;
+}
+
 // --- A second start -----------------------------------------------------------
 
 struct Forwarded {
