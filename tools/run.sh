@@ -23,6 +23,10 @@ else
   export VOXTREL_DISPLAY=${VOXTREL_DISPLAY:-headless}
 fi
 
+# The build's device shell shows the screen of every program of the device
+# (the recorder, its launcher's splash, message boxes) in one place.
+export VOXTREL_SHELL=${VOXTREL_SHELL:-$PWD/build/bin/deviceshell}
+
 running() { "$dev" windows 2>/dev/null | grep -q $'\tPellardClass_Voxtrel\t'; }
 
 # A running recorder keeps its program file busy: it is shown instead of
@@ -39,8 +43,7 @@ fi
 
 if [ "$VOXTREL_DISPLAY" = sdl ]; then
   echo "Starting the recorder on $root in a window (closing the window ends it)."
-  "$dev" start --wait Voxtrel.exe "$@"
-  exit 0
+  exec "$dev" start --wait Voxtrel.exe "$@"
 fi
 
 # The recorder's own output goes beside the device's other state, so that
