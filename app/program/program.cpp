@@ -47,7 +47,8 @@ bool run_document(const std::u16string& command_line) {
 
     const skin::Point screen = skin::get_screen_size();
     document.main_properties.load(main_skin_path, screen, {0, 0});
-    const std::u16string failure = skin_failure_text(document.main_properties, main_skin_path, skin_version_tag, screen);
+    const std::u16string failure =
+        skin_failure_text(document.main_properties, main_skin_path, skin_version_tag, screen);
     if (!failure.empty()) {
         // A second start may go on meanwhile; it finds no form window and
         // starts a recorder of its own once this one has ended.

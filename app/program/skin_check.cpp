@@ -21,14 +21,14 @@ std::u16string skin_failure_text(const skin::Properties& properties, const std::
         return lead + u"the file " + file + u" is damaged or incomplete";
     }
     const skin::SkinFile* header = properties.impl().header();
-    if (!skin::letters_admit_device(header->platform_letters()))
-        return lead + u"it is made for another kind of device";
+    if (!skin::letters_admit_device(header->platform_letters())) return lead + u"it is made for another kind of device";
     if (!tag.empty() && header->version_tag() != tag) {
         const std::u16string found = header->version_tag();
-        return lead + (found.empty() ? u"it has no version" : u"it is version " + found) + u", and this program needs " +
-               tag;
+        return lead + (found.empty() ? u"it has no version" : u"it is version " + found) +
+               u", and this program needs " + tag;
     }
-    return lead + u"it has no layout for this " + narrow_to_wide(std::to_string(screen.x)) + u" x " + narrow_to_wide(std::to_string(screen.y)) + u" screen";
+    return lead + u"it has no layout for this " + narrow_to_wide(std::to_string(screen.x)) + u" x " +
+           narrow_to_wide(std::to_string(screen.y)) + u" screen";
 }
 
 }  // namespace program

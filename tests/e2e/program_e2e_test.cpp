@@ -149,7 +149,8 @@ const SkinFailure skin_failures[] = {
      "incomplete"},
     {"OtherVersion", "Voxtrel_1.00", "", 240, 320,
      "Skin failed to load, because it is version Voxtrel_1.00, and this program needs Voxtrel_1.01"},
-    {"NoVersion", "", "", 240, 320, "Skin failed to load, because it has no version, and this program needs Voxtrel_1.01"},
+    {"NoVersion", "", "", 240, 320,
+     "Skin failed to load, because it has no version, and this program needs Voxtrel_1.01"},
     {"ForSmartphones", "Voxtrel_1.01", "S", 240, 320,
      "Skin failed to load, because it is made for another kind of device"},
     {"ScreenTooSmall", "Voxtrel_1.01", "", 200, 200,
@@ -246,10 +247,13 @@ TEST_F(Recorder, CallStartThatRecordsStaysHiddenUntilALaterStart) {
     ASSERT_EQ(devicectl("phone incoming --number 123 --name Anna").status, 0);
     ASSERT_EQ(devicectl("phone connect").status, 0);
     const pid_t pid = start("call");
-    ASSERT_TRUE(eventually([&] {
-        const auto files = recorded();
-        return files.size() == 1 && fs::file_size(files[0]) > 0;
-    }, 15000)) << log();
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto files = recorded();
+            return files.size() == 1 && fs::file_size(files[0]) > 0;
+        },
+        15000))
+        << log();
     const fs::path file = recorded().front();
     EXPECT_EQ(file.parent_path().filename(), "Incoming");
     EXPECT_EQ(file.filename().string().rfind("Anna ", 0), 0u) << file;
