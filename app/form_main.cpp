@@ -15,9 +15,7 @@
 
 using skin::MODE_NORMAL;
 
-namespace {
-
-const char16_t* warning_key(int32_t code) {
+const char16_t* FormMain::warning_key(int32_t code) {
     switch (code) {
     case FormMain::UPDATE_WRITE_FAILED:
         return u"Sorry_no_memory";
@@ -29,8 +27,6 @@ const char16_t* warning_key(int32_t code) {
         return nullptr;
     }
 }
-
-}  // namespace
 
 // --- The update's arithmetic ---------------------------------------------
 
@@ -142,8 +138,7 @@ void FormMain::construct() {
     LevelsPanel& record_levels = record_panel_->levels();
     play_levels.volume().set_position(document_.player.volume());
     record_levels.volume().set_position(document_.level_meter.threshold());
-    play_levels.volume_check().set_checked(play_levels.volume().position() > 0);
-    record_levels.vas_check().set_checked(record_levels.volume().position() > 0);
+    show_indicators();
 
     update_timer_->start(update_interval);
 }
@@ -181,6 +176,15 @@ void FormMain::fill_boost_choices() {
 void FormMain::reload() {
     Form::reload();
     fill_boost_choices();
+    // A reload reads the check boxes' skin state again.
+    show_indicators();
+}
+
+void FormMain::show_indicators() {
+    LevelsPanel& play_levels = play_panel_->levels();
+    LevelsPanel& record_levels = record_panel_->levels();
+    play_levels.volume_check().set_checked(play_levels.volume().position() > 0);
+    record_levels.vas_check().set_checked(record_levels.volume().position() > 0);
 }
 
 bool FormMain::can_close() {

@@ -81,6 +81,9 @@ public:
     VoiceGate& voice_gate() { return *voice_gate_; }
     bool exit_chosen() const { return exit_chosen_; }
 
+    // The language key of the warning for an update result; null for none.
+    static const char16_t* warning_key(int32_t code);
+
     static constexpr double update_interval = 0.2;
     static constexpr double key_delay = 1.0;
     // The launcher's lock and the language choice live under this name.
@@ -88,6 +91,7 @@ public:
 
 private:
     void construct();
+    void show_indicators();
     void show_running(bool playing);
     void execute(const std::u16string& command);
     void pause_or_resume(bool pause);
