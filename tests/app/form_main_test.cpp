@@ -282,12 +282,12 @@ TEST_P(Warnings, TheTickStopsWarnsAndRefreshes) {
 
     // An extra file that the refresh brings into the list, to see it ran.
     app_testing::write_bytes(device_.host(std::string(main_folder) + "/new.wav"), "x");
-    const std::size_t rows_before = document_->records.size();
     wait(200);
     EXPECT_EQ(warnings, r.warnings);
     EXPECT_FALSE(document_->is_playing() || document_->is_recording()) << "the document stopped";
     EXPECT_TRUE(form_->files().own_enabled()) << "back to the idle layout";
-    EXPECT_EQ(document_->records.size() > rows_before, !r.exists) << "a file that is gone refreshes the list";
+    EXPECT_EQ(document_->find_file(get_expanded_path(u"\\My Documents\\My Voxtrel\\new.wav")), !r.exists)
+        << "a file that is gone refreshes the list";
     // The update goes on ticking.
     warnings.clear();
     wait(400);
