@@ -1,5 +1,8 @@
 #include "app/form_main.h"
 
+#include "app/form_about.h"
+#include "app/form_buttons.h"
+#include "app/form_properties.h"
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
@@ -115,6 +118,13 @@ void FormMain::construct() {
     power_manager_ = create_power_manager(*this);
     voice_gate_ = std::make_unique<VoiceGate>(document_.level_meter, document_.duration_meter);
     exit_chosen_ = false;
+    run_buttons = [](FormMain& form, const std::u16string& command) {
+        run_buttons_form(form, form.properties(), command);
+    };
+    run_properties = [](FormMain& form, const std::u16string& path) {
+        run_properties_form(form, form.properties(), path);
+    };
+    run_about = [](FormMain& form) { run_about_form(form); };
     update_timer_ = std::make_unique<Timer>(*this);
     record_key_timer_ = std::make_unique<Timer>(*this);
     stop_key_timer_ = std::make_unique<Timer>(*this);

@@ -58,8 +58,9 @@ public:
     void set_screen_off(unsigned level);
     void fill_boost_choices();
 
-    // --- The forms that commands open, replaceable for tests. Each runs
-    // modally over this form and returns when it closes.
+    // --- The forms that commands open (the hardware-button, properties and
+    // About forms), replaceable for tests. Each runs modally over this form
+    // and returns when it closes.
     std::function<void(FormMain& form, const std::u16string& record_command)> run_buttons;
     std::function<void(FormMain& form, const std::u16string& path)> run_properties;
     std::function<void(FormMain& form)> run_about;
