@@ -1,5 +1,8 @@
 #include "app/form_main.h"
 
+#include "app/form_about.h"
+#include "app/form_buttons.h"
+#include "app/form_properties.h"
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
@@ -15,9 +18,7 @@
 
 using skin::MODE_NORMAL;
 
-namespace {
-
-const char16_t* warning_key(int32_t code) {
+const char16_t* FormMain::warning_key(int32_t code) {
     switch (code) {
     case FormMain::UPDATE_WRITE_FAILED:
         return u"Sorry_no_memory";
@@ -29,8 +30,6 @@ const char16_t* warning_key(int32_t code) {
         return nullptr;
     }
 }
-
-}  // namespace
 
 // --- The update's arithmetic ---------------------------------------------
 
@@ -119,6 +118,13 @@ void FormMain::construct() {
     power_manager_ = create_power_manager(*this);
     voice_gate_ = std::make_unique<VoiceGate>(document_.level_meter, document_.duration_meter);
     exit_chosen_ = false;
+    run_buttons = [](FormMain& form, const std::u16string& command) {
+        run_buttons_form(form, form.properties(), command);
+    };
+    run_properties = [](FormMain& form, const std::u16string& path) {
+        run_properties_form(form, form.properties(), path);
+    };
+    run_about = [](FormMain& form) { run_about_form(form); };
     update_timer_ = std::make_unique<Timer>(*this);
     record_key_timer_ = std::make_unique<Timer>(*this);
     stop_key_timer_ = std::make_unique<Timer>(*this);
@@ -142,8 +148,7 @@ void FormMain::construct() {
     LevelsPanel& record_levels = record_panel_->levels();
     play_levels.volume().set_position(document_.player.volume());
     record_levels.volume().set_position(document_.level_meter.threshold());
-    play_levels.volume_check().set_checked(play_levels.volume().position() > 0);
-    record_levels.vas_check().set_checked(record_levels.volume().position() > 0);
+    show_indicators();
 
     update_timer_->start(update_interval);
 }
@@ -181,6 +186,15 @@ void FormMain::fill_boost_choices() {
 void FormMain::reload() {
     Form::reload();
     fill_boost_choices();
+    // A reload reads the check boxes' skin state again.
+    show_indicators();
+}
+
+void FormMain::show_indicators() {
+    LevelsPanel& play_levels = play_panel_->levels();
+    LevelsPanel& record_levels = record_panel_->levels();
+    play_levels.volume_check().set_checked(play_levels.volume().position() > 0);
+    record_levels.vas_check().set_checked(record_levels.volume().position() > 0);
 }
 
 bool FormMain::can_close() {

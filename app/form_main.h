@@ -58,8 +58,9 @@ public:
     void set_screen_off(unsigned level);
     void fill_boost_choices();
 
-    // --- The forms that commands open, replaceable for tests. Each runs
-    // modally over this form and returns when it closes.
+    // --- The forms that commands open (the hardware-button, properties and
+    // About forms), replaceable for tests. Each runs modally over this form
+    // and returns when it closes.
     std::function<void(FormMain& form, const std::u16string& record_command)> run_buttons;
     std::function<void(FormMain& form, const std::u16string& path)> run_properties;
     std::function<void(FormMain& form)> run_about;
@@ -81,6 +82,9 @@ public:
     VoiceGate& voice_gate() { return *voice_gate_; }
     bool exit_chosen() const { return exit_chosen_; }
 
+    // The language key of the warning for an update result; null for none.
+    static const char16_t* warning_key(int32_t code);
+
     static constexpr double update_interval = 0.2;
     static constexpr double key_delay = 1.0;
     // The launcher's lock and the language choice live under this name.
@@ -88,6 +92,7 @@ public:
 
 private:
     void construct();
+    void show_indicators();
     void show_running(bool playing);
     void execute(const std::u16string& command);
     void pause_or_resume(bool pause);
