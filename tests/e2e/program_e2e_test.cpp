@@ -187,7 +187,8 @@ TEST_P(RecorderSkinFailure, NamesTheCauseEndsAndLeavesTheSettingsAlone) {
     ASSERT_GT(pid, 0);
     const std::string box = std::string("MessageBoxW caption=\"QUARN Voxtrel\" text=\"") + c.box_text + "\"";
     ASSERT_TRUE(eventually([&] { return shell_log().find(box) != std::string::npos; })) << shell_log();
-    EXPECT_EQ(devicectl("answer ok").status, 0);
+    // The shell logs the box as it is asked for; it takes answers once it is up.
+    EXPECT_TRUE(eventually([&] { return devicectl("answer ok").status == 0; }));
     EXPECT_EQ(exit_within(pid, 10000), 0);
 
     const std::string l = log();
