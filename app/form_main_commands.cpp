@@ -27,8 +27,7 @@ const char16_t* const format_suffixes[] = {u"MP3_low", u"MP3_middle", u"MP3_high
 }  // namespace
 
 void FormMain::on_menu_item_click_broadcast(const std::u16string& command) {
-    get_log() << u"on_menu_item_click_broadcast " << command << u" ==== " << unsigned(ce::GetTickCount())
-              << u"\n";
+    get_log() << u"on_menu_item_click_broadcast " << command << u" ==== " << unsigned(ce::GetTickCount()) << u"\n";
     if (switch_language(properties(), program_key, command)) return;
     execute(command);
 }
@@ -197,8 +196,7 @@ void FormMain::format_command(const std::u16string& suffix) {
 }
 
 void FormMain::buttons_command() {
-    const std::u16string command =
-        u"\"" + get_expanded_path(u"%app_path%/VoxtrelCommands.exe") + u"\" record";
+    const std::u16string command = u"\"" + get_expanded_path(u"%app_path%/VoxtrelCommands.exe") + u"\" record";
     if (run_buttons) run_buttons(*this, command);
 }
 

@@ -156,7 +156,8 @@ protected:
         const fs::path source = dir / "mainform.skinsrc";
         fs::copy_file(std::string(VOXTREL_SOURCE_DIR) + "/tests/app/data/mainform/mainform.skinsrc", source,
                       fs::copy_options::overwrite_existing);
-        const std::pair<const char*, const char*> pictures[] = {{"parts", "gray50"}, {"back", "white"}, {"fill", "lime"}};
+        const std::pair<const char*, const char*> pictures[] = {
+            {"parts", "gray50"}, {"back", "white"}, {"fill", "lime"}};
         for (const auto& [name, colour] : pictures) {
             const auto made = testing_support::run_tool({"convert", "-size", "8x8", std::string("xc:") + colour,
                                                          "-type", "TrueColor", "-define", "bmp:format=bmp3",

@@ -45,16 +45,51 @@ TEST_F(Layouts, EachEventShowsItsLayoutAndKeys) {
     EXPECT_FALSE(form_->record_panel().own_visible());
 
     const LayoutRow rows[] = {
-        {"idle", DocumentEvent::STOPPED, true, {240, 250}, false, false,
-         {true, false, false, false, false}, {true, true, false, false, false}, 0},
-        {"playing", DocumentEvent::PLAYING, false, {240, 150}, true, false,
-         {false, false, true, false, false}, {false, false, true, false, true}, 30},
-        {"idle again", DocumentEvent::STOPPED, true, {240, 250}, false, false,
-         {true, false, false, false, false}, {true, true, false, false, false}, 0},
-        {"recording", DocumentEvent::RECORDING, false, {240, 120}, false, true,
-         {false, false, true, false, false}, {false, false, true, false, true}, 30},
-        {"a list event changes nothing", DocumentEvent::FILES_CHANGED, false, {240, 120}, false, true,
-         {false, false, true, false, true}, {false, false, true, false, true}, 30},
+        {"idle",
+         DocumentEvent::STOPPED,
+         true,
+         {240, 250},
+         false,
+         false,
+         {true, false, false, false, false},
+         {true, true, false, false, false},
+         0},
+        {"playing",
+         DocumentEvent::PLAYING,
+         false,
+         {240, 150},
+         true,
+         false,
+         {false, false, true, false, false},
+         {false, false, true, false, true},
+         30},
+        {"idle again",
+         DocumentEvent::STOPPED,
+         true,
+         {240, 250},
+         false,
+         false,
+         {true, false, false, false, false},
+         {true, true, false, false, false},
+         0},
+        {"recording",
+         DocumentEvent::RECORDING,
+         false,
+         {240, 120},
+         false,
+         true,
+         {false, false, true, false, false},
+         {false, false, true, false, true},
+         30},
+        {"a list event changes nothing",
+         DocumentEvent::FILES_CHANGED,
+         false,
+         {240, 120},
+         false,
+         true,
+         {false, false, true, false, true},
+         {false, false, true, false, true},
+         30},
     };
     for (const LayoutRow& r : rows) {
         SCOPED_TRACE(r.what);
@@ -296,23 +331,45 @@ TEST_P(Warnings, TheTickStopsWarnsAndRefreshes) {
 
 const auto noop = [](StandInReader*, StandInWriter*) {};
 
-INSTANTIATE_TEST_SUITE_P(
-    All, Warnings,
-    ::testing::Values(
-        WarningRow{"a failed write", true, "\\My Documents\\My Voxtrel\\w.mp3", true,
-                   [](StandInReader*, StandInWriter* w) { w->valid = false; }, FormMain::UPDATE_WRITE_FAILED,
-                   {"QUARN Voxtrel|Sorry_no_memory"}},
-        WarningRow{"a failed write on a card that is gone", true, "\\Storage Card\\My Voxtrel\\w.mp3", false,
-                   [](StandInReader*, StandInWriter* w) { w->valid = false; }, FormMain::UPDATE_CARD_MISSING,
-                   {"QUARN Voxtrel|Card_problem"}},
-        WarningRow{"a failed write on a card still there", true, "\\Storage Card\\My Voxtrel\\w.mp3", true,
-                   [](StandInReader*, StandInWriter* w) { w->valid = false; }, FormMain::UPDATE_WRITE_FAILED,
-                   {"QUARN Voxtrel|Sorry_no_memory"}},
-        WarningRow{"a playback from a card that is gone", false, "\\Storage Card\\My Voxtrel\\p.wav", false, noop,
-                   FormMain::UPDATE_CARD_MISSING, {"QUARN Voxtrel|Card_problem"}},
-        WarningRow{"a reader that failed stops silently", false, "\\My Documents\\My Voxtrel\\p.wav", true,
-                   [](StandInReader* r, StandInWriter*) { r->valid = false; }, FormMain::UPDATE_FINISHED, {}}),
-    [](const ::testing::TestParamInfo<WarningRow>& row) { return "Row" + std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(All, Warnings,
+                         ::testing::Values(WarningRow{"a failed write",
+                                                      true,
+                                                      "\\My Documents\\My Voxtrel\\w.mp3",
+                                                      true,
+                                                      [](StandInReader*, StandInWriter* w) { w->valid = false; },
+                                                      FormMain::UPDATE_WRITE_FAILED,
+                                                      {"QUARN Voxtrel|Sorry_no_memory"}},
+                                           WarningRow{"a failed write on a card that is gone",
+                                                      true,
+                                                      "\\Storage Card\\My Voxtrel\\w.mp3",
+                                                      false,
+                                                      [](StandInReader*, StandInWriter* w) { w->valid = false; },
+                                                      FormMain::UPDATE_CARD_MISSING,
+                                                      {"QUARN Voxtrel|Card_problem"}},
+                                           WarningRow{"a failed write on a card still there",
+                                                      true,
+                                                      "\\Storage Card\\My Voxtrel\\w.mp3",
+                                                      true,
+                                                      [](StandInReader*, StandInWriter* w) { w->valid = false; },
+                                                      FormMain::UPDATE_WRITE_FAILED,
+                                                      {"QUARN Voxtrel|Sorry_no_memory"}},
+                                           WarningRow{"a playback from a card that is gone",
+                                                      false,
+                                                      "\\Storage Card\\My Voxtrel\\p.wav",
+                                                      false,
+                                                      noop,
+                                                      FormMain::UPDATE_CARD_MISSING,
+                                                      {"QUARN Voxtrel|Card_problem"}},
+                                           WarningRow{"a reader that failed stops silently",
+                                                      false,
+                                                      "\\My Documents\\My Voxtrel\\p.wav",
+                                                      true,
+                                                      [](StandInReader* r, StandInWriter*) { r->valid = false; },
+                                                      FormMain::UPDATE_FINISHED,
+                                                      {}}),
+                         [](const ::testing::TestParamInfo<WarningRow>& row) {
+                             return "Row" + std::to_string(row.index);
+                         });
 
 TEST(WarningKeys, EachCodeHasItsText) {
     const struct {
@@ -505,7 +562,7 @@ TEST(HelpLinks, APlainNameOnly) {
         const char16_t* name;
         bool plain;
     } rows[] = {{u"Voxtrel.htm", true}, {u"help file.html", true}, {u"..", false},      {u"a\\b.htm", false},
-                {u"a/b.htm", false},    {u"..\\x.htm", false},      {u"C:x.htm", false}, {u"", false},
+                {u"a/b.htm", false},    {u"..\\x.htm", false},     {u"C:x.htm", false}, {u"", false},
                 {u".", false},          {u"a\tb", false}};
     for (const auto& r : rows) EXPECT_EQ(is_plain_file_name(r.name), r.plain) << narrow(r.name);
 }
@@ -548,6 +605,15 @@ TEST_F(Commands, PlayRecordAndStopWaitForTheirKeys) {
 TEST_F(Commands, ForwardedCommandLines) {
     make_form();
     document_->notify(DocumentEvent::STOPPED);
+    // A call never shows the form; every other line does.
+    form_->show(false);
+    form_->on_other_instance_started(u"call");
+    EXPECT_FALSE(ce::IsWindowVisible(form_->window()));
+    document_->stop();
+    form_->on_other_instance_started(u"whatever");
+    EXPECT_TRUE(ce::IsWindowVisible(form_->window()));
+    EXPECT_FALSE(document_->is_recording());
+    wait(1050);
     const struct {
         const char* line;
         std::function<bool()> check;
@@ -602,10 +668,8 @@ TEST_F(Commands, DisplayLeftAndRightPlayTheNeighboursOrStop) {
         bool plays;
         int32_t now_selected;
     } rows[] = {
-        {"right from the first", 0, "DisplayRight", true, 1},
-        {"left from the last", 2, "DisplayLeft", true, 1},
-        {"left from the first", 0, "DisplayLeft", false, 0},
-        {"right from the last", 2, "DisplayRight", false, 2},
+        {"right from the first", 0, "DisplayRight", true, 1}, {"left from the last", 2, "DisplayLeft", true, 1},
+        {"left from the first", 0, "DisplayLeft", false, 0},  {"right from the last", 2, "DisplayRight", false, 2},
         {"nothing selected", -1, "DisplayRight", false, -1},
     };
     for (const auto& r : rows) {

@@ -110,7 +110,7 @@ TEST_F(Panels, TheClockMarksAZeroOnlyWhenCountingDown) {
         bool elapsed;
         double seconds;
         const char* text;
-    } rows[] = {{true, 0, "00:00:00"}, {false, 0, "-00:00:00"}, {true, 3725, "01:02:05"},
+    } rows[] = {{true, 0, "00:00:00"},     {false, 0, "-00:00:00"},     {true, 3725, "01:02:05"},
                 {false, 3725, "01:02:05"}, {false, -1000, "-00:16:40"}, {true, -1000, "-00:16:40"}};
     for (const auto& r : rows) {
         display.set_show_elapsed(r.elapsed);
@@ -129,8 +129,11 @@ TEST_F(Panels, VolumeKeysStepAndStopAtTheEnds) {
             skin::KeyCode key;
             int times;
             double position;
-        } rows[] = {{skin::KEY_LEFT, 1, 0.05}, {skin::KEY_LEFT, 3, 0.0}, {skin::KEY_RIGHT, 1, 0.05},
-                    {skin::KEY_RIGHT, 25, 1.0}, {skin::KEY_LEFT, 1, 0.95}};
+        } rows[] = {{skin::KEY_LEFT, 1, 0.05},
+                    {skin::KEY_LEFT, 3, 0.0},
+                    {skin::KEY_RIGHT, 1, 0.05},
+                    {skin::KEY_RIGHT, 25, 1.0},
+                    {skin::KEY_LEFT, 1, 0.95}};
         for (const auto& r : rows) {
             for (int i = 0; i < r.times; ++i) EXPECT_TRUE(levels->on_keydown(r.key));
             EXPECT_NEAR(levels->volume().position(), r.position, 1e-9);
