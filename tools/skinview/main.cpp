@@ -174,8 +174,13 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
             const skin::Point fitted{int(natural.x * k), int(natural.y * k)};
             picture.set_stretch(true);
             picture.draw(canvas, position + skin::Point{(extent.x - fitted.x) / 2, (extent.y - fitted.y) / 2}, fitted);
-        } else if (!picture.draw(canvas, position, extent))
+        } else if (picture.picture() && natural.x > 0 && natural.y > 0) {
+            // ... and never enlarges it: a smaller one stays its own size.
+            picture.draw(canvas, position + skin::Point{(extent.x - natural.x) / 2, (extent.y - natural.y) / 2},
+                         natural);
+        } else {
             skin.get_picture(form, name, prefix + u"Normal", {}).draw(canvas, position, extent);
+        }
         if (skin.get_picture(form, name, u"Background", {}).draw(canvas, position, extent)) {
             // A bar: its fill up to the value, then its thumb.
             const auto value = staging.values.find(name);

@@ -356,11 +356,13 @@ def sub_panel(src, name, template, box, focus=True):
     src.close()
 
 
+# Stretched backgrounds are labels without text: a picture control only
+# ever shrinks its picture.
 def card(src, box):
     x, y, w, h = box
-    src.open('control picCard : Auto.Picture')
+    src.open('control picCard : Auto.Frame')
     place(src, x, y, w, h)
-    src.line('picture Picture = panel_display 0 0 24 24 8 8 16 16 stretch')
+    src.line('picture Normal = panel_display 0 0 24 24 8 8 16 16 stretch')
     src.line('int ZOrder = 0')
     src.close()
 
@@ -438,9 +440,9 @@ def main_family(src, family):
         src.line(f'string FormTemplate = {family}_{template}')
         src.close()
     # The status line under the list: the selection's date and size.
-    src.open('control picStatusLine : Auto.Picture')
+    src.open('control picStatusLine : Auto.Frame')
     place(src, 0, list_h, fw, 1, 'BOTH_SIDE', 'MAX_SIDE')
-    src.line('picture Picture = row_normal 0 19 16 20 stretch')
+    src.line('picture Normal = row_normal 0 19 16 20 stretch')
     src.close()
     date_w = fw - 16 - 56
     label(src, 'frmDate', 8, list_h + 1, date_w, status_h - 1, 'small', MUTED, anchor_y='MAX_SIDE')
