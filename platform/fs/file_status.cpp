@@ -12,11 +12,13 @@ namespace ce::fs_detail {
 namespace {
 
 bool is_card_folder(const std::filesystem::path& host) {
+    const auto cards = listed_storage_cards();
+    if (cards.empty()) return false;
     auto device = device_path_of_host(host);
     if (!device) return false;
     auto parts = device_path_components(*device);
     if (parts.size() != 1) return false;
-    for (const auto& card : listed_storage_cards())
+    for (const auto& card : cards)
         if (names_equal_ignoring_case(card.name, parts[0])) return true;
     return false;
 }
