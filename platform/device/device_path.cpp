@@ -180,8 +180,8 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
         std::vector<std::string> written;
         for (auto component : components) {
             if (!plain) break;
-            plain = component != u".." &&
-                    std::none_of(component.begin(), component.end(), [](char16_t c) { return is_forbidden_name_char(c); });
+            plain = component != u".." && std::none_of(component.begin(), component.end(),
+                                                       [](char16_t c) { return is_forbidden_name_char(c); });
             written.push_back(host_name_of(component));
         }
         if (plain && exists_as_written_without_links(real_root, written)) {

@@ -24,15 +24,15 @@ struct Search : KernelObject {
     std::size_t next = 0;
 };
 
-// One entry of a listed folder as FindFirstFileW reports it, or false for one
-// it does not show. A single statx answers for every entry but a link, which
-// is followed (a dangling one is not shown) and checked to stay on the device.
-// The entry is host_name in host_folder, reached for the stat calls as `at`
-// from dfd (its name in an open folder, or its whole path).
-bool find_entry(int dfd, const char* at, std::string_view host_name, std::u16string_view folder, bool at_root,
-                const std::filesystem::path& host_folder, WIN32_FIND_DATAW& entry) {
+// The entry host_name of host_folder (device name `name`) as FindFirstFileW
+// reports it, or false for one it does not show; `at` names it for the stat
+// calls from dfd (its name in an open folder, or its whole path). One statx
+// answers for every entry but a link, which is followed (a dangling one is
+// not shown) and must stay on the device.
+bool find_entry(int dfd, const char* at, std::string_view host_name, const std::u16string& name,
+                std::u16string_view folder, bool at_root, const std::filesystem::path& host_folder,
+                WIN32_FIND_DATAW& entry) {
     std::string_view n = host_name;
-    std::u16string name = device_name_of(n);
     if (at_root && names_equal_ignoring_case(name, u".device")) return false;
     if (name.size() >= MAX_PATH) return false;
     // A host name the device could not open again is not shown: bytes that
@@ -44,7 +44,7 @@ bool find_entry(int dfd, const char* at, std::string_view host_name, std::u16str
     struct timespec birth;
     const bool link = S_ISLNK(sx.stx_mode);
     if (link) {
-        if (::fstatat(dfd, at, &es, 0) != 0) return false;  // dangling
+        if (::fstatat(dfd, at, &es, 0) != 0) return false;                              // dangling
         if (!resolve_device_path(std::u16string(folder) + u"\\" + name)) return false;  // leads outside
         birth = creation_time(dfd, at, es);
     } else {
@@ -91,7 +91,7 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         const std::string exact = host_name_of(wanted);
         const std::string whole = (host->path / exact).string();
         WIN32_FIND_DATAW entry;
-        if (find_entry(AT_FDCWD, whole.c_str(), exact, folder, at_root(), host->path, entry)) {
+        if (find_entry(AT_FDCWD, whole.c_str(), exact, device_name_of(exact), folder, at_root(), host->path, entry)) {
             entries.push_back(entry);
             return open_entry_list(std::move(entries), data, ERROR_FILE_NOT_FOUND);
         }
@@ -112,9 +112,10 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
     while (dirent* e = ::readdir(dir)) {
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
-        if (!wildcard_match(wanted, device_name_of(n))) continue;
+        const std::u16string name = device_name_of(n);
+        if (!wildcard_match(wanted, name)) continue;
         WIN32_FIND_DATAW entry;
-        if (find_entry(dfd, e->d_name, n, folder, root, host->path, entry)) entries.push_back(entry);
+        if (find_entry(dfd, e->d_name, n, name, folder, root, host->path, entry)) entries.push_back(entry);
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {

@@ -294,18 +294,19 @@ TEST_P(FindFirstByName, FindsWhatOpenOpens) {
     ce::CloseHandle(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FindFirstByName,
-    ::testing::Values(FindByName{u"\\F\\Take.mp3", u"Take.mp3", 4}, FindByName{u"/f/TAKE.MP3", u"Take.mp3", 4},
-                      FindByName{u"\\F\\a.mp3", u"a.mp3", 1}, FindByName{u"\\F\\A.mp3", u"A.mp3", 2},
-                      FindByName{u"\\F\\in.mp3", u"in.mp3", 4, true},
-                      FindByName{u"\\F\\dangling.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
-                      FindByName{u"\\F\\out.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
-                      FindByName{u"\\F\\missing.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
-                      FindByName{u"\\F\\file.txt\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
-                      FindByName{u"\\None\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
-                      FindByName{u"\\.device", nullptr, ce::ERROR_FILE_NOT_FOUND},
-                      FindByName{u"\\.Device", nullptr, ce::ERROR_FILE_NOT_FOUND}));
+INSTANTIATE_TEST_SUITE_P(Names, FindFirstByName,
+                         ::testing::Values(FindByName{u"\\F\\Take.mp3", u"Take.mp3", 4},
+                                           FindByName{u"/f/TAKE.MP3", u"Take.mp3", 4},
+                                           FindByName{u"\\F\\a.mp3", u"a.mp3", 1},
+                                           FindByName{u"\\F\\A.mp3", u"A.mp3", 2},
+                                           FindByName{u"\\F\\in.mp3", u"in.mp3", 4, true},
+                                           FindByName{u"\\F\\dangling.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\out.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\missing.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\file.txt\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
+                                           FindByName{u"\\None\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
+                                           FindByName{u"\\.device", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\.Device", nullptr, ce::ERROR_FILE_NOT_FOUND}));
 
 // No look-up is remembered: what another program adds or takes away is seen
 // by the next call.
