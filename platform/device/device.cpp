@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 
@@ -166,8 +167,84 @@ DeviceProfile default_device_profile() {
     return p;
 }
 
+namespace {
+
+// What tells one state of the profile file from another: a save renames a
+// new file over it (another inode), and any write moves its change time.
+struct ProfileStamp {
+    std::string path;
+    bool present = false;
+    unsigned long long dev = 0, ino = 0;
+    long long size = 0;
+    struct timespec mtime = {}, ctime = {};
+
+    bool operator==(const ProfileStamp& o) const {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return path == o.path && present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+               same(mtime, o.mtime) && same(ctime, o.ctime);
+    }
+};
+
+ProfileStamp stamp_of(const std::filesystem::path& file) {
+    ProfileStamp s;
+    s.path = file.string();
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return s;
+    s.present = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+// A file's times come from a clock that moves in ticks: two changes within
+// one tick can leave the same times (and, as inodes are reused, the same
+// identity). A read is trusted again only when the file had been left alone
+// for this long before it, so that any later change shows in the times.
+constexpr long long settle_ns = 1'000'000'000;
+
+long long ns_of(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct CachedProfile {
+    std::mutex mutex;
+    ProfileStamp stamp;
+    bool settled = false;
+    std::shared_ptr<const DeviceProfile> profile;
+};
+
+CachedProfile& cached_profile() {
+    static CachedProfile cache;
+    return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const DeviceProfile> shared_device_profile() {
+    const auto file = device_profile_path();
+    ProfileStamp stamp = stamp_of(file);
+    CachedProfile& cache = cached_profile();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.profile && cache.settled && cache.stamp == stamp) return cache.profile;
+    }
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto profile = std::make_shared<const DeviceProfile>(DeviceProfile::load(file));
+    const bool settled =
+        !stamp.present || (ns_of(now) - ns_of(stamp.ctime) > settle_ns && ns_of(now) - ns_of(stamp.mtime) > settle_ns);
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.stamp = std::move(stamp);
+    cache.settled = settled;
+    cache.profile = profile;
+    return profile;
+}
+
 DeviceProfile device_profile() {
-    return DeviceProfile::load(device_profile_path());
+    return *shared_device_profile();
 }
 
 }  // namespace ce

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace ce {
@@ -54,9 +55,15 @@ private:
     int fd_ = -1;
 };
 
-// The current device's profile, read from disk on each call so that a
-// change made by devicectl in another process is seen at once.
+// The current device's profile. Each call checks the file (one stat call)
+// and reads it again when it changed, so that a change made by devicectl in
+// another process is seen at once; a file changed within the last second is
+// read on every call, as its times alone cannot tell two changes apart.
 DeviceProfile device_profile();
+// The same profile without a copy: callers that ask often (every file
+// opened asks for the storage cards) share the one read. Two calls return
+// the same object while the file has not changed.
+std::shared_ptr<const DeviceProfile> shared_device_profile();
 std::filesystem::path device_profile_path();
 
 // The profile a fresh device starts with.

@@ -4,8 +4,13 @@
 #include "platform/kernel/host_text.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -40,6 +45,25 @@ std::string canonical_root() {
 bool lies_within(const std::string& path, const std::string& root) {
     if (path.compare(0, root.size(), root) != 0) return false;
     return path.size() == root.size() || path[root.size()] == '/' || root == "/";
+}
+
+// True when the whole path below the resolved root exists exactly as written
+// and none of its components is a link. One openat2 call answers that for
+// the whole path, where the walk by components takes a stat call each; a
+// false answer (or a kernel without openat2) just means the walk is needed.
+bool exists_as_written_without_links(const std::string& real_root, const std::vector<std::string>& names) {
+    std::string whole = real_root;
+    for (const auto& n : names) {
+        if (whole.empty() || whole.back() != '/') whole += '/';
+        whole += n;
+    }
+    open_how how = {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, whole.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    ::close(static_cast<int>(fd));
+    return true;
 }
 
 // The name of an entry of folder equal to name without regard to case.
@@ -147,6 +171,28 @@ std::optional<HostPath> resolve_device_path(std::u16string_view device_path) {
         std::string first = real.substr(start, end == std::string::npos ? std::string::npos : end - start);
         return names_equal_ignoring_case(device_name_of(first), u".device");
     };
+
+    // The common case first: a path whose every component exists as written
+    // and none is a link can neither escape the root nor reach the state
+    // folder other than by its own name, so it needs no walk.
+    {
+        bool plain = !components.empty() && !names_equal_ignoring_case(components[0], u".device");
+        std::vector<std::string> written;
+        for (auto component : components) {
+            if (!plain) break;
+            plain = component != u".." && std::none_of(component.begin(), component.end(),
+                                                       [](char16_t c) { return is_forbidden_name_char(c); });
+            written.push_back(host_name_of(component));
+        }
+        if (plain && exists_as_written_without_links(real_root, written)) {
+            HostPath result;
+            result.path = root;
+            for (const auto& n : written) result.path /= n;
+            result.exists = true;
+            result.parent_exists = true;
+            return result;
+        }
+    }
 
     std::vector<std::string> names;  // host names below the root
     std::vector<std::string> reals;  // resolved host path of each name found

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace ce {
@@ -67,7 +69,18 @@ std::string format_storage_cards(const std::vector<StorageCard>& cards) {
 }
 
 std::vector<StorageCard> listed_storage_cards() {
-    return parse_storage_cards(device_profile().get("storage_cards"));
+    // Every file opened asks for the cards: the list is parsed again only
+    // when the profile was read again.
+    static std::mutex mutex;
+    static std::shared_ptr<const DeviceProfile> parsed_from;
+    static std::vector<StorageCard> cards;
+    auto profile = shared_device_profile();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (profile != parsed_from) {
+        cards = parse_storage_cards(profile->get("storage_cards"));
+        parsed_from = std::move(profile);
+    }
+    return cards;
 }
 
 std::optional<StorageCard> storage_card_of(std::u16string_view device_path) {

@@ -4,6 +4,7 @@
 #include "platform/device/storage_cards.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -11,11 +12,13 @@ namespace ce::fs_detail {
 namespace {
 
 bool is_card_folder(const std::filesystem::path& host) {
+    const auto cards = listed_storage_cards();
+    if (cards.empty()) return false;
     auto device = device_path_of_host(host);
     if (!device) return false;
     auto parts = device_path_components(*device);
     if (parts.size() != 1) return false;
-    for (const auto& card : listed_storage_cards())
+    for (const auto& card : cards)
         if (names_equal_ignoring_case(card.name, parts[0])) return true;
     return false;
 }
@@ -45,6 +48,33 @@ bool read_only(const struct stat& st) {
 struct timespec creation_time(int dirfd, const char* name, const struct stat& st) {
     struct statx sx;
     if (::statx(dirfd, name, name[0] ? 0 : AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        return {static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
+    return st.st_mtim;
+}
+
+struct stat stat_of(const struct statx& sx) {
+    struct stat st = {};
+    auto time = [](const struct statx_timestamp& t) {
+        return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+    };
+    st.st_dev = ::makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = static_cast<ino_t>(sx.stx_ino);
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = ::makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = time(sx.stx_atime);
+    st.st_mtim = time(sx.stx_mtime);
+    st.st_ctim = time(sx.stx_ctime);
+    return st;
+}
+
+struct timespec birth_of(const struct statx& sx, const struct stat& st) {
+    if (sx.stx_mask & STATX_BTIME)
         return {static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
     return st.st_mtim;
 }

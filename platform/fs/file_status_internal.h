@@ -26,6 +26,9 @@ FILETIME to_filetime(const struct timespec& t);
 bool read_only(const struct stat& st);
 // Birth time where the host file system keeps one, else the last write.
 struct timespec creation_time(int dirfd, const char* name, const struct stat& st);
+// The same answers from one statx call (STATX_BASIC_STATS | STATX_BTIME).
+struct stat stat_of(const struct statx& sx);
+struct timespec birth_of(const struct statx& sx, const struct stat& st);
 DWORD attributes_of(const struct stat& st, const std::filesystem::path& host);
 void fill_find_data(WIN32_FIND_DATAW& data, const struct stat& st, const struct timespec& birth,
                     const std::filesystem::path& host, std::u16string_view name);

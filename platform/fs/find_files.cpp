@@ -24,6 +24,42 @@ struct Search : KernelObject {
     std::size_t next = 0;
 };
 
+// The entry host_name of host_folder (device name `name`) as FindFirstFileW
+// reports it, or false for one it does not show; `at` names it for the stat
+// calls from dfd (its name in an open folder, or its whole path). One statx
+// answers for every entry but a link, which is followed (a dangling one is
+// not shown) and must stay on the device.
+bool find_entry(int dfd, const char* at, std::string_view host_name, const std::u16string& name,
+                std::u16string_view folder, bool at_root, const std::filesystem::path& host_folder,
+                WIN32_FIND_DATAW& entry) {
+    std::string_view n = host_name;
+    if (at_root && names_equal_ignoring_case(name, u".device")) return false;
+    if (name.size() >= MAX_PATH) return false;
+    // A host name the device could not open again is not shown: bytes that
+    // are not UTF-8, or a character the handheld forbids.
+    if (host_name_of(name) != n || name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos) return false;
+    struct statx sx;
+    if (::statx(dfd, at, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+    struct stat es;
+    struct timespec birth;
+    const bool link = S_ISLNK(sx.stx_mode);
+    if (link) {
+        if (::fstatat(dfd, at, &es, 0) != 0) return false;                              // dangling
+        if (!resolve_device_path(std::u16string(folder) + u"\\" + name)) return false;  // leads outside
+        birth = creation_time(dfd, at, es);
+    } else {
+        es = stat_of(sx);
+        birth = birth_of(sx, es);
+    }
+    fill_find_data(entry, es, birth, host_folder / std::string(n), name);
+    if (link) entry.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return true;
+}
+
+bool has_wildcard(std::u16string_view pattern) {
+    return pattern.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
 }  // namespace
 
 HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
@@ -37,48 +73,52 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         }
     auto host = resolve_device_path(folder);
     if (!host) return INVALID_HANDLE_VALUE;
+    std::vector<WIN32_FIND_DATAW> entries;
+    const bool special = wanted.empty() || wanted == u"." || wanted == u"..";
+    // The root however the folder reaches it (a link to the root included):
+    // its state folder is not listed. Only a name that could be the state
+    // folder's needs the answer.
+    auto at_root = [&] {
+        if (!has_wildcard(wanted) && !names_equal_ignoring_case(wanted, u".device")) return false;
+        std::error_code root_ec;
+        return std::filesystem::equivalent(host->path, device_root(), root_ec);
+    };
+    // A name without wildcards is looked at as written before the folder is
+    // read: the entry of that very name is the one the other file calls open,
+    // and a folder of many files is not read once for each of them. Only a
+    // name not found so needs the listing, for its other cases.
+    if (host->exists && !special && !has_wildcard(wanted)) {
+        const std::string exact = host_name_of(wanted);
+        const std::string whole = (host->path / exact).string();
+        WIN32_FIND_DATAW entry;
+        if (find_entry(AT_FDCWD, whole.c_str(), exact, device_name_of(exact), folder, at_root(), host->path, entry)) {
+            entries.push_back(entry);
+            return open_entry_list(std::move(entries), data, ERROR_FILE_NOT_FOUND);
+        }
+    }
     struct stat st;
     if (!host->exists || ::stat(host->path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    // The root however the folder reaches it (a link to the root included):
-    // its state folder is not listed.
-    std::error_code root_ec;
-    const bool at_root = std::filesystem::equivalent(host->path, device_root(), root_ec);
-    auto search = std::make_shared<Search>();
-    if (!wanted.empty() && wanted != u"." && wanted != u"..") {
-        DIR* dir = ::opendir(host->path.c_str());
-        if (!dir) {
-            SetLastError(error_from_errno(errno));
-            return INVALID_HANDLE_VALUE;
-        }
-        int dfd = ::dirfd(dir);
-        while (dirent* e = ::readdir(dir)) {
-            std::string_view n = e->d_name;
-            if (n == "." || n == "..") continue;
-            std::u16string name = device_name_of(n);
-            if (at_root && names_equal_ignoring_case(name, u".device")) continue;
-            if (name.size() >= MAX_PATH || !wildcard_match(wanted, name)) continue;
-            // A host name the device could not open again is not shown: bytes
-            // that are not UTF-8, or a character the handheld forbids.
-            if (host_name_of(name) != n || name.find_first_of(u"<>:\"|?*\\") != std::u16string::npos) continue;
-            struct stat es;
-            if (::fstatat(dfd, e->d_name, &es, 0) != 0) continue;  // dangling link
-            bool link = false;
-            if (::fstatat(dfd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(es.st_mode)) {
-                if (!resolve_device_path(std::u16string(folder) + u"\\" + name)) continue;  // leads outside
-                ::fstatat(dfd, e->d_name, &es, 0);
-                link = true;
-            }
-            WIN32_FIND_DATAW entry;
-            fill_find_data(entry, es, creation_time(dfd, e->d_name, es), host->path / std::string(n), name);
-            if (link) entry.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-            search->entries.push_back(entry);
-        }
-        ::closedir(dir);
+    if (special) return open_entry_list(std::move(entries), data, ERROR_FILE_NOT_FOUND);
+    const bool root = at_root();
+    DIR* dir = ::opendir(host->path.c_str());
+    if (!dir) {
+        SetLastError(error_from_errno(errno));
+        return INVALID_HANDLE_VALUE;
     }
-    std::sort(search->entries.begin(), search->entries.end(), [](const auto& a, const auto& b) {
+    const int dfd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const std::u16string name = device_name_of(n);
+        if (!wildcard_match(wanted, name)) continue;
+        WIN32_FIND_DATAW entry;
+        if (find_entry(dfd, e->d_name, n, name, folder, root, host->path, entry)) entries.push_back(entry);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         std::u16string_view x = a.cFileName, y = b.cFileName;
         for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
             char16_t p = fold_name_char(x[i]), q = fold_name_char(y[i]);
@@ -86,7 +126,7 @@ HANDLE FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
         }
         return x.size() != y.size() ? x.size() < y.size() : x < y;
     });
-    return open_entry_list(std::move(search->entries), data, ERROR_FILE_NOT_FOUND);
+    return open_entry_list(std::move(entries), data, ERROR_FILE_NOT_FOUND);
 }
 
 HANDLE open_entry_list(std::vector<WIN32_FIND_DATAW> entries, WIN32_FIND_DATAW* first, DWORD empty_error) {

@@ -40,6 +40,7 @@ TEST_P(Resolve, MapsUnderTheRoot) {
     std::ofstream(device.host("My Documents/My Voxtrel/Note.MP3")) << "x";
     fs::create_directories(device.host("outside-target"));
     fs::create_symlink("/tmp", device.host("escape"));
+    fs::create_directory_symlink("/etc", device.host("My Documents/etc-link"));
     fs::create_symlink(device.host("My Documents"), device.host("docs-link"));
     fs::create_symlink(device.host(".device"), device.host("state-link"));
     fs::create_directory_symlink(device.root(), device.host("root-link"));
@@ -71,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{u"\\..\\etc\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
                       ResolveCase{u"\\a\\..\\..\\x", nullptr, false, ce::ERROR_ACCESS_DENIED},
                       ResolveCase{u"\\escape\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\escape", nullptr, false, ce::ERROR_ACCESS_DENIED},
+                      ResolveCase{u"\\My Documents\\etc-link\\passwd", nullptr, false, ce::ERROR_ACCESS_DENIED},
                       ResolveCase{u"\\.device\\registry.db", nullptr, false, ce::ERROR_ACCESS_DENIED},
                       ResolveCase{u"\\.DEVICE", nullptr, false, ce::ERROR_ACCESS_DENIED},
                       ResolveCase{u"\\state-link\\profile.ini", nullptr, false, ce::ERROR_ACCESS_DENIED},

@@ -1,6 +1,7 @@
 #include "platform/fs/files.h"
 #include "platform/device/storage_cards.h"
 #include "platform/fs/host_copy.h"
+#include "platform/kernel/host_text.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,83 @@ TEST(Files, LoneSurrogatesNameTheirOwnFiles) {
         ce::ReadFile(h, &b, 1, &n);
         ce::CloseHandle(h);
         EXPECT_EQ(b, i) << "name " << i << " reads its own file";
+    }
+}
+
+// A name without wildcards finds the entry the other file calls open: the
+// one of that very name when there is one (a host folder may hold names that
+// differ in case only), else the one equal to it without regard to case.
+struct FindByName {
+    const char16_t* pattern;
+    const char16_t* found;  // nullptr: nothing found
+    ce::DWORD size_or_error;
+    bool link = false;
+};
+
+class FindFirstByName : public ::testing::TestWithParam<FindByName> {};
+
+TEST_P(FindFirstByName, FindsWhatOpenOpens) {
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("F/sub"));
+    std::ofstream(device.host("F/Take.mp3")) << "take";
+    std::ofstream(device.host("F/a.mp3")) << "1";
+    std::ofstream(device.host("F/A.mp3")) << "22";
+    std::ofstream(device.host("F/file.txt")) << "t";
+    fs::create_symlink(device.host("F/gone"), device.host("F/dangling.mp3"));
+    fs::create_symlink("/etc/passwd", device.host("F/out.mp3"));
+    fs::create_symlink(device.host("F/Take.mp3"), device.host("F/in.mp3"));
+
+    const auto& c = GetParam();
+    ce::WIN32_FIND_DATAW data;
+    ce::HANDLE h = ce::FindFirstFileW(c.pattern, &data);
+    if (!c.found) {
+        EXPECT_EQ(h, ce::INVALID_HANDLE_VALUE);
+        EXPECT_EQ(ce::GetLastError(), c.size_or_error);
+        return;
+    }
+    ASSERT_NE(h, ce::INVALID_HANDLE_VALUE) << "error " << ce::GetLastError();
+    EXPECT_EQ(std::u16string(data.cFileName), c.found);
+    EXPECT_EQ(data.nFileSizeLow, c.size_or_error);
+    EXPECT_EQ((data.dwFileAttributes & ce::FILE_ATTRIBUTE_REPARSE_POINT) != 0, c.link);
+    EXPECT_FALSE(ce::FindNextFileW(h, &data)) << "one entry per name";
+    ce::FindClose(h);
+
+    // The same file as the open calls see it.
+    ce::HANDLE file = ce::CreateFileW(c.pattern, ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING, 0);
+    ASSERT_NE(file, ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ce::GetFileSize(file, nullptr), c.size_or_error);
+    ce::CloseHandle(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FindFirstByName,
+                         ::testing::Values(FindByName{u"\\F\\Take.mp3", u"Take.mp3", 4},
+                                           FindByName{u"/f/TAKE.MP3", u"Take.mp3", 4},
+                                           FindByName{u"\\F\\a.mp3", u"a.mp3", 1},
+                                           FindByName{u"\\F\\A.mp3", u"A.mp3", 2},
+                                           FindByName{u"\\F\\in.mp3", u"in.mp3", 4, true},
+                                           FindByName{u"\\F\\dangling.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\out.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\missing.mp3", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\F\\file.txt\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
+                                           FindByName{u"\\None\\x.mp3", nullptr, ce::ERROR_PATH_NOT_FOUND},
+                                           FindByName{u"\\.device", nullptr, ce::ERROR_FILE_NOT_FOUND},
+                                           FindByName{u"\\.Device", nullptr, ce::ERROR_FILE_NOT_FOUND}));
+
+// No look-up is remembered: what another program adds or takes away is seen
+// by the next call.
+TEST(Files, FindsByNameWhatTheHostChangesAtOnce) {
+    testing_support::TempDevice device;
+    fs::create_directories(device.host("F"));
+    ce::WIN32_FIND_DATAW data;
+    for (const char* host_name : {"late.mp3", "LATE.mp3"}) {
+        EXPECT_EQ(ce::FindFirstFileW(u"\\F\\late.mp3", &data), ce::INVALID_HANDLE_VALUE) << host_name;
+        std::ofstream(device.host(std::string("F/") + host_name)) << host_name;
+        ce::HANDLE h = ce::FindFirstFileW(u"\\F\\late.mp3", &data);
+        ASSERT_NE(h, ce::INVALID_HANDLE_VALUE) << host_name;
+        EXPECT_EQ(ce::to_host_text(data.cFileName), host_name);
+        ce::FindClose(h);
+        EXPECT_NE(ce::GetFileAttributesW(u"\\F\\late.mp3"), ce::INVALID_FILE_ATTRIBUTES) << host_name;
+        fs::remove(device.host(std::string("F/") + host_name));
     }
 }
 
