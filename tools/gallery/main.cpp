@@ -147,6 +147,8 @@ public:
         editor_.set_visible(false);
         load_cell_looks();
         select(0);
+        // The first row is selected from the start, not by the user.
+        ready_ = true;
     }
     void reload() override {
         ControlGrid::reload();
@@ -189,6 +191,21 @@ public:
         }
     }
 
+    void on_selection_changed() override {
+        if (ready_) ControlGrid::on_selection_changed();
+    }
+    // What is typed into the name being edited.
+    void on_text_changed_broadcast(skin::Control& sender) override {
+        if (&sender == &editor_) emit(name(), "typed", narrow(editor_.get_text()));
+    }
+    // No device key is Esc: Back in the emptied field drops the edit.
+    bool on_keydown(skin::KeyCode key) override {
+        if (is_editing() && key == skin::KEY_BACKSPACE && editor_.get_text().empty()) {
+            end_inplace_edit(false);
+            return true;
+        }
+        return ControlGrid::on_keydown(key);
+    }
     void on_row_pressed(int32_t row) override {
         selected_before_press_ = current();
         SingleSelection::on_row_pressed(row);
@@ -229,11 +246,12 @@ private:
     skin::FontRef small_;
     skin::Color muted_;
     int32_t selected_before_press_ = -1;
+    bool ready_ = false;
     int32_t icon_width_ = 22, size_width_ = 54, header_height_ = 20, pad_ = 6;
 };
 
-// --- Lines of notes in a scroll view: the vertical bar scrolls them by
-// pixels, a page at a time on the space.
+// --- Lines of notes in a scroll view: the vertical bar counts lines, an
+// arrow moves one, the space a page.
 class NotesView : public skin::ControlScrollView {
 public:
     NotesView(skin::Container& container, const std::u16string& name)
@@ -247,10 +265,9 @@ public:
     void set_bounds(skin::Point position, skin::Point size) override {
         Control::set_bounds(position, size);
         get_panel_container()->store_bounds(position, size);
-        const int32_t needed = line_height_ * line_count;
-        layout_content(content_, {0, needed});
-        vertical_bar().set_range(0, needed);
-        vertical_bar().set_page(content_.size().y);
+        layout_content(content_, {0, line_height_ * line_count});
+        vertical_bar().set_range(0, line_count);
+        vertical_bar().set_page(content_.size().y / line_height_);
         place_bars();
     }
     void on_scroll_broadcast(skin::Control& sender) override {
@@ -267,7 +284,7 @@ private:
             : Control(*view.get_panel_container(), u"", skin::MODE_INTERNAL), view_(view) {}
         void paint(skin::Canvas& canvas, skin::Point, skin::Point) override {
             canvas.push_clip(position(), size());
-            const int32_t top = view_.vertical_bar().position();
+            const int32_t top = view_.vertical_bar().position() * view_.line_height_;
             for (int i = 0; i < line_count; ++i) {
                 const skin::Point at{position().x, position().y + i * view_.line_height_ - top};
                 const std::u16string key = u"gallery_Note" + narrow_to_wide(std::to_string(i + 1));
@@ -284,13 +301,13 @@ private:
     void load_notes_looks() {
         font_ = get_font(u"Normal", skin::FontRef());
         color_ = get_color(u"Normal", {0, 0, 0, 255});
-        line_height_ = std::max(1, get_scaled_int(u"LineHeight", 18));
+        line_height_ = std::max(1, get_scaled_int(u"LineHeight", 20));
     }
 
     Content content_;
     skin::FontRef font_;
     skin::Color color_;
-    int32_t line_height_ = 18;
+    int32_t line_height_ = 20;
 };
 
 // --- The forms. Every one reports what its controls raise.
@@ -393,16 +410,25 @@ public:
         // Keys and the menu bar go to the form in front; a form shown
         // after another closed is not put there by itself.
         ce::SetForegroundWindow(window());
-        emit(form_name(), "shown");
+        // Reported from inside the modal loop, once the window shows and
+        // takes taps.
+        shown_timer_ = set_timer(0.01);
         do_modal();
-        emit(form_name(), "closed");
+    }
+    void on_timer(int32_t id) override {
+        if (id == shown_timer_) {
+            kill_timer(shown_timer_);
+            shown_timer_ = 0;
+            emit(form_name(), "shown");
+        }
+        Form::on_timer(id);
     }
 
 protected:
     std::u16string translate(const std::u16string& key) { return properties().translate(key); }
 
 public:
-    void open_page(const std::u16string& form);
+    void open_page(std::u16string form);
 
 private:
     // Quit closes every open form, the innermost first.
@@ -413,6 +439,9 @@ private:
 
 public:
     static inline bool quitting = false;
+
+private:
+    int32_t shown_timer_ = 0;
 
 private:
     skin::ControlMenuMain menu_main_;
@@ -468,10 +497,11 @@ public:
     }
 
 private:
-    // The caret after the name; the topic's last word selected.
+    // The carets after the name and the PIN; the topic's last word selected.
     void place_caret_and_selection() {
         const auto end = [](const skin::ControlEdit& e) { return static_cast<int32_t>(e.get_text().size()); };
         name_.set_selection(end(name_), end(name_));
+        pin_.set_selection(end(pin_), end(pin_));
         const std::u16string topic = topic_.get_text();
         const std::size_t space = topic.rfind(u' ');
         topic_.set_selection(space == std::u16string::npos ? 0 : int32_t(space + 1), end(topic_));
@@ -500,12 +530,21 @@ public:
           level_(*this, u"prgLevel", skin::MODE_NORMAL),
           boost_(*this, u"spnBoost", skin::MODE_NORMAL),
           day_(*this, u"spnDay", skin::MODE_NORMAL) {
+        // The bars take no keys, so a tap on one leaves the focus where it is.
+        volume_.set_want_focus(false);
+        level_.set_want_focus(false);
         volume_.set_position(0.6);
         level_.set_position(0.72);
+        boost_.set_cyclic(false);
         day_.set_cyclic(true);
         fill_items();
         day_.set_index(3);
         boost_.take_focus();
+        built_ = true;
+    }
+    // Thursday is the program's choice, not a change the user made.
+    void on_change_broadcast(skin::Control& sender) override {
+        if (built_) GalleryForm::on_change_broadcast(sender);
     }
     void reload() override {
         GalleryForm::reload();
@@ -524,6 +563,7 @@ private:
 
     skin::ControlProgress volume_, level_;
     skin::ControlSpin boost_, day_;
+    bool built_ = false;
 };
 
 class PanelPage : public GalleryForm {
@@ -547,7 +587,8 @@ public:
     }
 };
 
-void GalleryForm::open_page(const std::u16string& form) {
+// By value: the id of a menu entry goes with the menu while the page runs.
+void GalleryForm::open_page(std::u16string form) {
     std::unique_ptr<GalleryForm> page;
     if (form == u"FormButtons") page = std::make_unique<ButtonsPage>(this, properties());
     else if (form == u"FormTexts") page = std::make_unique<TextsPage>(this, properties());
@@ -558,7 +599,9 @@ void GalleryForm::open_page(const std::u16string& form) {
     else if (form == u"FormMessage") page = std::make_unique<MessageForm>(this, properties());
     if (!page) return;
     page->run();
+    // Reported once its window is gone and this form takes taps again.
     page.reset();
+    emit(form, "closed");
     if (quitting) close();
 }
 
