@@ -225,20 +225,58 @@ const PageCase page_cases[] = {
 
 class GalleryPages : public ::testing::TestWithParam<PageCase> {};
 
+// Takes the steps, each once the lines of the one before are out; the
+// lines they all make, in order.
+::testing::AssertionResult take_steps(Gallery& gallery, const std::vector<Step>& steps,
+                                      std::vector<std::string>& expected) {
+    for (const Step& step : steps) {
+        if (auto done = act(step.action); !done) return done;
+        expected.insert(expected.end(), step.lines.begin(), step.lines.end());
+        if (!step.lines.empty() && !gallery.saw(step.lines.back()))
+            return ::testing::AssertionFailure() << "after " << joined(step.action) << "no \"" << step.lines.back()
+                                                 << "\" in\n" << gallery.output();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(GalleryPages, EachStepRaisesItsLines) {
     const PageCase& c = GetParam();
     Gallery gallery(pocket_1x);
     ASSERT_TRUE(gallery.start({"--page", c.page}));
     std::vector<std::string> expected;
-    for (const Step& step : c.steps) {
-        ASSERT_TRUE(act(step.action));
-        expected.insert(expected.end(), step.lines.begin(), step.lines.end());
-        if (!step.lines.empty()) {
-            ASSERT_TRUE(gallery.saw(step.lines.back())) << joined(step.action) << gallery.output();
-        }
-    }
+    ASSERT_TRUE(take_steps(gallery, c.steps, expected));
     const std::string shown = std::string(c.page) + " shown", closed = std::string(c.page) + " closed";
     EXPECT_EQ(gallery.lines_between(shown, closed), expected) << gallery.output();
+}
+
+// A Smartphone has keys only: Up and Down move the focus, Enter presses,
+// the device's own edit field takes the typing (selecting all of its text
+// as it gets the focus), Back deletes there and leaves a page elsewhere.
+TEST(GallerySmartphone, KeysAloneReachEveryControl) {
+    Gallery gallery(phone_1x);
+    ASSERT_TRUE(gallery.start());
+    const std::vector<Step> steps = {
+        {{"key", "Down"}, {}},
+        {{"key", "Down"}, {}},
+        {{"key", "Enter"}, {"btnEdits click", "FormEdits shown"}},
+        {{"key", "Down"}, {}},
+        {{"key", "x"}, {"edTopic text x"}},
+        {{"key", "Back"}, {"edTopic text"}},
+        {{"key", "Back"}, {}},  // in a field Back only deletes
+        {back, {"Menu choose Back", "FormEdits closed"}},
+        {{"key", "Down"}, {}},
+        {{"key", "Down"}, {}},
+        {{"key", "Enter"}, {"btnValues click", "FormValues shown"}},
+        {{"key", "Right"}, {"spnBoost change 1 ×2"}},
+        {{"key", "Down"}, {}},
+        {{"key", "Left"}, {"spnDay change 2 Wednesday"}},
+        {{"key", "Back"}, {"FormValues back", "FormValues closed"}},
+        {{"softkey", "left"}, {"Menu choose Quit", "FormGallery closed"}},
+    };
+    std::vector<std::string> expected{"FormGallery shown"};
+    ASSERT_TRUE(take_steps(gallery, steps, expected));
+    EXPECT_EQ(gallery.wait_exit(), 0);
+    EXPECT_EQ(gallery.lines(), expected) << gallery.output();
 }
 
 std::string page_name(const ::testing::TestParamInfo<PageCase>& row) {

@@ -23,6 +23,7 @@
 #include "foundation/text.h"
 #include "platform/device/device.h"
 #include "platform/window/window.h"
+#include "skin/button.h"
 #include "skin/check.h"
 #include "skin/control_factory.h"
 #include "skin/edit.h"
@@ -317,7 +318,12 @@ public:
         : Form(parent, properties, name),
           menu_main_(*this, u"MenuMain", skin::MODE_NORMAL),
           left_(*this, parent ? u"Back" : u"Quit", parent ? u"Back" : u"Quit", 1, skin::kind_smartphone_ok),
-          menu_(*this, u"Menu", u"Menu", 2, skin::kind_smartphone_menu) {}
+          menu_(*this, u"Menu", u"Menu", 2, skin::kind_smartphone_menu) {
+        // The skin's controls are made unfocusable; its buttons want the
+        // focus back, so that Up, Down and Enter reach them.
+        for (const auto& control : created_controls())
+            if (auto* button = dynamic_cast<skin::ControlButton*>(control.get())) button->set_want_focus(true);
+    }
 
     template <class T>
     T* find(const std::u16string& name) const {
@@ -397,6 +403,15 @@ public:
         // The Back key (and Esc) leaves a page.
         if (key != skin::KEY_BACKSPACE && key != skin::KEY_ESC) return false;
         if (!parent()) return false;
+        // In an edit field Back deletes, even in an empty one: the
+        // Smartphone's own field takes the key without saying so, and the
+        // key comes twice there (the key and its character), so the
+        // press that empties the field would leave the page too.
+        if (dynamic_cast<skin::ControlEdit*>(focused())) return false;
+        // A Smartphone hands the Back key over twice (the key and its
+        // character): the page leaves once.
+        if (leaving_) return true;
+        leaving_ = true;
         emit(form_name(), "back");
         close();
         return true;
@@ -442,6 +457,7 @@ public:
 
 private:
     int32_t shown_timer_ = 0;
+    bool leaving_ = false;
 
 private:
     skin::ControlMenuMain menu_main_;
