@@ -1,5 +1,7 @@
 #include "app/document.h"
 
+#include "skin/language.h"
+
 #include "app/power_manager.h"
 
 #include "foundation/directory_walk.h"
@@ -76,9 +78,7 @@ bool Document::load_dialogs_skin(skin::Form* owner) {
             get_expanded_path(u"%app_path%/skins/settings/dialogs.skin"), skin::get_screen_size(), skin::Point{});
     }
     if (dialogs_properties->has_skin()) {
-        // The dialogs speak the main skin's language.
-        if (!main_properties.language_file().empty())
-            dialogs_properties->load_language(main_properties.language_file());
+        skin::load_start_language(*dialogs_properties, u"QUARN Voxtrel");
         return true;
     }
     wake_display();

@@ -13,7 +13,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libmad0-dev libvorbisidec-dev libmpcdec-dev libgsm1-dev libshine-dev
   ffmpeg sox libsox-fmt-all mpg123 mp3val vorbis-tools musepack-tools lame espeak-ng
-  imagemagick librsvg2-bin xvfb x11-utils
+  imagemagick librsvg2-bin xvfb x11-utils locales
 )
 
 missing=()
@@ -27,4 +27,14 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The settings tests write numbers under a locale with a decimal comma, to
+# show that the files do not depend on the user's locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

@@ -243,6 +243,24 @@ TEST(Install, CopiesTheProgramsAndTheBuiltAssetsAndNothingElse) {
     EXPECT_FALSE(fs::exists(device.host("Program Files/Voxtrel")));
 }
 
+// Installing over an installed program (a developer's new build, or the
+// same package once more) replaces its files; removal still takes all of
+// them and leaves what the user made.
+TEST(Install, AgainOverAnInstalledOneReplacesItsFilesAndKeepsTheUsers) {
+    testing_support::TempDevice device;
+    ASSERT_EQ(run({bin("devicectl"), "init"}), 0);
+    std::string out;
+    ASSERT_EQ(run({bin("devicectl"), "install", VOXTREL_BIN_DIR}, &out), 0) << out;
+    const fs::path folder = device.host("Program Files/Voxtrel");
+    std::ofstream(folder / "setup.dll", std::ios::trunc) << "stale";
+    std::ofstream(folder / "Settings.ini") << "made by the program";
+    ASSERT_EQ(run({bin("devicectl"), "install", VOXTREL_BIN_DIR}, &out), 0) << out;
+    EXPECT_EQ(testing_support::read_file(folder / "setup.dll"),
+              testing_support::read_file(fs::path(VOXTREL_BIN_DIR) / "setup.dll"));
+    ASSERT_EQ(run({bin("devicectl"), "uninstall"}, &out), 0) << out;
+    EXPECT_EQ(files_below(folder), std::vector<std::string>{"Settings.ini"});
+}
+
 TEST(Install, RefusesAnAssetListNamingFilesOutsideTheBuild) {
     testing_support::TempDevice device;
     ASSERT_EQ(run({bin("devicectl"), "init"}), 0);

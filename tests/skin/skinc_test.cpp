@@ -233,18 +233,21 @@ TEST(Skinc, AByteOrderMarkIsAccepted) {
     EXPECT_EQ(marked.messages, "");
 }
 
-// A form whose name begins with another form's name is a variant of it.
+// A form whose name begins with another form's name is a variant of it;
+// one that goes on with '_' (FormMain_wide) is meant as one and says so.
 TEST(Skinc, WarnsWhenAFormNameBeginsWithAnother) {
     skin_testing::SkincRunner skinc;
-    const auto result = skinc.compile("form Form {\n}\nform FormMain {\n}\nform FormMainWide {\n}\nform Other {\n}\n");
+    const auto result = skinc.compile(
+        "form Form {\n}\nform FormMain {\n}\nform FormMainWide {\n}\nform Other {\n}\nform FormMain_L {\n}\n");
     ASSERT_EQ(result.status, 0) << result.messages;
     const std::string& m = result.messages;
     for (const char* line :
          {"test.skinsrc:3: warning: form FormMain begins with the name of form Form (line 1)",
           "test.skinsrc:5: warning: form FormMainWide begins with the name of form Form (line 1)",
-          "test.skinsrc:5: warning: form FormMainWide begins with the name of form FormMain (line 3)"})
+          "test.skinsrc:5: warning: form FormMainWide begins with the name of form FormMain (line 3)",
+          "test.skinsrc:9: warning: form FormMain_L begins with the name of form Form (line 1)"})
         EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
-    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 3) << m;
+    EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 4) << m;
 }
 
 // What the forms read of their controls, written so that they would not

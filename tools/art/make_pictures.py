@@ -63,7 +63,7 @@ BOTH = ['default', 'settings']
 # gradient into stripes tinted pink and blue. The colour is one that 5-6-5
 # bits hold exactly.
 for name, w, h in (('bg_portrait', 240, 320), ('bg_landscape', 320, 240)):
-    add(name, 'opaque', MAIN, w, h, f'<rect width="{w}" height="{h}" fill="#f0f4f8"/>',
+    add(name, 'opaque', BOTH, w, h, f'<rect width="{w}" height="{h}" fill="#f0f4f8"/>',
         note='the forms\' light surface (240 244 248); stretch it to any form size')
 
 # Opaque, its corners laid on the forms' surface colour: the panel covers a
@@ -170,6 +170,14 @@ add('bar_thumb', 'alpha', BOTH, 28, 14,
     strip(14, 14, [f'<circle cx="7" cy="7" r="6" fill="{SURFACE}" stroke="{ACCENT}" stroke-width="2"/>',
                    f'<circle cx="7" cy="7" r="6" fill="{OFF_DISC}" stroke="{OFF_GLYPH}" stroke-width="2"/>']),
     cells=2, states='normal (Track), disabled (TrackDisabled)', note='TrackSize 14')
+
+# The same tracks on a control as high as the thumb (TrackSize 14): a
+# progress bar draws its background and fill at the control's full height,
+# so the 6-pixel track sits in a clear 14-pixel band.
+for name, colour, places in (('bar_track', SLATE_LINE, MAIN), ('bar_track_light', '#d6dde5', MAIN),
+                             ('bar_track_fill', ACCENT, MAIN)):
+    add(name, 'alpha', places, 24, 14, f'<rect y="4" width="24" height="6" rx="3" fill="{colour}"/>',
+        centre='6 0 18 14 stretch', note='track of a volume or position bar 14 pixels high, the thumb\'s height')
 
 # --- Check boxes and indicators ---------------------------------------------------
 def check_cell(on, state):

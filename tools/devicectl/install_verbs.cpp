@@ -16,6 +16,7 @@
 #include "setup/setup_hooks.h"
 #include "tools/devicectl/verbs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -125,7 +126,16 @@ int install(const std::vector<std::string>& args) {
     if (!device_exists()) return fail("no device at " + ce::device_root().string() + " (run devicectl init)");
     const fs::path build = fs::absolute(args[1]);
     if (!fs::is_regular_file(build / "setup.dll")) return fail(build.string() + " holds no setup.dll");
-    if (fs::exists(manifest_path())) return fail("Voxtrel is installed already (devicectl uninstall first)");
+    // Installing again, as the installer does with a package that is there
+    // already: the hooks are told, the files replaced, and removal later
+    // takes what both installs put there.
+    std::vector<std::u16string> installed;
+    const bool again = fs::exists(manifest_path());
+    if (again) {
+        std::ifstream previous(manifest_path());
+        for (std::string line; std::getline(previous, line);)
+            if (!line.empty()) installed.push_back(utf16(line));
+    }
     std::string asset_error;
     const auto assets = read_asset_list(build, &asset_error);
     if (!assets) return fail(asset_error);
@@ -135,17 +145,20 @@ int install(const std::vector<std::string>& args) {
     const auto target = host_of(install_dir);
     std::error_code ec;
     if (!target || (fs::create_directories(*target, ec), ec)) return fail("cannot create the program folder");
-    std::vector<std::u16string> installed;
+    const auto note = [&installed](const std::u16string& path) {
+        if (std::find(installed.begin(), installed.end(), path) == installed.end()) installed.push_back(path);
+    };
     // The installer unpacks the setup library first and asks it before it
     // copies anything else.
     fs::copy_file(build / "setup.dll", *target / "setup.dll", fs::copy_options::overwrite_existing, ec);
     if (ec) return fail("cannot copy setup.dll: " + ec.message());
-    installed.push_back(install_dir + u"\\setup.dll");
+    note(install_dir + u"\\setup.dll");
     SetupLibrary setup(install_dir + u"\\setup.dll");
     auto install_init = setup.get<InstallInitFn>("Install_Init");
     auto install_exit = setup.get<InstallExitFn>("Install_Exit");
     if (!install_init || !install_exit) return fail("setup.dll lacks its install hooks");
-    if (install_init(nullptr, TRUE, FALSE, install_dir.c_str()) != 0) return fail("Install_Init refused");
+    if (install_init(nullptr, TRUE, again ? TRUE : FALSE, install_dir.c_str()) != 0)
+        return fail("Install_Init refused");
 
     for (const char* name : deliverables) {
         if (std::string(name) == "setup.dll") continue;
@@ -156,7 +169,7 @@ int install(const std::vector<std::string>& args) {
         fs::copy_file(build / name, *target / name, fs::copy_options::overwrite_existing, ec);
         if (ec) return fail(std::string("cannot copy ") + name + ": " + ec.message());
         fs::permissions(*target / name, fs::perms::owner_all, fs::perm_options::add, ec);
-        installed.push_back(install_dir + u"\\" + utf16(name));
+        note(install_dir + u"\\" + utf16(name));
     }
     // Skins with their pictures, and whatever else the build lists.
     for (const auto& rel : *assets) {
@@ -165,7 +178,7 @@ int install(const std::vector<std::string>& args) {
         if (ec) return fail("cannot copy " + rel.string() + ": " + ec.message());
         std::u16string device_path = install_dir;
         for (const auto& part : rel) device_path += u"\\" + utf16(part.string());
-        installed.push_back(device_path);
+        note(device_path);
     }
     if (!write_registry_string(install_key, u"InstallDir", install_dir)) return fail("cannot write InstallDir");
     const std::u16string shortcut = program_shortcut();
@@ -178,7 +191,7 @@ int install(const std::vector<std::string>& args) {
     for (const auto& p : installed) manifest << utf8(p) << "\n";
     manifest.close();
     install_exit(nullptr, install_dir.c_str(), 0, 0, 0, 0, 0);
-    std::printf("installed into %s\n", utf8(install_dir).c_str());
+    std::printf("%s into %s\n", again ? "installed again" : "installed", utf8(install_dir).c_str());
     return 0;
 }
 

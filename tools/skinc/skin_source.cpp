@@ -600,9 +600,11 @@ private:
             if (k.name == u"Auto.Frame") check_label(k, diag_);
         // The program takes every form whose name begins with the one it asks
         // for as a variant of it, which is rarely meant for two unrelated forms.
+        // A name that goes on with '_' (FormMain_wide) says that it is meant.
         for (const Node& shorter : skin_.forms) {
             for (const Node& longer : skin_.forms) {
-                if (longer.name.size() > shorter.name.size() && longer.name.starts_with(shorter.name))
+                if (longer.name.size() > shorter.name.size() && longer.name.starts_with(shorter.name) &&
+                    longer.name[shorter.name.size()] != u'_')
                     diag_.warning(longer.line, "form " + ce::to_host_text(longer.name) +
                                                    " begins with the name of form " + ce::to_host_text(shorter.name) +
                                                    " (line " + std::to_string(shorter.line) +
