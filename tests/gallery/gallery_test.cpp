@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,15 @@ public:
     }
     bool saw(const std::string& line, int ms = 10000) {
         return process_->read_until(line + "\n", ms) || output().find(line + "\n") != std::string::npos;
+    }
+    // Waits until at least n lines are out.
+    bool has_lines(std::size_t n, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (lines().size() < n) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            process_->read_until("\n\n", 20);  // never written: reads what is there
+        }
+        return true;
     }
     const std::string& output() const { return process_->output(); }
     std::vector<std::string> lines() const { return lines_of(output()); }
@@ -229,10 +239,12 @@ class GalleryPages : public ::testing::TestWithParam<PageCase> {};
 // lines they all make, in order.
 ::testing::AssertionResult take_steps(Gallery& gallery, const std::vector<Step>& steps,
                                       std::vector<std::string>& expected) {
+    // Counted, not searched: a line may come again.
+    const std::size_t before = gallery.lines().size() - expected.size();
     for (const Step& step : steps) {
         if (auto done = act(step.action); !done) return done;
         expected.insert(expected.end(), step.lines.begin(), step.lines.end());
-        if (!step.lines.empty() && !gallery.saw(step.lines.back()))
+        if (!step.lines.empty() && !gallery.has_lines(before + expected.size()))
             return ::testing::AssertionFailure() << "after " << joined(step.action) << "no \"" << step.lines.back()
                                                  << "\" in\n" << gallery.output();
     }
@@ -243,8 +255,9 @@ TEST_P(GalleryPages, EachStepRaisesItsLines) {
     const PageCase& c = GetParam();
     Gallery gallery(pocket_1x);
     ASSERT_TRUE(gallery.start({"--page", c.page}));
-    std::vector<std::string> expected;
+    std::vector<std::string> expected{"FormGallery shown", std::string(c.page) + " shown"};
     ASSERT_TRUE(take_steps(gallery, c.steps, expected));
+    expected.erase(expected.begin(), expected.begin() + 2);
     const std::string shown = std::string(c.page) + " shown", closed = std::string(c.page) + " closed";
     EXPECT_EQ(gallery.lines_between(shown, closed), expected) << gallery.output();
 }
