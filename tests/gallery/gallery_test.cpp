@@ -133,10 +133,12 @@ private:
 ::testing::AssertionResult act(const std::vector<std::string>& step) {
     testing_support::ToolResult r;
     const bool choosing = step.size() == 3 && step[0] == "menu" && step[1] == "choose";
-    eventually([&] {
-        r = devicectl(step);
-        return r.status == 0 || !choosing;
-    }, 3000);
+    eventually(
+        [&] {
+            r = devicectl(step);
+            return r.status == 0 || !choosing;
+        },
+        3000);
     if (r.status == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "devicectl " << joined(step) << " failed: " << r.out;
 }
@@ -171,11 +173,11 @@ const PageCase page_cases[] = {
     {"Buttons",
      "FormButtons",
      {{{"tap", "64", "47"}, {"btnNormal click"}},
-      {{"tap", "176", "79"}, {}},  // Disabled: nothing
+      {{"tap", "176", "79"}, {}},          // Disabled: nothing
       {{"key", "1"}, {"btnBound click"}},  // the key bound to "Bound to key 1"
       {{"tap", "20", "141"}, {"chkLoud change on", "chkLoud click"}},
       {{"tap", "132", "141"}, {"chkKeep change off", "chkKeep click"}},  // checked by the skin
-      {{"tap", "188", "192"}, {"skForward click"}},  // seek forward, a short tap: one click
+      {{"tap", "188", "192"}, {"skForward click"}},                      // seek forward, a short tap: one click
       closing("FormButtons")}},
     {"Scroll view",
      "FormTexts",
@@ -208,8 +210,8 @@ const PageCase page_cases[] = {
       {{"tap", "120", "116"}, {"grdFiles change 3", "grdFiles item 1,3"}},
       {{"tap", "120", "116"}, {"grdFiles item 1,3", "grdFiles typed 0171 555 0199"}},
       {{"key", "q"}, {"grdFiles typed q"}},
-      {{"key", "Back"}, {"grdFiles typed"}},                  // the field emptied...
-      {{"key", "Back"}, {"grdFiles edit 1,3 cancelled"}},     // ...and the edit dropped
+      {{"key", "Back"}, {"grdFiles typed"}},                               // the field emptied...
+      {{"key", "Back"}, {"grdFiles edit 1,3 cancelled"}},                  // ...and the edit dropped
       {{"tap", "200", "76"}, {"grdFiles change 1", "grdFiles item 2,1"}},  // row 1's size
       closing("FormGrid")}},
     {"Track and spins",
@@ -245,8 +247,9 @@ class GalleryPages : public ::testing::TestWithParam<PageCase> {};
         if (auto done = act(step.action); !done) return done;
         expected.insert(expected.end(), step.lines.begin(), step.lines.end());
         if (!step.lines.empty() && !gallery.has_lines(before + expected.size()))
-            return ::testing::AssertionFailure() << "after " << joined(step.action) << "no \"" << step.lines.back()
-                                                 << "\" in\n" << gallery.output();
+            return ::testing::AssertionFailure()
+                   << "after " << joined(step.action) << "no \"" << step.lines.back() << "\" in\n"
+                   << gallery.output();
     }
     return ::testing::AssertionSuccess();
 }
@@ -327,9 +330,9 @@ TEST(GalleryIndex, ButtonsAndTheMenuOpenThePagesAndQuitEnds) {
     EXPECT_EQ(gallery.lines(),
               (std::vector<std::string>{"FormGallery shown", "btnGrid click", "FormGrid shown", "Menu choose Back",
                                         "FormGrid closed", "Menu choose FormValues", "FormValues shown",
-                                        "FormValues back", "FormValues closed", "btnMessage click",
-                                        "FormMessage shown", "btnNo click", "FormMessage answer no",
-                                        "FormMessage closed", "Menu choose Quit", "FormGallery closed"}));
+                                        "FormValues back", "FormValues closed", "btnMessage click", "FormMessage shown",
+                                        "btnNo click", "FormMessage answer no", "FormMessage closed",
+                                        "Menu choose Quit", "FormGallery closed"}));
 }
 
 // A page opened after another closed is the one in front: its menu bar
@@ -385,7 +388,8 @@ TEST(GalleryLanguage, TheSwitchRetitlesOpenFormsAndStaysForTheNextStart) {
     // Same device, next start: German at once.
     devicectl({"shell", "stop"});
     const fs::path root = gallery->device().root();
-    testing_support::ToolProcess again({bin + "/gallery"}, false, {"VOXTREL_DISPLAY=headless", "VOXTREL_DEVICE=" + root.string()});
+    testing_support::ToolProcess again({bin + "/gallery"}, false,
+                                       {"VOXTREL_DISPLAY=headless", "VOXTREL_DEVICE=" + root.string()});
     ASSERT_TRUE(again.read_until("FormGallery shown\n", 10000)) << again.output();
     EXPECT_TRUE(titles_are({"Steuerelemente"}, &seen)) << seen;
     again.kill();
@@ -462,8 +466,8 @@ TEST_P(GalleryScreens, MatchTheirReferences) {
         ASSERT_TRUE(eventually([&] {
             fs::remove(previous);
             if (fs::exists(shot)) fs::rename(shot, previous);
-            return devicectl({"screenshot", shot.string()}).status == 0 && fs::exists(previous) &&
-                   colours(shot) > 16 && differing_pixels(shot, previous.string()) == 0;
+            return devicectl({"screenshot", shot.string()}).status == 0 && fs::exists(previous) && colours(shot) > 16 &&
+                   differing_pixels(shot, previous.string()) == 0;
         }));
         fs::create_directories(references);
         fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
@@ -490,8 +494,8 @@ TEST_P(GalleryScreens, MatchTheirReferences) {
 std::vector<ShotCase> shot_cases() {
     std::vector<ShotCase> out;
     for (const Screen& s : {pocket_1x, pocket_2x})
-        for (const char* page : {"", "FormButtons", "FormTexts", "FormEdits", "FormGrid", "FormValues", "FormPanel",
-                                 "FormMessage"})
+        for (const char* page :
+             {"", "FormButtons", "FormTexts", "FormEdits", "FormGrid", "FormValues", "FormPanel", "FormMessage"})
             out.push_back({s, page});
     for (const char* page : {"", "FormButtons", "FormEdits"}) out.push_back({phone_1x, page});
     return out;

@@ -358,7 +358,8 @@ public:
         }
     }
     void on_text_changed_broadcast(skin::Control& sender) override {
-        if (auto* edit = dynamic_cast<skin::ControlEdit*>(&sender)) emit(sender.name(), "text", narrow(edit->get_text()));
+        if (auto* edit = dynamic_cast<skin::ControlEdit*>(&sender))
+            emit(sender.name(), "text", narrow(edit->get_text()));
     }
     void on_position_request_broadcast(skin::Control& sender, double position) override {
         emit(sender.name(), "position", fixed2(position));
@@ -606,13 +607,20 @@ public:
 // By value: the id of a menu entry goes with the menu while the page runs.
 void GalleryForm::open_page(std::u16string form) {
     std::unique_ptr<GalleryForm> page;
-    if (form == u"FormButtons") page = std::make_unique<ButtonsPage>(this, properties());
-    else if (form == u"FormTexts") page = std::make_unique<TextsPage>(this, properties());
-    else if (form == u"FormEdits") page = std::make_unique<EditsPage>(this, properties());
-    else if (form == u"FormGrid") page = std::make_unique<GridPage>(this, properties());
-    else if (form == u"FormValues") page = std::make_unique<ValuesPage>(this, properties());
-    else if (form == u"FormPanel") page = std::make_unique<PanelPage>(this, properties());
-    else if (form == u"FormMessage") page = std::make_unique<MessageForm>(this, properties());
+    if (form == u"FormButtons")
+        page = std::make_unique<ButtonsPage>(this, properties());
+    else if (form == u"FormTexts")
+        page = std::make_unique<TextsPage>(this, properties());
+    else if (form == u"FormEdits")
+        page = std::make_unique<EditsPage>(this, properties());
+    else if (form == u"FormGrid")
+        page = std::make_unique<GridPage>(this, properties());
+    else if (form == u"FormValues")
+        page = std::make_unique<ValuesPage>(this, properties());
+    else if (form == u"FormPanel")
+        page = std::make_unique<PanelPage>(this, properties());
+    else if (form == u"FormMessage")
+        page = std::make_unique<MessageForm>(this, properties());
     if (!page) return;
     page->run();
     // Reported once its window is gone and this form takes taps again.
