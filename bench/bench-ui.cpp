@@ -56,6 +56,8 @@ const fs::path bin = VOXTREL_BIN_DIR;
 constexpr int folders = 100;
 constexpr int files_per_folder = 100;
 constexpr int repeats = 40;
+// With --shots DIR, the screen after each measured paint, to see what was painted.
+fs::path shots;
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -109,6 +111,10 @@ double paint_ms(skin::Form& form, const std::function<void()>& invalidate) {
         if (i >= 2) times.push_back(ms_since(start));  // the first makes the back buffer
     }
     return median(times);
+}
+
+void shot(const char* screen, const char* what) {
+    if (!shots.empty()) ce::display().save_screenshot(shots / (std::string(screen) + "-" + what + ".png"));
 }
 
 double whole_paint_ms(skin::Form& form) {
@@ -181,6 +187,7 @@ ScreenFigures measure_screen(const char* name, int width, int height, int dpi) {
         list.set_selected(0, true);
         form->on_change_broadcast(list);
         out.idle = whole_paint_ms(*form);
+        shot(name, "idle");
 
         form->show_playing();
         DisplayPanel& play = form->play_panel().display();
@@ -191,6 +198,7 @@ ScreenFigures measure_screen(const char* name, int width, int height, int dpi) {
         form->play_panel().levels().right().set_position(0.8);
         form->play_panel().position().position_bar().set_position_in_range(0, 240, 83);
         out.playing = whole_paint_ms(*form);
+        shot(name, "playing");
 
         form->show_recording();
         DisplayPanel& record = form->record_panel().display();
@@ -201,6 +209,7 @@ ScreenFigures measure_screen(const char* name, int width, int height, int dpi) {
         form->record_panel().levels().right().set_position(0.6);
         form->size_label().set_text(u"1.2M");
         out.recording = whole_paint_ms(*form);
+        shot(name, "recording");
 
         form->show_idle();
         pump();
@@ -211,6 +220,7 @@ ScreenFigures measure_screen(const char* name, int width, int height, int dpi) {
         form->on_change_broadcast(list);
         pump();
         out.list = paint_ms(*form, [&] { list.invalidate(); });
+        shot(name, "list");
 
         // A letter typed over the whole list, and taken back; each step
         // rebuilds the rows and keeps the selection.
@@ -388,11 +398,14 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
             seconds = std::atof(argv[++i]);
+        else if (a == "--shots" && i + 1 < argc)
+            shots = fs::absolute(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench-ui [--seconds S]\n");
+            std::fprintf(stderr, "usage: bench-ui [--seconds S] [--shots DIR]\n");
             return 2;
         }
     }
+    if (!shots.empty()) fs::create_directories(shots);
     if (!fs::exists(bin / "skins/default/default.skin")) {
         std::fprintf(stderr, "bench-ui: no shipped skin in %s\n", bin.c_str());
         return 1;
