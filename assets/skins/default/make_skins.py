@@ -214,7 +214,7 @@ def grid_looks(src, item_height):
     src.line('picture ItemNormal = row_normal 0 0 16 20 0 0 16 19 stretch')
     src.line('font ItemNormal = text')
     src.line(f'color ItemNormal = {INK}')
-    src.line('picture ItemSelection = row_selected 0 0 16 20 3 0 16 19 stretch')
+    src.line('picture ItemSelection = row_selected 3 0 16 20 3 0 16 19 stretch')
     src.line(f'color ItemSelection = {INK}')
 
 
