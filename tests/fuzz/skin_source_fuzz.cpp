@@ -7,6 +7,9 @@
 #include "tools/skinc/skin_writer.h"
 
 // The compiler's sources belong to the skinc program, not to a library.
+#include "tools/skinc/button_checks.cpp"
+#include "tools/skinc/label_checks.cpp"
+#include "tools/skinc/scroll_checks.cpp"
 #include "tools/skinc/skin_dump.cpp"
 #include "tools/skinc/skin_source.cpp"
 #include "tools/skinc/skin_writer.cpp"
