@@ -99,6 +99,31 @@ inline ce::DeviceProfile mainform_profile(const std::string& platform = "PocketP
 
 inline const char main_folder[] = "My Documents/My Voxtrel";
 
+// A PCM WAV file of 8000 Hz mono 16-bit samples.
+inline std::string pcm_wav(const std::string& samples) {
+    std::string out = "RIFF";
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto put16 = [&](uint16_t v) {
+        out += char(v & 0xFF);
+        out += char(v >> 8);
+    };
+    const uint32_t data = uint32_t(samples.size());
+    put32(36 + data);
+    out += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    out += "data";
+    put32(data);
+    return out + samples;
+}
+
 class MainFormTest : public ::testing::Test {
 protected:
     explicit MainFormTest(const std::string& platform = "PocketPC",
@@ -195,36 +220,11 @@ protected:
         }
         document_->refresh_files();
     }
-    // Half a second of 8000 Hz mono 16-bit silence in a PCM WAV file.
-    static std::string wav_bytes() {
-        const uint32_t data = 8000;
-        std::string out = "RIFF";
-        const auto put32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-        };
-        const auto put16 = [&](uint16_t v) {
-            out += char(v & 0xFF);
-            out += char(v >> 8);
-        };
-        put32(36 + data);
-        out += "WAVEfmt ";
-        put32(16);
-        put16(1);
-        put16(1);
-        put32(8000);
-        put32(16000);
-        put16(2);
-        put16(16);
-        out += "data";
-        put32(data);
-        out += std::string(data, '\0');
-        return out;
-    }
     void make_wavs(const std::vector<std::string>& names) {
         int age = 100;
         for (const std::string& name : names) {
             const fs::path path = device_.host(std::string(main_folder) + "/" + name);
-            app_testing::write_bytes(path, wav_bytes());
+            app_testing::write_bytes(path, pcm_wav(std::string(8000, '\0')));  // 0.5 s of silence
             fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age++));
         }
         document_->refresh_files();

@@ -8,7 +8,11 @@
 #include "foundation/text.h"
 #include "skin/menu_item.h"
 
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -605,6 +609,15 @@ TEST_F(Commands, PlayRecordAndStopWaitForTheirKeys) {
 TEST_F(Commands, ForwardedCommandLines) {
     make_form();
     document_->notify(DocumentEvent::STOPPED);
+    // A call never shows the form; every other line does.
+    form_->show(false);
+    form_->on_other_instance_started(u"call");
+    EXPECT_FALSE(ce::IsWindowVisible(form_->window()));
+    document_->stop();
+    form_->on_other_instance_started(u"whatever");
+    EXPECT_TRUE(ce::IsWindowVisible(form_->window()));
+    EXPECT_FALSE(document_->is_recording());
+    wait(1050);
     const struct {
         const char* line;
         std::function<bool()> check;
@@ -799,3 +812,70 @@ TEST_F(MenuOldSystem, HasNoCallRecording) {
 }
 
 }  // namespace
+
+// --- Voice activation on a real recording -----------------------------------------
+
+// 8000 Hz mono 16-bit: 3 s of silence, 1 s of a loud square wave, 0.5 s of
+// silence.
+std::string speech_after_silence() {
+    std::string samples;
+    const auto put = [&](int16_t v) {
+        samples += char(v & 0xFF);
+        samples += char((v >> 8) & 0xFF);
+    };
+    for (int i = 0; i < 3 * 8000; ++i) put(0);
+    for (int i = 0; i < 8000; ++i) put((i / 9) % 2 ? 16000 : -16000);
+    for (int i = 0; i < 4000; ++i) put(0);
+    return pcm_wav(samples);
+}
+
+fs::path mic_path() {
+    return fs::temp_directory_path() / ("voxtrel-speech-" + std::to_string(::getpid()) + ".wav");
+}
+
+// Made before the device, whose profile names it as the microphone.
+std::string mic_file() {
+    std::ofstream(mic_path(), std::ios::binary) << speech_after_silence();
+    return mic_path().string();
+}
+
+class VoiceActivation : public MainFormTest {
+protected:
+    VoiceActivation() : MainFormTest("PocketPC", {{"mic", mic_file()}, {"mic_loop", "0"}}) {}
+    ~VoiceActivation() override { fs::remove(mic_path()); }
+};
+
+TEST_F(VoiceActivation, TheSpeechThatEndsASilenceIsRecordedWhole) {
+    make_form();
+    document_->notify(DocumentEvent::STOPPED);
+    document_->format = 3;  // PCM WAV at 8000 Hz: the samples come back as they went in
+    form_->record_panel().levels().on_position_request_broadcast(form_->record_panel().levels().volume(), 0.1);
+    wait(1050);
+    form_->on_menu_item_click_broadcast(u"Record");
+    ASSERT_TRUE(document_->is_recording());
+    // The device plays the microphone at four times real time; the update
+    // ticks every 0.2 s of device time.
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        clock_.advance(200);
+        pump();
+    }
+    const std::u16string path = document_->current_path;
+    form_->on_menu_item_click_broadcast(u"Stop");
+    ASSERT_FALSE(document_->is_recording());
+
+    std::ifstream in(app_testing::host_of(device_, path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 44u);
+    int loud = 0;
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+        const int16_t v = int16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+        if (v > 3277 || v < -3277) ++loud;
+    }
+    const double seconds = double(bytes.size() - 44) / 16000;
+    // Unlinking the meter at the tick dropped the buffer that ended the
+    // silence: 0.2 s of the speech went missing.
+    EXPECT_EQ(loud, 8000) << "every sample of the speech is kept";
+    EXPECT_LT(seconds, 4.5) << "the silence beyond two seconds is left out";
+    EXPECT_GT(seconds, 3.0);
+}
