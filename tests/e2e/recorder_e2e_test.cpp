@@ -194,12 +194,19 @@ protected:
     // presses again.
     bool stop_through_launcher() {
         const std::size_t stopped = ticks_after(log(), "stop add ").size();
-        return eventually(
-            [&] {
-                launch_and_wait("stop");
-                return ticks_after(log(), "stop add ").size() > stopped;
-            },
-            10000);
+        for (int presses = 0; presses < 10; ++presses) {
+            launch_and_wait("stop");
+            if (eventually([&] { return ticks_after(log(), "stop add ").size() > stopped; }, 1000)) return true;
+        }
+        return false;
+    }
+    // A devicectl step that may start device programs (the call
+    // notification does): waited for by its end, not by its output, which
+    // the programs it starts keep open.
+    int device_step(const std::string& arguments) {
+        std::vector<std::string> argv{bin("devicectl")};
+        for (auto& word : testing_support::words(arguments)) argv.push_back(std::move(word));
+        return e2e::wait_for(e2e::spawn(argv, device_.host("Temp/programs.out").string()));
     }
     bool answer_ok() {
         return eventually([&] { return devicectl("answer ok").status == 0; });
@@ -228,7 +235,8 @@ TEST_F(InstalledRecorder, LauncherRecordsPausesResumesAndStopsAnMp3OfTheRecorded
 
     const std::string l = log();
     const auto forwarded = ticks_after(l, "on_other_instance_started record ");
-    const auto stops = ticks_after(l, "on_menu_item_click_broadcast Stop ==== ");
+    // The press that stopped it: a later one finds nothing to stop.
+    const auto stops = ticks_after(l.substr(0, l.find("stop add ")), "on_menu_item_click_broadcast Stop ==== ");
     ASSERT_EQ(forwarded.size(), 2u) << l;
     ASSERT_FALSE(stops.empty()) << l;
     const double expected = (forwarded[0] - record_start_tick(l) + stops.back() - forwarded[1]) / 1000.0;
@@ -272,6 +280,63 @@ TEST_F(InstalledRecorder, TwentyLaunchersAtOnceMakeOneRecorderThatHearsEveryComm
     EXPECT_EQ(recorder_pids().size(), 1u);
     EXPECT_EQ(form_windows(), std::vector<std::string>{"visible"});
 }
+
+// --- Calls recorded by themselves -------------------------------------------
+
+struct AutoCall {
+    const char* name;
+    const char* phone;      // the devicectl phone call
+    bool running;           // the recorder runs when the call comes
+    const char* subfolder;
+    const char* starts_with;  // the recording's file name
+};
+
+void PrintTo(const AutoCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderAutoCall : public InstalledRecorder, public ::testing::WithParamInterface<AutoCall> {};
+
+TEST_P(RecorderAutoCall, RecordsTheTalkingCallIntoItsFolder) {
+    const AutoCall& c = GetParam();
+    write_settings("AutoRecord true\n");
+    // A first run registers the call notification with the phone.
+    const pid_t first = start_recorder("");
+    ASSERT_TRUE(eventually([&] { return logged("====4 "); }, 15000)) << log();
+    ASSERT_NE(devicectl("notifications").out.find("QuarnVoxtrel.Call"), std::string::npos)
+        << devicectl("notifications").out;
+    if (!c.running) {
+        ASSERT_TRUE(eventually([&] { return devicectl("softkey right").status == 0; }));
+        ASSERT_TRUE(eventually([&] { return devicectl("menu choose Exit").status == 0; })) << devicectl("menu").out;
+        ASSERT_TRUE(eventually([&] { return recorder_pids().empty(); }, 10000)) << log();
+        EXPECT_EQ(e2e::wait_for(first), 0);
+        started_.clear();
+    }
+    ASSERT_EQ(device_step(std::string("phone ") + c.phone), 0);
+    ASSERT_EQ(device_step("phone connect"), 0);
+    const fs::path where = recordings() / c.subfolder;
+    ASSERT_TRUE(one_recording_grows_to(where, 1, 20000)) << log() << shell_log();
+    ASSERT_EQ(device_step("phone hangup"), 0);
+    ASSERT_TRUE(eventually([&] { return logged("stop add "); }, 10000)) << log();
+
+    const auto files = recorded();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), where);
+    EXPECT_EQ(files[0].filename().string().rfind(c.starts_with, 0), 0u) << files[0];
+    EXPECT_EQ(decode_errors(files[0]), "");
+    EXPECT_EQ(mp3val_problems(files[0]), "");
+    EXPECT_EQ(recorder_pids().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RecorderAutoCall,
+    ::testing::Values(AutoCall{"IncomingNamedWithSeparatorsNotRunning",
+                               "incoming --number 123 --name 'Ann/Bo\\b:Cy'", false, "Incoming", "Ann"},
+                      AutoCall{"OutgoingNumberNotRunning", "outgoing --number 4567", false, "Outgoing", "4567 "},
+                      AutoCall{"IncomingNamedWithSeparatorsRunning", "incoming --number 123 --name 'Ann/Bo\\b:Cy'",
+                               true, "Incoming", "Ann"},
+                      AutoCall{"OutgoingNumberRunning", "outgoing --number 4567", true, "Outgoing", "4567 "}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // --- A recording killed ---------------------------------------------------------
 
@@ -387,13 +452,8 @@ TEST_F(RecorderCardFull, WarnsAndLosesNothingWrittenBefore) {
     ASSERT_LT(first_bytes.size(), 700000u) << "no room left for a second recording";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the record key comes back
-    ASSERT_TRUE(eventually(
-        [&] {
-            launch_and_wait("record");
-            return files_under(device_.host(card_folder)).size() == 2;
-        },
-        10000))
-        << log();
+    ASSERT_EQ(launch_and_wait("record"), 0);
+    ASSERT_TRUE(eventually([&] { return files_under(device_.host(card_folder)).size() == 2; })) << log();
     ASSERT_TRUE(eventually([&] { return box_shown("There is not enough room to store the recording."); }, 20000))
         << shell_log() << log();
     EXPECT_TRUE(answer_ok());
