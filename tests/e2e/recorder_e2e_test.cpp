@@ -294,6 +294,43 @@ TEST_P(RecorderManyLaunchers, TwentyAtOnceLeaveOneRecorderThatHearsEveryCommand)
 INSTANTIATE_TEST_SUITE_P(Recorder, RecorderManyLaunchers, ::testing::Bool(),
                          [](const auto& row) { return std::string(row.param ? "Running" : "NotRunning"); });
 
+// --- A hardware button ---------------------------------------------------------
+
+class RecorderButton : public InstalledRecorder, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecorderButton, AssignedInTheFormStartsARecording) {
+    const pid_t first = start_recorder("");
+    ASSERT_TRUE(eventually([&] { return logged("====4 "); }, 15000)) << log();
+    ASSERT_TRUE(eventually([&] { return devicectl("softkey right").status == 0; }));
+    ASSERT_TRUE(eventually([&] { return devicectl("menu choose Recording").status == 0; })) << devicectl("menu").out;
+    ASSERT_TRUE(eventually([&] { return devicectl("menu choose 'Record button…'").status == 0; }))
+        << devicectl("menu").out;
+    ASSERT_TRUE(eventually([&] { return windows_of("PellardClass_Voxtrel").first.size() == 2; }));
+    // The first row of the form's list: "Button 1".
+    ASSERT_TRUE(eventually([&] { return devicectl("tap 13 38").status == 0; }));
+    ASSERT_TRUE(eventually([&] { return devicectl("softkey left").status == 0; }));
+    ASSERT_TRUE(eventually([&] {
+        return devicectl("keys").out.find("Button 1\t\"\\Program Files\\Voxtrel\\VoxtrelCommands.exe\" record") !=
+               std::string::npos;
+    })) << devicectl("keys").out;
+    if (!GetParam()) {
+        ASSERT_TRUE(eventually([&] { return form_windows().size() == 1; }));
+        ASSERT_TRUE(eventually([&] { return devicectl("softkey right").status == 0; }));
+        ASSERT_TRUE(eventually([&] { return devicectl("menu choose Exit").status == 0; })) << devicectl("menu").out;
+        ASSERT_TRUE(eventually([&] { return recorder_pids().empty(); }, 10000)) << log();
+        EXPECT_EQ(e2e::wait_for(first), 0);
+        started_.clear();
+    }
+    ASSERT_TRUE(recorded().empty());
+    ASSERT_EQ(device_step("button 'Button 1'"), 0);
+    ASSERT_TRUE(one_recording_grows_to(recordings(), 1000)) << log();
+    EXPECT_EQ(recorder_pids().size(), 1u);
+    EXPECT_EQ(form_windows(), std::vector<std::string>{"visible"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderButton, ::testing::Bool(),
+                         [](const auto& row) { return std::string(row.param ? "Running" : "NotRunning"); });
+
 // --- Calls recorded by themselves -------------------------------------------
 
 struct AutoCall {
