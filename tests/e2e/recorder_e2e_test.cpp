@@ -294,6 +294,86 @@ TEST_P(RecorderManyLaunchers, TwentyAtOnceLeaveOneRecorderThatHearsEveryCommand)
 INSTANTIATE_TEST_SUITE_P(Recorder, RecorderManyLaunchers, ::testing::Bool(),
                          [](const auto& row) { return std::string(row.param ? "Running" : "NotRunning"); });
 
+// --- Every recording format, recorded and played back ------------------------------
+
+struct FormatRow {
+    const char* name;
+    const char* entry;  // the menu's text
+    const char* extension;
+    int rate;
+};
+
+void PrintTo(const FormatRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecorderFormat : public InstalledRecorder, public ::testing::WithParamInterface<FormatRow> {
+protected:
+    RecorderFormat() : InstalledRecorder(profile_with({{"audio_speed", "4"}})) {}
+};
+
+// sox's rough frequency of a WAV, or -1.
+double rough_frequency(const fs::path& file) {
+    std::string out;
+    if (e2e::run({"/usr/bin/sox", file.string(), "-n", "stat"}, &out) != 0) return -1;
+    const auto at = out.find("Rough   frequency:");
+    return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
+}
+
+TEST_P(RecorderFormat, ChosenFromTheMenuRecordsAndPlaysBackWhatWasRecorded) {
+    const FormatRow& c = GetParam();
+    start_recorder("");
+    ASSERT_TRUE(eventually([&] { return logged("====4 "); }, 15000)) << log();
+    for (const std::string choice : {"Recording", "Recording format", c.entry})
+        ASSERT_TRUE(eventually([&] {
+            if (choice == "Recording" && devicectl("menu").out.find("\topen\t") == std::string::npos)
+                devicectl("softkey right");
+            return devicectl("menu choose '" + choice + "'").status == 0;
+        })) << choice << "\n" << devicectl("menu").out;
+
+    ASSERT_EQ(launch_and_wait("record"), 0);
+    ASSERT_TRUE(one_recording_grows_to(recordings(), 1)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(stop_through_launcher()) << log();
+    const auto files = recorded();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), c.extension);
+    EXPECT_EQ(decode_errors(files[0]), "");
+    const double length = probed_seconds(files[0]);
+    EXPECT_GT(length, 3.0);
+    std::string rate;
+    e2e::run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0",
+              files[0].string()},
+             &rate);
+    EXPECT_EQ(std::atoi(rate.c_str()), c.rate);
+
+    // The new recording is the selected row; a tap on it opens its menu.
+    // Play is not taken in the second after a stop.
+    devicectl("speaker --clear");
+    const fs::path speaker = device_.host(".device/speaker.wav");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(eventually([&] {
+        devicectl("tap 100 35");
+        return devicectl("menu choose Play").status == 0;
+    })) << devicectl("menu").out;
+    ASSERT_TRUE(eventually([&] { return logged("Document::play"); })) << log();
+    ASSERT_TRUE(eventually([&] { return sox_seconds(speaker) >= length - 0.3; }, 15000)) << sox_seconds(speaker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(sox_seconds(speaker), length, 0.3);
+    // The microphone's tone, heard back.
+    EXPECT_NEAR(rough_frequency(speaker), 440, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RecorderFormat,
+    ::testing::Values(FormatRow{"Mp3Small", "MP3 22 kHz, 32 kbit/s (small)", ".mp3", 22050},
+                      FormatRow{"Mp3Standard", "MP3 44 kHz, 64 kbit/s (standard)", ".mp3", 44100},
+                      FormatRow{"Mp3Best", "MP3 44 kHz, 96 kbit/s (best)", ".mp3", 44100},
+                      FormatRow{"Wav8k", "WAV 8 kHz (speech)", ".wav", 8000},
+                      FormatRow{"Wav22k", "WAV 22 kHz", ".wav", 22050},
+                      FormatRow{"Wav44k", "WAV 44 kHz (CD quality)", ".wav", 44100}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // --- A hardware button ---------------------------------------------------------
 
 class RecorderButton : public InstalledRecorder, public ::testing::WithParamInterface<bool> {};
