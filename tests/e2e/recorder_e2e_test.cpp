@@ -508,6 +508,23 @@ TEST_P(RecorderKilled, LeavesAFileThatDecodesUpToTheLastSecond) {
     } else {
         EXPECT_NEAR(sox_seconds(files[0]), length, 0.05);
     }
+
+    // Our own player, started afresh, plays it to the same point.
+    started_.clear();
+    start_recorder("");
+    ASSERT_TRUE(eventually([&] { return logged("====4 "); }, 15000)) << log();
+    const fs::path speaker = device_.host(".device/speaker.wav");
+    ASSERT_TRUE(eventually(
+        [&] {
+            devicectl("tap 100 35");
+            return devicectl("menu choose Play").status == 0 &&
+                   eventually([&] { return logged("Document::play"); }, 500);
+        },
+        10000))
+        << devicectl("menu").out << log();
+    ASSERT_TRUE(eventually([&] { return sox_seconds(speaker) >= length - 0.3; }, 15000)) << sox_seconds(speaker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(sox_seconds(speaker), length, 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecorderKilled,
