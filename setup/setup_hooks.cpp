@@ -59,6 +59,9 @@ int Uninstall_Init(ce::HWND, const ce::WCHAR* install_dir) {
     stop_app_notification(u"QuarnVoxtrel.Call");
     remove_file(join_path(get_expanded_path(u"%startup%"), u"Voxtrel Auto.lnk"));
     remove_file(join_path(get_expanded_path(u"%start_menu%"), quick_record_name + u".lnk"));
+    // The installer takes back only what it copied; the settings the program
+    // wrote since would keep the program folder alive after the removal.
+    if (install_dir) remove_file(join_path(install_dir, u"Settings.ini"));
     get_log() << u"Bye 1\n";
     std::vector<HardwareKey> keys = list_hardware_keys();
     get_log() << u"Bye 2\n";
