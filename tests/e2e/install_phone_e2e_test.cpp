@@ -253,12 +253,12 @@ TEST(Install, AgainOverAnInstalledOneReplacesItsFilesAndKeepsTheUsers) {
     ASSERT_EQ(run({bin("devicectl"), "install", VOXTREL_BIN_DIR}, &out), 0) << out;
     const fs::path folder = device.host("Program Files/Voxtrel");
     std::ofstream(folder / "setup.dll", std::ios::trunc) << "stale";
-    std::ofstream(folder / "Settings.ini") << "made by the program";
+    std::ofstream(folder / "notes.txt") << "made by the user";
     ASSERT_EQ(run({bin("devicectl"), "install", VOXTREL_BIN_DIR}, &out), 0) << out;
     EXPECT_EQ(testing_support::read_file(folder / "setup.dll"),
               testing_support::read_file(fs::path(VOXTREL_BIN_DIR) / "setup.dll"));
     ASSERT_EQ(run({bin("devicectl"), "uninstall"}, &out), 0) << out;
-    EXPECT_EQ(files_below(folder), std::vector<std::string>{"Settings.ini"});
+    EXPECT_EQ(files_below(folder), std::vector<std::string>{"notes.txt"});
 }
 
 TEST(Install, RefusesAnAssetListNamingFilesOutsideTheBuild) {

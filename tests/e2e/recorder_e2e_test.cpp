@@ -53,9 +53,9 @@ long record_start_tick(const std::string& log) {
 // Seconds of audio in a file by ffprobe; -1 when it cannot tell.
 double probed_seconds(const fs::path& file) {
     std::string out;
-    if (e2e::run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                  file.string()},
-                 &out) != 0)
+    if (e2e::run(
+            {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file.string()},
+            &out) != 0)
         return -1;
     return out.empty() ? -1 : std::atof(out.c_str());
 }
@@ -64,8 +64,8 @@ double probed_seconds(const fs::path& file) {
 // cleanly.
 std::string decode_errors(const fs::path& file) {
     std::string out;
-    const int status = e2e::run({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"},
-                                &out);
+    const int status =
+        e2e::run({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, &out);
     if (status != 0 && out.empty()) return "ffmpeg status " + std::to_string(status);
     return out;
 }
@@ -329,7 +329,9 @@ TEST_P(RecorderFormat, ChosenFromTheMenuRecordsAndPlaysBackWhatWasRecorded) {
             if (choice == "Recording" && devicectl("menu").out.find("\topen\t") == std::string::npos)
                 devicectl("softkey right");
             return devicectl("menu choose '" + choice + "'").status == 0;
-        })) << choice << "\n" << devicectl("menu").out;
+        })) << choice
+            << "\n"
+            << devicectl("menu").out;
 
     ASSERT_EQ(launch_and_wait("record"), 0);
     ASSERT_TRUE(one_recording_grows_to(recordings(), 1)) << log();
@@ -342,9 +344,9 @@ TEST_P(RecorderFormat, ChosenFromTheMenuRecordsAndPlaysBackWhatWasRecorded) {
     const double length = probed_seconds(files[0]);
     EXPECT_GT(length, 3.0);
     std::string rate;
-    e2e::run({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0",
-              files[0].string()},
-             &rate);
+    e2e::run(
+        {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", files[0].string()},
+        &rate);
     EXPECT_EQ(std::atoi(rate.c_str()), c.rate);
 
     // The new recording is the selected row; a tap on it opens its menu.
@@ -364,15 +366,14 @@ TEST_P(RecorderFormat, ChosenFromTheMenuRecordsAndPlaysBackWhatWasRecorded) {
     EXPECT_NEAR(rough_frequency(speaker), 440, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, RecorderFormat,
-    ::testing::Values(FormatRow{"Mp3Small", "MP3 22 kHz, 32 kbit/s (small)", ".mp3", 22050},
-                      FormatRow{"Mp3Standard", "MP3 44 kHz, 64 kbit/s (standard)", ".mp3", 44100},
-                      FormatRow{"Mp3Best", "MP3 44 kHz, 96 kbit/s (best)", ".mp3", 44100},
-                      FormatRow{"Wav8k", "WAV 8 kHz (speech)", ".wav", 8000},
-                      FormatRow{"Wav22k", "WAV 22 kHz", ".wav", 22050},
-                      FormatRow{"Wav44k", "WAV 44 kHz (CD quality)", ".wav", 44100}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, RecorderFormat,
+                         ::testing::Values(FormatRow{"Mp3Small", "MP3 22 kHz, 32 kbit/s (small)", ".mp3", 22050},
+                                           FormatRow{"Mp3Standard", "MP3 44 kHz, 64 kbit/s (standard)", ".mp3", 44100},
+                                           FormatRow{"Mp3Best", "MP3 44 kHz, 96 kbit/s (best)", ".mp3", 44100},
+                                           FormatRow{"Wav8k", "WAV 8 kHz (speech)", ".wav", 8000},
+                                           FormatRow{"Wav22k", "WAV 22 kHz", ".wav", 22050},
+                                           FormatRow{"Wav44k", "WAV 44 kHz (CD quality)", ".wav", 44100}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- A hardware button ---------------------------------------------------------
 
@@ -415,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(Recorder, RecorderButton, ::testing::Bool(),
 
 struct AutoCall {
     const char* name;
-    const char* phone;      // the devicectl phone call
-    bool running;           // the recorder runs when the call comes
+    const char* phone;  // the devicectl phone call
+    bool running;       // the recorder runs when the call comes
     const char* subfolder;
     const char* starts_with;  // the recording's file name
 };
@@ -460,8 +461,8 @@ TEST_P(RecorderAutoCall, RecordsTheTalkingCallIntoItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RecorderAutoCall,
-    ::testing::Values(AutoCall{"IncomingNamedWithSeparatorsNotRunning",
-                               "incoming --number 123 --name 'Ann/Bo\\b:Cy'", false, "Incoming", "Ann"},
+    ::testing::Values(AutoCall{"IncomingNamedWithSeparatorsNotRunning", "incoming --number 123 --name 'Ann/Bo\\b:Cy'",
+                               false, "Incoming", "Ann"},
                       AutoCall{"OutgoingNumberNotRunning", "outgoing --number 4567", false, "Outgoing", "4567 "},
                       AutoCall{"IncomingNamedWithSeparatorsRunning", "incoming --number 123 --name 'Ann/Bo\\b:Cy'",
                                true, "Incoming", "Ann"},
@@ -559,8 +560,8 @@ TEST_P(RecorderCardRemoved, WarnsAndWhatWasWrittenStaysPlayable) {
     ASSERT_EQ(launch_and_wait("record"), 0);
     ASSERT_TRUE(one_recording_grows_to(device_.host(card_folder), 40000)) << log();
     ASSERT_EQ(devicectl("card remove 'Storage Card'").status, 0);
-    ASSERT_TRUE(eventually([&] { return box_shown("The storage card was removed, so the recording was stopped."); },
-                           10000))
+    ASSERT_TRUE(
+        eventually([&] { return box_shown("The storage card was removed, so the recording was stopped."); }, 10000))
         << shell_log() << log();
     EXPECT_TRUE(answer_ok());
     ASSERT_EQ(devicectl("card insert 'Storage Card' --size 64").status, 0);

@@ -76,9 +76,7 @@ protected:
         const fs::path path = device_.host("My Documents/My Voxtrel/" + relative);
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << std::string(4096, '\0');
-        const struct utimbuf times {
-            mtime, mtime
-        };
+        const struct utimbuf times { mtime, mtime };
         ::utime(path.c_str(), &times);
     }
 
@@ -119,8 +117,8 @@ TEST_P(RecorderScreens, TheMainFormMatchesItsReference) {
         [&] {
             fs::remove(previous);
             if (fs::exists(shot)) fs::rename(shot, previous);
-            return devicectl("screenshot " + shot.string()).status == 0 && fs::exists(previous) &&
-                   colours(shot) > 16 && differing_pixels(shot, previous.string()) == 0;
+            return devicectl("screenshot " + shot.string()).status == 0 && fs::exists(previous) && colours(shot) > 16 &&
+                   differing_pixels(shot, previous.string()) == 0;
         },
         20000));
     const std::string reference = references + c.tag + ".png";
