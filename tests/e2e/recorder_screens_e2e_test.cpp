@@ -8,6 +8,7 @@
 #include "tests/e2e/support.h"
 #include "tests/support/devicectl.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_device.h"
 
 #include <signal.h>
@@ -62,7 +63,9 @@ long differing_pixels(const fs::path& shot, const std::string& reference) {
 
 class RecorderScreens : public ::testing::TestWithParam<ScreenCase> {
 protected:
-    RecorderScreens() : device_(profile_of(GetParam())) {}
+    RecorderScreens()
+        : device_(profile_of(GetParam())),
+          shell_("VOXTREL_SHELL", (std::string(VOXTREL_BIN_DIR) + "/deviceshell").c_str()) {}
     ~RecorderScreens() override {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -81,6 +84,8 @@ protected:
     }
 
     testing_support::TempDevice device_;
+    // The device shell of the build draws the title bar and the soft keys.
+    testing_support::ScopedEnv shell_;
     pid_t pid_ = -1;
 };
 
@@ -93,10 +98,10 @@ TEST_P(RecorderScreens, TheMainFormMatchesItsReference) {
         const std::string set = std::string("reg set 'HKCU\\Software\\QUARN\\QUARN Voxtrel' Language sz ") + c.language;
         ASSERT_EQ(devicectl(set).status, 0) << set;
     }
-    add_recording("Meeting notes 2026_12_20 09_15_40.mp3", 1766222140);
-    add_recording("Shopping list 2026_12_22 18_02_11.wav", 1766426531);
-    add_recording("Incoming/Anna 2026_12_26 18_02_11.mp3", 1766772131);
-    add_recording("Outgoing/0171 555 0199 2026_12_19 17_30_02.mp3", 1766165402);
+    add_recording("Meeting notes 2026_12_20 09_15_40.mp3", 1797758140);
+    add_recording("Shopping list 2026_12_22 18_02_11.wav", 1797962531);
+    add_recording("Incoming/Anna 2026_12_26 18_02_11.mp3", 1798308131);
+    add_recording("Outgoing/0171 555 0199 2026_12_19 17_30_02.mp3", 1797701402);
 
     pid_ = e2e::spawn({device_.host("Program Files/Voxtrel/Voxtrel.exe").string()},
                       device_.host("Temp/program.out").string());
@@ -145,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, RecorderScreens,
                                            ScreenCase{"PocketPC", 640, 480, 192, "", "ppc-640x480"},
                                            ScreenCase{"Smartphone", 176, 220, 96, "", "sp-176x220"},
                                            ScreenCase{"Smartphone", 240, 320, 96, "", "sp-240x320"},
-                                           ScreenCase{"PocketPC", 240, 320, 96, "german.lng", "ppc-240x320-de"},
-                                           ScreenCase{"Smartphone", 176, 220, 96, "german.lng", "sp-176x220-de"}),
+                                           ScreenCase{"PocketPC", 240, 320, 96, "german", "ppc-240x320-de"},
+                                           ScreenCase{"Smartphone", 176, 220, 96, "german", "sp-176x220-de"}),
                          [](const ::testing::TestParamInfo<ScreenCase>& row) {
                              std::string name = row.param.tag;
                              for (char& ch : name)
