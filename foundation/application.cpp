@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "platform/kernel/host_text.h"
 #include "platform/process/mutex.h"
 #include "platform/system/com.h"
 #include "platform/window/window_table.h"
@@ -94,4 +95,13 @@ ce::BOOL Application::EnumProc(ce::HWND hwnd, ce::LPARAM) {
         }
     }
     return TRUE;
+}
+
+std::u16string command_line_of(int argc, const char* const* argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        joined += argv[i];
+    }
+    return ce::from_host_text(joined);
 }

@@ -43,3 +43,7 @@ private:
 
 inline const std::u16string window_class_prefix = u"PellardClass_";
 inline const std::u16string empty_command_line_text = u"%CommandLineEmpty%";
+
+// The command line a program of the device was started with: the host's
+// arguments after the program, joined by single blanks.
+std::u16string command_line_of(int argc, const char* const* argv);

@@ -12,15 +12,6 @@
 
 namespace launcher {
 
-std::u16string command_line_of(int argc, const char* const* argv) {
-    std::string joined;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) joined += ' ';
-        joined += argv[i];
-    }
-    return ce::from_host_text(joined);
-}
-
 bool wants_splash(const std::u16string& command_line) {
     return command_line.empty() || command_line.compare(0, 6, u"record") == 0;
 }

@@ -15,10 +15,6 @@ inline constexpr char16_t program_name[] = u"Voxtrel";
 // The recorder, next to the launcher.
 inline constexpr char16_t main_program_path[] = u"%app_path%/Voxtrel.exe";
 
-// The launcher's command line: its arguments joined by single blanks (the
-// shell hands the parameters over as one argument).
-std::u16string command_line_of(int argc, const char* const* argv);
-
 // An empty command line, or one whose first six characters are "record"
 // (exact case): the recorder's form is about to appear, so the splash
 // bridges the wait.

@@ -4,6 +4,7 @@
 #include "skin/form.h"
 #include "skin/popup_menu.h"
 #include "skin/screen_metrics.h"
+#include "skin/shell_calls.h"
 #include "skin/soft_key_manager.h"
 
 #include "platform/process/module.h"
@@ -15,18 +16,6 @@
 namespace skin {
 
 namespace {
-
-void set_soft_key(ce::HWND bar, int command, const std::u16string& text, ce::BYTE state) {
-    std::u16string buffer = text;
-    ce::TBBUTTONINFO info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = ce::TBIF_COMMAND | ce::TBIF_STATE | ce::TBIF_TEXT;
-    info.idCommand = command;
-    info.fsState = state;
-    info.pszText = buffer.data();
-    info.cchText = int(buffer.size());
-    ce::SendMessage(bar, ce::TB_SETBUTTONINFO, ce::WPARAM(command), ce::LPARAM(&info));
-}
 
 bool same_ignoring_case(const std::u16string& a, const char16_t* b) {
     const std::u16string other(b);
@@ -66,8 +55,8 @@ void MenuBar::build(Form& form) {
         info_.hwndMB = nullptr;
         return;
     }
-    set_soft_key(info_.hwndMB, int(ce::IDM_TAPRES_LEFT), u"", 16);
-    set_soft_key(info_.hwndMB, int(ce::IDM_TAPRES_RIGHT), u"", 16);
+    set_bar_button(info_.hwndMB, int(ce::IDM_TAPRES_LEFT), u"", 16);
+    set_bar_button(info_.hwndMB, int(ce::IDM_TAPRES_RIGHT), u"", 16);
     // Back then reaches the form as WM_HOTKEY, on press and on release.
     ce::SendMessage(info_.hwndMB, ce::SHCMBM_OVERRIDEKEY, ce::VK_TBACK,
                     ce::MAKELPARAM(ce::SHMBOF_NODEFAULT | ce::SHMBOF_NOTIFY, ce::SHMBOF_NODEFAULT | ce::SHMBOF_NOTIFY));
@@ -81,8 +70,8 @@ void MenuBar::update(Form& form) {
     MenuItem left(u"#FakeIdSoft1#", u""), right(u"#FakeIdSoft2#", u"");
     form.soft_keys().left_key(left);
     form.soft_keys().right_key(right);
-    set_soft_key(info_.hwndMB, int(ce::IDM_TAPRES_LEFT), left.caption, ce::TBSTATE_ENABLED);
-    set_soft_key(info_.hwndMB, int(ce::IDM_TAPRES_RIGHT), right.caption, ce::TBSTATE_ENABLED);
+    set_bar_button(info_.hwndMB, int(ce::IDM_TAPRES_LEFT), left.caption, ce::TBSTATE_ENABLED);
+    set_bar_button(info_.hwndMB, int(ce::IDM_TAPRES_RIGHT), right.caption, ce::TBSTATE_ENABLED);
 }
 
 void MenuBar::on_command(Form& form, ce::WPARAM wparam, ce::LPARAM) {

@@ -5,6 +5,7 @@
 #include "skin/form.h"
 #include "skin/popup_menu.h"
 #include "skin/screen_metrics.h"
+#include "skin/shell_calls.h"
 #include "skin/soft_key_manager.h"
 
 #include "platform/gdi/gdi.h"
@@ -33,18 +34,6 @@ std::vector<ce::UINT>& soft_key_pool() {
 ce::HINSTANCE program_module() {
     Application* app = Application::instance();
     return app ? app->instance_handle() : nullptr;
-}
-
-void set_button_text(ce::HWND bar, int command, const std::u16string& text, ce::BYTE state) {
-    std::u16string buffer = text;
-    ce::TBBUTTONINFO info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = ce::TBIF_COMMAND | ce::TBIF_STATE | ce::TBIF_TEXT;
-    info.idCommand = command;
-    info.fsState = state;
-    info.pszText = buffer.data();
-    info.cchText = int(buffer.size());
-    ce::SendMessage(bar, ce::TB_SETBUTTONINFO, ce::WPARAM(command), ce::LPARAM(&info));
 }
 
 std::u16string without_ampersands(std::u16string text) {
@@ -98,8 +87,8 @@ void MenuManagerImplPocket::build(Form& form) {
     }
     if (soft_key_mode_) {
         get_log() << u"MenuManagerImplPocket::build() creating softbuttons\n";
-        set_button_text(info_.hwndMB, int(ce::IDM_SOFT_LEFT), u"", 16);
-        set_button_text(info_.hwndMB, int(ce::IDM_SOFT_RIGHT), u"", 16);
+        set_bar_button(info_.hwndMB, int(ce::IDM_SOFT_LEFT), u"", 16);
+        set_bar_button(info_.hwndMB, int(ce::IDM_SOFT_RIGHT), u"", 16);
         return;
     }
     get_log() << u"MenuManagerImplPocket::build() loading bitmaps\n";

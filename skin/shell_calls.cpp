@@ -1,10 +1,12 @@
 #include "skin/shell_calls.h"
 
 #include "platform/shell/gesture.h"
+#include "platform/shell/menu_bar.h"
 #include "platform/shell/message_box.h"
 #include "platform/window/device_shell.h"
 #include "platform/window/ime.h"
 #include "platform/window/key_state.h"
+#include "platform/window/window.h"
 
 namespace skin {
 
@@ -49,6 +51,18 @@ std::u16string composition_result(ce::HWND hwnd) {
     }
     ce::ImmReleaseContext(hwnd, context);
     return text;
+}
+
+void set_bar_button(ce::HWND bar, int command, const std::u16string& text, ce::BYTE state) {
+    std::u16string buffer = text;
+    ce::TBBUTTONINFO info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = ce::TBIF_COMMAND | ce::TBIF_STATE | ce::TBIF_TEXT;
+    info.idCommand = command;
+    info.fsState = state;
+    info.pszText = buffer.data();
+    info.cchText = int(buffer.size());
+    ce::SendMessage(bar, ce::TB_SETBUTTONINFO, ce::WPARAM(command), ce::LPARAM(&info));
 }
 
 }  // namespace skin

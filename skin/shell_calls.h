@@ -31,6 +31,9 @@ bool recognize_context_gesture(ce::HWND hwnd, ce::POINT point);
 // Whether the virtual key is held down now.
 bool key_is_held(unsigned virtual_key);
 
+// Sets the command, state and text of one button of a menu bar.
+void set_bar_button(ce::HWND bar, int command, const std::u16string& text, ce::BYTE state);
+
 // The result string of the window's current text composition.
 std::u16string composition_result(ce::HWND hwnd);
 

@@ -18,15 +18,6 @@
 
 namespace program {
 
-std::u16string command_line_of(int argc, const char* const* argv) {
-    std::string joined;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) joined += ' ';
-        joined += argv[i];
-    }
-    return ce::from_host_text(joined);
-}
-
 StartCommand start_command_of(const std::u16string& command_line) {
     if (command_line.compare(0, 4, u"call") == 0) return StartCommand::call;
     if (command_line.compare(0, 6, u"record") == 0) return StartCommand::record;

@@ -18,10 +18,6 @@ inline constexpr char16_t product_name[] = u"QUARN Voxtrel";
 inline constexpr char16_t skin_version_tag[] = u"Voxtrel_1.01";
 inline constexpr char16_t main_skin_path[] = u"%app_path%/skins/default/default.skin";
 
-// The program's command line: its arguments joined by single blanks (the
-// shell hands the parameters over as one argument).
-std::u16string command_line_of(int argc, const char* const* argv);
-
 // What the command line's leading characters ask for (exact case; whatever
 // follows is ignored).
 enum class StartCommand { show, call, record };

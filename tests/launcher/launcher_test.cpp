@@ -2,6 +2,7 @@
 // splash's window, picture and timers on a stepped clock, and the whole
 // launcher when no recorder can be started.
 #include "launcher/launcher.h"
+#include "foundation/application.h"
 #include "launcher/splash.h"
 #include "platform/device/module_path.h"
 #include "platform/gdi/gdi.h"
@@ -63,7 +64,7 @@ TEST(LauncherCommandLine, IsTheArgumentsJoinedBySingleBlanks) {
         {{"VoxtrelCommands.exe", "r\xC3\xA9"}, u"r\u00E9"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(launcher::command_line_of(int(row.argv.size()), row.argv.data()), row.expected) << row.argv.size();
+        EXPECT_EQ(command_line_of(int(row.argv.size()), row.argv.data()), row.expected) << row.argv.size();
 }
 
 const std::u16string launcher_module = u"\\Program Files\\Voxtrel\\VoxtrelCommands.exe";
