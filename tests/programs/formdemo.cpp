@@ -18,6 +18,7 @@
 #include "foundation/text.h"
 #include "platform/device/device.h"
 #include "platform/display/display.h"
+#include "platform/kernel/host_text.h"
 #include "skin/control_factory.h"
 #include "skin/form.h"
 #include "skin/form_impl.h"
@@ -40,32 +41,6 @@ constexpr char16_t registry_subkey[] = u"QUARN FormDemo";
 
 void note(const std::string& line) {
     std::ofstream(ce::device_root() / "Temp" / "formdemo.txt", std::ios::app) << line << "\n";
-}
-
-// The log is read on the host: UTF-8.
-std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // A box in the skin's colours with a centred text; a focusable one shows a
@@ -158,13 +133,13 @@ public:
     }
 
     void on_click_broadcast(skin::Control& sender, const skin::ClickRecord&) override {
-        note("click " + narrow(sender.name()));
+        note("click " + ce::to_host_text(sender.name()));
         act(sender.name());
     }
     void on_menu_item_click_broadcast(const std::u16string& id) override {
-        note("menu " + narrow(id));
+        note("menu " + ce::to_host_text(id));
         if (skin::switch_language(properties(), registry_subkey, id)) {
-            note("language " + narrow(skin::language_title(properties().language_file())));
+            note("language " + ce::to_host_text(skin::language_title(properties().language_file())));
             return;
         }
         act(id);
@@ -175,18 +150,18 @@ public:
         skin::add_language_menu(properties(), item);
     }
     void on_text_changed_broadcast(skin::Control& sender) override {
-        note("typed " + narrow(static_cast<DemoBox&>(sender).typed()));
+        note("typed " + ce::to_host_text(static_cast<DemoBox&>(sender).typed()));
     }
     bool on_keydown(skin::KeyCode key) override {
         if (Form::on_keydown(key)) return true;
         // The Back key leaves the form.
         if (key != skin::KEY_BACKSPACE) return false;
-        note("back " + narrow(form_name()));
+        note("back " + ce::to_host_text(form_name()));
         close();
         return true;
     }
     void on_other_instance_started(const std::u16string& command_line) override {
-        note("command " + narrow(command_line));
+        note("command " + ce::to_host_text(command_line));
         Form::on_other_instance_started(command_line);
     }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
+#include "platform/kernel/host_text.h"
 #include "tests/support/host_files.h"
 
 #include <cstdint>
@@ -58,36 +59,7 @@ inline std::u16string read_device_log_units(const std::filesystem::path& host_pa
 // literals; a surrogate without its partner becomes U+FFFD.
 inline std::string read_device_log(const std::filesystem::path& host_path) {
     const std::u16string units = read_device_log_units(host_path);
-    std::string text;
-    auto put = [&text](char32_t c) {
-        if (c < 0x80) {
-            text += char(c);
-        } else if (c < 0x800) {
-            text += char(0xC0 | (c >> 6));
-            text += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += char(0xE0 | (c >> 12));
-            text += char(0x80 | ((c >> 6) & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        } else {
-            text += char(0xF0 | (c >> 18));
-            text += char(0x80 | ((c >> 12) & 0x3F));
-            text += char(0x80 | ((c >> 6) & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u < 0xE000) {
-            put(0xFFFD);
-        } else {
-            put(u);
-        }
-    }
-    return text;
+    return ce::to_host_text(units);
 }
 
 }  // namespace testing_support

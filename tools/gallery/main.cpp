@@ -22,6 +22,7 @@
 #include "foundation/application.h"
 #include "foundation/text.h"
 #include "platform/device/device.h"
+#include "platform/kernel/host_text.h"
 #include "platform/window/window.h"
 #include "skin/button.h"
 #include "skin/check.h"
@@ -86,34 +87,8 @@ const Page* page_of_button(const std::u16string& button) {
     return nullptr;
 }
 
-// Standard output is read on the host: UTF-8.
-std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 void emit(const std::u16string& control, const std::string& event, const std::string& value = {}) {
-    const std::string line = narrow(control) + " " + event + (value.empty() ? "" : " " + value);
+    const std::string line = ce::to_host_text(control) + " " + event + (value.empty() ? "" : " " + value);
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
@@ -197,7 +172,7 @@ public:
     }
     // What is typed into the name being edited.
     void on_text_changed_broadcast(skin::Control& sender) override {
-        if (&sender == &editor_) emit(name(), "typed", narrow(editor_.get_text()));
+        if (&sender == &editor_) emit(name(), "typed", ce::to_host_text(editor_.get_text()));
     }
     // No device key is Esc: Back in the emptied field drops the edit.
     bool on_keydown(skin::KeyCode key) override {
@@ -224,7 +199,7 @@ public:
         const std::string cell = std::to_string(edit.column) + "," + std::to_string(edit.row);
         if (edit.accepted && edit.row >= 0 && edit.row < row_count()) {
             rows_[std::size_t(edit.row)].name = editor_.get_text();
-            emit(name(), "edit", cell + " accepted " + narrow(editor_.get_text()));
+            emit(name(), "edit", cell + " accepted " + ce::to_host_text(editor_.get_text()));
         } else {
             emit(name(), "edit", cell + " cancelled");
         }
@@ -334,7 +309,7 @@ public:
 
     void on_click_broadcast(skin::Control& sender, const skin::ClickRecord&) override {
         if (auto* edit = dynamic_cast<skin::ControlEdit*>(&sender)) {
-            emit(sender.name(), "action", narrow(edit->get_text()));
+            emit(sender.name(), "action", ce::to_host_text(edit->get_text()));
             return;
         }
         emit(sender.name(), "click");
@@ -350,7 +325,7 @@ public:
         } else if (auto* spin = dynamic_cast<skin::ControlSpin*>(&sender)) {
             const int32_t i = spin->index();
             const std::u16string text = i < int32_t(spin->items().size()) ? spin->items()[std::size_t(i)] : u"";
-            emit(sender.name(), "change", std::to_string(i) + " " + narrow(text));
+            emit(sender.name(), "change", std::to_string(i) + " " + ce::to_host_text(text));
         } else if (auto* grid = dynamic_cast<GalleryGrid*>(&sender)) {
             emit(sender.name(), "change", std::to_string(grid->current()));
         } else {
@@ -359,7 +334,7 @@ public:
     }
     void on_text_changed_broadcast(skin::Control& sender) override {
         if (auto* edit = dynamic_cast<skin::ControlEdit*>(&sender))
-            emit(sender.name(), "text", narrow(edit->get_text()));
+            emit(sender.name(), "text", ce::to_host_text(edit->get_text()));
     }
     void on_position_request_broadcast(skin::Control& sender, double position) override {
         emit(sender.name(), "position", fixed2(position));
@@ -376,9 +351,9 @@ public:
         emit(sender.name(), "header", std::to_string(header.column));
     }
     void on_menu_item_click_broadcast(const std::u16string& id) override {
-        emit(u"Menu", "choose", narrow(id));
+        emit(u"Menu", "choose", ce::to_host_text(id));
         if (skin::switch_language(properties(), registry_subkey, id)) {
-            emit(u"Menu", "language", narrow(skin::language_title(properties().language_file())));
+            emit(u"Menu", "language", ce::to_host_text(skin::language_title(properties().language_file())));
             return;
         }
         if (id == u"Quit") {
@@ -418,7 +393,7 @@ public:
         return true;
     }
     void on_other_instance_started(const std::u16string& command_line) override {
-        emit(u"Gallery", "command", narrow(command_line));
+        emit(u"Gallery", "command", ce::to_host_text(command_line));
         Form::on_other_instance_started(command_line);
     }
 

@@ -20,6 +20,7 @@
 #include "platform/device/device_path.h"
 #include "platform/display/display.h"
 #include "platform/display/virtual_keys.h"
+#include "platform/kernel/host_text.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "skin/canvas.h"
@@ -47,36 +48,6 @@ int usage() {
                  "                [--text NAME=TEXT] [--value NAME=F] [--rows NAME=A|*B] [--bounds NAME=OTHER]\n"
                  "                [--hide NAME] [--checked NAME] [--focus NAME]\n");
     return 2;
-}
-
-// Command-line texts are UTF-8 (a malformed byte stands for itself).
-std::u16string utf8_to_wide(const std::string& text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t code = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
-        bool good = i + std::size_t(more) < text.size();
-        for (int k = 1; good && k <= more; ++k) {
-            const unsigned char next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) good = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!good) {
-            out += char16_t(c);
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += char16_t(0xD800 + (code >> 10));
-            out += char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            out += char16_t(code);
-        }
-        i += std::size_t(more) + 1;
-    }
-    return out;
 }
 
 int alignment_index(const std::u16string& name) {
@@ -229,8 +200,8 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
 bool split_assignment(const std::string& argument, std::u16string& name, std::u16string& value) {
     const std::size_t at = argument.find('=');
     if (at == std::string::npos) return false;
-    name = utf8_to_wide(argument.substr(0, at));
-    value = utf8_to_wide(argument.substr(at + 1));
+    name = ce::from_host_text(argument.substr(0, at));
+    value = ce::from_host_text(argument.substr(at + 1));
     return true;
 }
 
@@ -323,11 +294,11 @@ int main(int argc, char** argv) {
                 from = bar + 1;
             }
         } else if (a == "--hide" && i + 1 < argc)
-            staging.hidden.insert(utf8_to_wide(argv[++i]));
+            staging.hidden.insert(ce::from_host_text(argv[++i]));
         else if (a == "--checked" && i + 1 < argc)
-            staging.checked.insert(utf8_to_wide(argv[++i]));
+            staging.checked.insert(ce::from_host_text(argv[++i]));
         else if (a == "--focus" && i + 1 < argc)
-            staging.focused.insert(utf8_to_wide(argv[++i]));
+            staging.focused.insert(ce::from_host_text(argv[++i]));
         else if (!a.empty() && a[0] == '-')
             return usage();
         else if (skin_argument.empty())
