@@ -115,26 +115,15 @@ protected:
         const fs::path source = dir / "filelist.skinsrc";
         fs::copy_file(std::string(VOXTREL_SOURCE_DIR) + "/tests/app/data/filelist/filelist.skinsrc", source,
                       fs::copy_options::overwrite_existing);
-        const std::pair<const char*, const char*> pictures[] = {
+        const std::vector<form_testing::SolidPicture> pictures = {
             {"iconmain", "red"},    {"iconcard", "lime"}, {"iconin", "blue"},
             {"iconout", "magenta"}, {"band", "yellow"},   {"parts", "gray50"},
         };
-        for (const auto& [name, colour] : pictures) {
-            const auto made = testing_support::run_tool({"convert", "-size", "8x8", std::string("xc:") + colour,
-                                                         "-type", "TrueColor", "-define", "bmp:format=bmp3",
-                                                         "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
-            EXPECT_EQ(made.status, 0) << made.out;
-        }
+        form_testing::make_solid_pictures(dir, pictures);
         form_testing::compile_into(device_, source.string(), "filelist");
         // The file operations need a usable dialogs skin; its forms are
         // never shown here (the messages are answered by the script).
-        const fs::path dialogs = device_.host("Windows/skins/settings/dialogs.skin");
-        fs::create_directories(dialogs.parent_path());
-        fs::copy_file(dir / "filelist.skin", dialogs, fs::copy_options::overwrite_existing);
-        for (const auto& picture : pictures)
-            fs::copy_file(dir / (std::string(picture.first) + ".bmp"),
-                          dialogs.parent_path() / (std::string(picture.first) + ".bmp"),
-                          fs::copy_options::overwrite_existing);
+        app_testing::install_as_dialogs_skin(device_, dir / "filelist.skin", pictures);
     }
 
     static void pump() {

@@ -50,14 +50,9 @@ protected:
         namespace fs = std::filesystem;
         const auto dir = device_.host("Temp");
         fs::copy_file(dialogs_data("buttons.skinsrc"), dir / "buttons.skinsrc", fs::copy_options::overwrite_existing);
-        const std::pair<const char*, const char*> pictures[] = {
+        const std::vector<form_testing::SolidPicture> pictures = {
             {"parts", "gray50"}, {"checked", "red"}, {"unchecked", "blue"}};
-        for (const auto& [name, colour] : pictures) {
-            const auto made =
-                testing_support::run_tool({"convert", "-size", "10x10", std::string("xc:") + colour, "-type",
-                                           "TrueColor", "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
-            EXPECT_EQ(made.status, 0) << made.out;
-        }
+        form_testing::make_solid_pictures(dir, pictures, 10);
         form_testing::compile_into(device_, (dir / "buttons.skinsrc").string(), "buttons");
         skin_ = std::make_unique<skin::Properties>(u"\\Temp\\buttons.skin", skin::get_screen_size(), skin::Point{0, 0});
         // Three buttons: the first carries the quick-record command over a

@@ -181,21 +181,11 @@ protected:
         const fs::path source = dir / "mainform.skinsrc";
         fs::copy_file(std::string(VOXTREL_SOURCE_DIR) + "/tests/app/data/mainform/mainform.skinsrc", source,
                       fs::copy_options::overwrite_existing);
-        const std::pair<const char*, const char*> pictures[] = {
+        const std::vector<form_testing::SolidPicture> pictures = {
             {"parts", "gray50"}, {"back", "white"}, {"fill", "lime"}};
-        for (const auto& [name, colour] : pictures) {
-            const auto made = testing_support::run_tool({"convert", "-size", "8x8", std::string("xc:") + colour,
-                                                         "-type", "TrueColor", "-define", "bmp:format=bmp3",
-                                                         "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
-            EXPECT_EQ(made.status, 0) << made.out;
-        }
+        form_testing::make_solid_pictures(dir, pictures);
         form_testing::compile_into(device_, source.string(), "mainform");
-        const fs::path dialogs = device_.host("Windows/skins/settings/dialogs.skin");
-        fs::create_directories(dialogs.parent_path());
-        fs::copy_file(dir / "mainform.skin", dialogs, fs::copy_options::overwrite_existing);
-        for (const auto& [name, colour] : pictures)
-            fs::copy_file(dir / (std::string(name) + ".bmp"), dialogs.parent_path() / (std::string(name) + ".bmp"),
-                          fs::copy_options::overwrite_existing);
+        app_testing::install_as_dialogs_skin(device_, dir / "mainform.skin", pictures);
     }
 
     static void pump() {

@@ -14,6 +14,7 @@
 #include "skin/form_impl.h"
 #include "skin/properties.h"
 #include "tests/skin/skinc_runner.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,20 @@ inline void compile_into(const testing_support::TempDevice& device, const std::s
     const auto out = device.host("Temp/" + name + ".skin");
     const auto result = runner.run({source_file, "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.messages;
+}
+
+// Solid-colour pictures FOLDER/NAME.bmp of size x size pixels for test
+// skins, one (name, ImageMagick colour) a row.
+using SolidPicture = std::pair<const char*, const char*>;
+inline void make_solid_pictures(const std::filesystem::path& folder, const std::vector<SolidPicture>& pictures,
+                                int size = 8) {
+    const std::string extent = std::to_string(size) + "x" + std::to_string(size);
+    for (const auto& [name, colour] : pictures) {
+        const auto made = testing_support::run_tool({"convert", "-size", extent, std::string("xc:") + colour, "-type",
+                                                     "TrueColor", "-define", "bmp:format=bmp3",
+                                                     "BMP3:" + (folder / (std::string(name) + ".bmp")).string()});
+        EXPECT_EQ(made.status, 0) << made.out;
+    }
 }
 
 inline const std::string test_skin_source = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/forms.skinsrc";

@@ -46,15 +46,10 @@ protected:
         const auto source = dir / "labels.skinsrc";
         std::filesystem::copy_file(std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/labels.skinsrc", source,
                                    std::filesystem::copy_options::overwrite_existing);
-        const std::pair<const char*, const char*> pictures[] = {
+        const std::vector<form_testing::SolidPicture> pictures = {
             {"field", "white"}, {"band", "blue"}, {"back", "gray50"}, {"fill", "lime"}, {"thumb", "red"},
         };
-        for (const auto& [name, colour] : pictures) {
-            const auto made = testing_support::run_tool({"convert", "-size", "8x8", std::string("xc:") + colour,
-                                                         "-type", "TrueColor", "-define", "bmp:format=bmp3",
-                                                         "BMP3:" + (dir / (std::string(name) + ".bmp")).string()});
-            EXPECT_EQ(made.status, 0) << made.out;
-        }
+        form_testing::make_solid_pictures(dir, pictures);
         form_testing::compile_into(device_, source.string(), "labels");
         controls_ =
             std::make_unique<skin::Properties>(u"\\Temp\\labels.skin", skin::get_screen_size(), skin::Point{0, 0});

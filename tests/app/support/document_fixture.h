@@ -19,6 +19,21 @@
 
 namespace app_testing {
 
+// Installs a compiled test skin, with the pictures named in its list, as the
+// program's dialogs skin ("skins\settings\dialogs.skin" of the program
+// folder, \Windows here).
+inline void install_as_dialogs_skin(const testing_support::TempDevice& device, const std::filesystem::path& skin,
+                                    const std::vector<std::pair<const char*, const char*>>& pictures) {
+    namespace fs = std::filesystem;
+    const fs::path dialogs = device.host("Windows/skins/settings/dialogs.skin");
+    fs::create_directories(dialogs.parent_path());
+    fs::copy_file(skin, dialogs, fs::copy_options::overwrite_existing);
+    for (const auto& picture : pictures) {
+        const std::string file = std::string(picture.first) + ".bmp";
+        fs::copy_file(skin.parent_path() / file, dialogs.parent_path() / file, fs::copy_options::overwrite_existing);
+    }
+}
+
 class EventLog : public DocumentListener {
 public:
     void on_document_event(const DocumentEvent& event) override {
