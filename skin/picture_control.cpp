@@ -47,20 +47,24 @@ void ControlPicture::set_picture(const PictureRef& picture) {
     invalidate();
 }
 
-void ControlPicture::fitted_rect(Point& position, Point& size) const {
-    const Point picture_size = picture_.size();
-    const Point box = this->size();
+void fit_picture(Point picture_size, Point box_size, int32_t h_alignment, int32_t v_alignment, Point& offset,
+                 Point& size) {
     if (picture_size.x <= 0 || picture_size.y <= 0) {
-        position = this->position();
+        offset = {0, 0};
         size = {0, 0};
         return;
     }
-    const double sx = box.x < picture_size.x ? double(box.x) / picture_size.x : 1.0;
-    const double sy = box.y < picture_size.y ? double(box.y) / picture_size.y : 1.0;
+    const double sx = box_size.x < picture_size.x ? double(box_size.x) / picture_size.x : 1.0;
+    const double sy = box_size.y < picture_size.y ? double(box_size.y) / picture_size.y : 1.0;
     const double s = sx < sy ? sx : sy;
     size = {int32_t(picture_size.x * s), int32_t(picture_size.y * s)};
-    position = {this->position().x + aligned(picture_h_alignment_, box.x - size.x),
-                this->position().y + aligned(picture_v_alignment_, box.y - size.y)};
+    offset = {aligned(h_alignment, box_size.x - size.x), aligned(v_alignment, box_size.y - size.y)};
+}
+
+void ControlPicture::fitted_rect(Point& position, Point& size) const {
+    Point offset;
+    fit_picture(picture_.size(), this->size(), picture_h_alignment_, picture_v_alignment_, offset, size);
+    position = this->position() + offset;
 }
 
 void ControlPicture::paint(Canvas& canvas, Point, Point) {

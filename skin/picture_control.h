@@ -7,6 +7,13 @@
 
 namespace skin {
 
+// Where a picture of picture_size lands in a box of box_size: shrunk to fit
+// with its shape kept, never enlarged, placed by the alignments (0 left or
+// top, 1 centre, 2 right or bottom); offset counts from the box's corner. A
+// picture without pixels gets the size 0 x 0.
+void fit_picture(Point picture_size, Point box_size, int32_t h_alignment, int32_t v_alignment, Point& offset,
+                 Point& size);
+
 class ControlPicture : public ControlButton {
 public:
     ControlPicture(Container& container, const std::u16string& name, ControlMode mode);

@@ -26,6 +26,7 @@
 #include "skin/canvas.h"
 #include "skin/font.h"
 #include "skin/label.h"
+#include "skin/picture_control.h"
 #include "skin/properties.h"
 #include "skin/screen_metrics.h"
 
@@ -139,16 +140,12 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
         const std::u16string prefix = staging.checked.count(name) ? u"Checked" : u"";
         skin::PictureRef picture = skin.get_picture(form, name, u"Picture", {});
         const skin::Point natural = picture.size();
-        if (picture.picture() && (natural.x > extent.x || natural.y > extent.y) && natural.x > 0 && natural.y > 0) {
-            // A picture control shrinks its picture to fit, keeping its shape.
-            const double k = std::min(double(extent.x) / natural.x, double(extent.y) / natural.y);
-            const skin::Point fitted{int(natural.x * k), int(natural.y * k)};
-            picture.set_stretch(true);
-            picture.draw(canvas, position + skin::Point{(extent.x - fitted.x) / 2, (extent.y - fitted.y) / 2}, fitted);
-        } else if (picture.picture() && natural.x > 0 && natural.y > 0) {
-            // ... and never enlarges it: a smaller one stays its own size.
-            picture.draw(canvas, position + skin::Point{(extent.x - natural.x) / 2, (extent.y - natural.y) / 2},
-                         natural);
+        if (picture.picture() && natural.x > 0 && natural.y > 0) {
+            // As a picture control draws it: shrunk to fit, never enlarged.
+            skin::Point offset, fitted;
+            skin::fit_picture(natural, extent, 1, 1, offset, fitted);
+            if (fitted.x != natural.x || fitted.y != natural.y) picture.set_stretch(true);
+            picture.draw(canvas, position + offset, fitted);
         } else {
             skin.get_picture(form, name, prefix + u"Normal", {}).draw(canvas, position, extent);
         }
