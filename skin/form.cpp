@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/time_stamp.h"
 #include "platform/display/virtual_keys.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "skin/form_impl.h"
 #include "skin/properties.h"
@@ -162,6 +163,7 @@ void Form::do_modal() {
     in_modal_ = true;
     get_log() << seconds_since_start() << u" Form::do_modal: 1\n";
     get_log() << seconds_since_start() << u" Form::do_modal: 2\n";
+    take_the_front();
     set_active(true);
     get_log() << seconds_since_start() << u" Form::do_modal: 3\n";
     run_message_loop(*this);
@@ -169,6 +171,19 @@ void Form::do_modal() {
     in_modal_ = false;
     modal_form = previous;
     if (previous) previous->update_soft_keys();
+}
+
+// A modal form is what the person answers next, so keys and the soft keys
+// must reach it rather than the form it covers. It takes the device's front
+// only from a window of this program (or when nothing is in front): a
+// program started behind another one's window does not steal the front.
+void Form::take_the_front() {
+    if (!ce::IsWindowVisible(window())) return;
+    const ce::HWND front = ce::GetForegroundWindow();
+    if (front == window()) return;
+    ce::DWORD process = 0;
+    if (front) ce::GetWindowThreadProcessId(front, &process);
+    if (!front || process == ce::GetCurrentProcessId()) ce::SetForegroundWindow(window());
 }
 
 void Form::show(bool flag) {

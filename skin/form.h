@@ -57,6 +57,7 @@ public:
 
 private:
     void construct();
+    void take_the_front();
 
     std::unique_ptr<FormImpl> impl_;
     SoftKeyManager soft_keys_;

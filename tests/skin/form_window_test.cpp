@@ -360,6 +360,55 @@ TEST_F(FormTest, ADisabledFormBringsItsShownModalFormToTheFront) {
     EXPECT_EQ(ce::GetForegroundWindow(), outer.window());
 }
 
+// A modal form that notes which window was in front once its loop runs.
+class FrontProbe : public skin::Form {
+public:
+    FrontProbe(skin::Form* parent, skin::Properties& p) : skin::Form(parent, p, u"FormInner") {}
+    void run() {
+        timer_ = set_timer(0.01);
+        do_modal();
+    }
+    void on_timer(int32_t id) override {
+        if (id != timer_) return Form::on_timer(id);
+        kill_timer(id);
+        front = ce::GetForegroundWindow();
+        close();
+    }
+    ce::HWND front = nullptr;
+
+private:
+    int32_t timer_ = 0;
+};
+
+// The box that asks "Delete?" after a menu closed must get the keys, not
+// the form behind it, whether the owner or nothing was in front.
+TEST_F(FormTest, AShownModalFormTakesTheFrontFromItsOwnProgram) {
+    const struct {
+        const char* name;
+        bool owner_in_front;
+        bool shown;
+        bool takes_front;
+    } cases[] = {
+        {"owner in front", true, true, true},
+        {"nothing in front", false, true, true},
+        {"hidden modal form", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        skin::Form outer(nullptr, skin(), u"FormOuter");
+        FrontProbe inner(&outer, skin());
+        inner.show(c.shown);
+        ce::SetForegroundWindow(c.owner_in_front ? outer.window() : nullptr);
+        inner.run();
+        EXPECT_EQ(inner.front == inner.window(), c.takes_front);
+        // Closing gives the front back to the owner.
+        if (c.takes_front) {
+            EXPECT_EQ(ce::GetForegroundWindow(), outer.window());
+        }
+        pump();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -398,9 +398,6 @@ public:
     }
 
     void run() {
-        // Keys and the menu bar go to the form in front; a form shown
-        // after another closed is not put there by itself.
-        ce::SetForegroundWindow(window());
         // Reported from inside the modal loop, once the window shows and
         // takes taps.
         shown_timer_ = set_timer(0.01);
