@@ -615,6 +615,88 @@ TEST_F(RecorderCardFull, WarnsAndLosesNothingWrittenBefore) {
     }
 }
 
+// --- The list's context menu ------------------------------------------------------
+
+class RecorderContextMenu : public InstalledRecorder {
+protected:
+    void SetUp() override {
+        InstalledRecorder::SetUp();
+        // In before the start: the recorder finds its places when it starts.
+        ASSERT_EQ(devicectl("card insert 'Storage Card' --size 64").status, 0);
+    }
+    // Opens the menu of the first row, the newest recording, with a tap and
+    // chooses the entries in turn (a submenu's entry after its parent).
+    bool choose_on_first_row(const std::vector<std::string>& entries) {
+        const bool opened = eventually([&] {
+            if (devicectl("menu").out.find("popup\t1\t") != std::string::npos) return true;
+            devicectl("tap 100 35");
+            return false;
+        });
+        if (!opened) return false;
+        for (const auto& entry : entries)
+            if (!eventually([&] { return devicectl("menu choose '" + entry + "'").status == 0; })) return false;
+        return eventually([&] { return devicectl("menu").out.find("popup\t") == std::string::npos; });
+    }
+    // The skinned question's left soft key is its "Yes".
+    bool answer_yes() {
+        return eventually([&] { return devicectl("menu").out.find("softkey\tleft\tYes\t") != std::string::npos; }) &&
+               devicectl("softkey left").status == 0;
+    }
+};
+
+TEST_F(RecorderContextMenu, AppendsRenamesMovesToTheCardAndDeletes) {
+    ASSERT_EQ(launch_and_wait("record"), 0);
+    ASSERT_TRUE(one_recording_grows_to(recordings(), 1)) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(stop_through_launcher()) << log();
+    ASSERT_TRUE(eventually([&] { return logged("stop add "); })) << log();
+    const auto first = recorded();
+    ASSERT_EQ(first.size(), 1u);
+    const double before = probed_seconds(first[0]);
+
+    // Appended: the same file, longer, still one clean stream. The record
+    // keys are not taken in the second after a stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::size_t stops = ticks_after(log(), "stop add ").size();
+    ASSERT_TRUE(choose_on_first_row({"Continue recording"})) << devicectl("menu").out;
+    ASSERT_TRUE(eventually([&] { return devicectl("menu").out.find("\tStop\t") != std::string::npos; })) << log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(stop_through_launcher()) << log();
+    ASSERT_TRUE(eventually([&] { return ticks_after(log(), "stop add ").size() > stops; })) << log();
+    ASSERT_EQ(recorded(), first);
+    EXPECT_GT(probed_seconds(first[0]), before + 1.0);
+    EXPECT_EQ(decode_errors(first[0]), "");
+    EXPECT_EQ(mp3val_problems(first[0]), "");
+    const std::string bytes = e2e::read_file(first[0]);
+
+    // Renamed in place: the extension stays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(choose_on_first_row({"Rename"})) << devicectl("menu").out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(devicectl("type Talk").status, 0);
+    ASSERT_EQ(devicectl("key Enter").status, 0);
+    const fs::path renamed = recordings() / "Talk.mp3";
+    ASSERT_TRUE(eventually([&] { return recorded() == std::vector<fs::path>{renamed}; })) << log();
+    EXPECT_EQ(e2e::read_file(renamed), bytes);
+
+    // Moved to the card, after the question.
+    ASSERT_TRUE(choose_on_first_row({"Move to", "Storage Card"})) << devicectl("menu").out;
+    ASSERT_TRUE(answer_yes()) << devicectl("menu").out;
+    const fs::path moved = device_.host(card_folder) / "Talk.mp3";
+    ASSERT_TRUE(eventually([&] { return files_under(device_.host(card_folder)) == std::vector<fs::path>{moved}; }))
+        << log();
+    EXPECT_EQ(recorded(), std::vector<fs::path>{});
+    EXPECT_EQ(e2e::read_file(moved), bytes);
+
+    // Deleted, after the question; the recorder goes on with an empty list.
+    ASSERT_TRUE(choose_on_first_row({"Delete"})) << devicectl("menu").out;
+    ASSERT_TRUE(answer_yes()) << devicectl("menu").out;
+    ASSERT_TRUE(eventually([&] { return files_under(device_.host(card_folder)).empty(); })) << log();
+    EXPECT_EQ(recorder_pids().size(), 1u);
+    EXPECT_TRUE(eventually([&] { return devicectl("menu").out.find("\tRecord\t") != std::string::npos; }))
+        << devicectl("menu").out;
+}
+
 // --- Install and uninstall ------------------------------------------------------
 
 class RecorderUninstalled : public InstalledRecorder {
