@@ -290,7 +290,7 @@ TEST(Install, PutsLanguagesSoundsHelpSplashAndPicturesIntoTheProgramFolder) {
     for (const char* file :
          {"english.lng", "german.lng", "Voicbeep.wav", "RecEnd.wav", "splash.bmp", "Voxtrel_help.htm",
           "Voxtrel_hilfe.htm", "skins/default/rec_big.bmp", "skins/default/rec_big_x2_8.bmp",
-          "skins/settings/msg_frame_8.bmp", "skins/settings/btn_primary_x2.bmp"})
+          "skins/settings/check_8.bmp", "skins/settings/msg_frame.bmp", "skins/settings/btn_primary_x2.bmp"})
         EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
     EXPECT_EQ(read_bytes(folder / "german.lng"), read_bytes(bin_dir / "german.lng"));
 }

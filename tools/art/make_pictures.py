@@ -362,12 +362,13 @@ add('btn_primary', 'alpha', BOTH, 64, 26 * 4,
         dialog_button('#a9c6f7', '#a9c6f7')])),
     cells=4, states='normal, pressed, focused, disabled (cells stacked)', centre='each cell: 8 8 56 18 stretch',
     note='the answer a person most likely wants ("Yes", "OK"); white text')
-add('msg_frame', 'alpha', ['settings'], 40, 40,
-    '<rect x="3" y="3" width="34" height="34" rx="9" fill="#000" fill-opacity="0.18" filter="url(#soft)"/>'
-    f'<rect x="3" y="2" width="34" height="34" rx="8" fill="{SURFACE}"/>'
-    f'<rect x="3.5" y="2.5" width="33" height="33" rx="7.5" fill="none" stroke="{LINE}"/>',
-    '<filter id="soft" x="-20%" y="-20%" width="140%" height="140%"><feGaussianBlur stdDeviation="1.5"/></filter>',
-    centre='14 14 26 26 stretch', note='message form frame with a soft shadow (3 px round it)')
+# A window is a rectangle: whatever a frame leaves clear shows the form's
+# unpainted buffer, so the message frame is opaque to its edges.
+add('msg_frame', 'opaque', ['settings'], 40, 40,
+    '<rect x="0" y="0" width="40" height="40" fill="#8d99a6"/>'
+    f'<rect x="1" y="1" width="38" height="38" fill="{SURFACE}"/>'
+    f'<rect x="1" y="1" width="38" height="3" fill="{ACCENT}"/>',
+    centre='14 14 26 26 stretch', note='message form frame: a grey line round it, an accent line on top')
 add('focus', 'alpha', BOTH, 20, 20,
     f'<rect x="1" y="1" width="18" height="18" rx="7" fill="none" stroke="{ACCENT}" stroke-width="2"/>',
     centre='8 8 12 12 stretch', note='focus frame drawn over a control; the centre is clear')

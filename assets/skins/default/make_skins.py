@@ -693,8 +693,9 @@ def dialogs_skin():
     # Pocket PC portrait and landscape share one message box.
     for family in ('P', 'S', 'Q'):
         message_form(src, 'MessageOk', family, [('btnOk', 'Button_Ok', 'BUTTON_YES', True)])
-        message_form(src, 'MessageYesNo', family, [('btnNo', 'Button_No', 'BUTTON_CANCEL', False),
-                                                   ('btnYes', 'Button_Yes', 'BUTTON_YES', True)])
+        # Yes stands left, where its soft key is.
+        message_form(src, 'MessageYesNo', family, [('btnYes', 'Button_Yes', 'BUTTON_YES', True),
+                                                   ('btnNo', 'Button_No', 'BUTTON_CANCEL', False)])
     return src.text()
 
 
