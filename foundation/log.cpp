@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -70,7 +71,21 @@ struct LogState {
     // Replaced streams are kept (their files closed) until the process ends:
     // a thread may still write through a reference it took before.
     std::vector<LogStream*> retired;
+    // Another program of the same name (a second start about to hand its
+    // command line on) may hold the file when this one first logs: the open
+    // is tried again now and then for a while, or this program would log
+    // nothing for the rest of its life.
+    std::chrono::steady_clock::time_point opened;
+    int reopens = 0;
 };
+
+constexpr auto reopen_interval = std::chrono::milliseconds(250);
+constexpr int max_reopens = 120;
+
+bool file_should_reopen(const LogState& s) {
+    return s.is_file && !static_cast<const FileLogStream*>(s.current)->is_open() && s.reopens < max_reopens &&
+           std::chrono::steady_clock::now() - s.opened >= reopen_interval;
+}
 
 LogState& state() {
     static LogState* s = new LogState;  // never destroyed: logging works to the very end
@@ -86,17 +101,20 @@ LogStream& get_log() {
     auto& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.current && on == s.is_file) return *s.current;
+        if (s.current && on == s.is_file && !file_should_reopen(s)) return *s.current;
     }
     // The file name is worked out without the lock: expanding it can end in a
     // fatal report, which logs, and so comes back here.
     const std::u16string path = on ? log_file_path() : std::u16string();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.current && on == s.is_file) return *s.current;
+    const bool same_kind = s.current && on == s.is_file;
+    if (same_kind && !file_should_reopen(s)) return *s.current;
     if (s.current) {
         if (s.is_file) static_cast<FileLogStream*>(s.current)->retire();
         s.retired.push_back(s.current);
     }
+    s.reopens = same_kind ? s.reopens + 1 : 0;
+    s.opened = std::chrono::steady_clock::now();
     s.is_file = on;
     s.current = on ? new FileLogStream(path) : new LogStream;
     return *s.current;

@@ -4,6 +4,7 @@
 #include "platform/shell/chrome.h"
 #include "platform/shell/menu_bar.h"
 #include "platform/system/last_error.h"
+#include "platform/system/system_info.h"
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
@@ -255,8 +256,10 @@ void lay_out(Level& level, int x, int y, UINT flags) {
     height += 2 * s;
     // Room for the check mark, the text, the shortcut and the submenu arrow.
     // Frame, check-mark column, text, shortcut, submenu arrow, frame.
-    const int width =
-        std::max(72 * s, 2 * s + 20 * s + text_w + (shortcut_w ? 16 * s + shortcut_w : 0) + 14 * s + 4 * s);
+    // Never wider than the screen: a long entry is shortened instead.
+    const int sw = screen_width(), sh = screen_height();
+    const int width = std::min(
+        sw, std::max(72 * s, 2 * s + 20 * s + text_w + (shortcut_w ? 16 * s + shortcut_w : 0) + 14 * s + 4 * s));
     if (flags & TPM_RIGHTALIGN)
         x -= width;
     else if (flags & TPM_CENTERALIGN)
@@ -265,9 +268,14 @@ void lay_out(Level& level, int x, int y, UINT flags) {
         y -= height;
     else if (flags & TPM_VCENTERALIGN)
         y -= height / 2;
-    const int sw = screen_width(), sh = screen_height();
     x = std::max(0, std::min(x, sw - width));
-    y = std::max(0, std::min(y, sh - height));
+    // The first level goes where its caller put it. A submenu, placed here,
+    // stays above the shell's menu bar when it fits there, so the soft keys
+    // stay in sight; one too tall for that may use the whole screen.
+    RECT work{};
+    if (tracking && !tracking->levels.empty()) SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int bottom = work.bottom > 0 && height <= work.bottom ? int(work.bottom) : sh;
+    y = std::max(0, std::min(y, bottom - height));
     level.rect = RECT{x, y, x + width, y + height};
     level.rows.clear();
     int top = 2 * s;
@@ -319,7 +327,8 @@ void paint_level(HWND hwnd) {
             const COLORREF ink = !enabled(e) ? grayed_colour : sel ? RGB(0xFF, 0xFF, 0xFF) : RGB(0, 0, 0);
             if (e.flags & MF_CHECKED) draw_check(dc, row.left + 5 * s, (row.top + row.bottom) / 2 - 2 * s, s, ink);
             RECT text_rect{row.left + 20 * s, row.top, row.right - 14 * s, row.bottom};
-            draw_text(dc, plain_text(e.text), text_rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE, font.get(), ink);
+            draw_text(dc, plain_text(e.text), text_rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
+                      font.get(), ink);
             const auto tab = e.text.find(u'\t');
             if (tab != std::u16string::npos)
                 draw_text(dc, e.text.substr(tab + 1), text_rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, font.get(),

@@ -1,6 +1,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/device/special_folders.h"
+#include "platform/fs/files.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
@@ -71,6 +72,21 @@ TEST_F(Log, OffAndOnAgainEmptiesTheFile) {
     switch_log(1);
     get_log() << u"second\n";
     EXPECT_EQ(text(), "second\n");
+}
+
+// A second start of the program may hold the file for a moment when this
+// one first logs; the log is taken up once it lets go.
+TEST_F(Log, AFileHeldByAnotherProgramIsTakenUpOnceItLetsGo) {
+    const ce::HANDLE holder = ce::CreateFileW(u"\\Temp\\foundation_tests.txt", ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS,
+                                              ce::FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(holder, ce::INVALID_HANDLE_VALUE);
+    switch_log(1);
+    get_log() << u"lost\n";
+    ce::CloseHandle(holder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    get_log() << u"kept\n";
+    get_log().flush();
+    EXPECT_EQ(text(), "kept\n");
 }
 
 TEST_F(Log, ValuesAsText) {

@@ -8,6 +8,7 @@
 #include "platform/shell/menu_bar.h"
 #include "platform/shell/popup_menu.h"
 #include "platform/system/last_error.h"
+#include "platform/system/system_info.h"
 #include "platform/window/window.h"
 #include "platform/window/window_table.h"
 #include "tests/support/eventually.h"
@@ -247,6 +248,31 @@ TEST_F(ShellMenus, SubmenuEntryIsTappedBesideItsParent) {
     DestroyMenu(menu);
 }
 
+// A submenu that would reach into the soft-key bar moves up above it; one
+// taller than the room above the bar may use the whole screen.
+TEST_F(ShellMenus, ASubmenuStaysAboveTheMenuBarWhenItFits) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    for (const int rows : {2, 14}) {
+        SCOPED_TRACE(rows);
+        const HMENU menu = sample_menu();
+        const HMENU quality = shell::menu_entries(menu)[3].submenu;
+        for (int i = 2; i < rows; ++i) AppendMenuW(quality, 0, UINT_PTR(150 + i), w(u"Row"));
+        popup_seen.clear();
+        post_keys({VK_DOWN, VK_DOWN, VK_RIGHT});
+        PostMessage(owner_, look_at_popup, 0, 0);
+        post_keys({VK_ESCAPE, VK_ESCAPE});
+        TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 200, owner_, nullptr);
+        DestroyMenu(menu);
+        const auto at = popup_seen.find("popup\t2\t");
+        ASSERT_NE(at, std::string::npos) << popup_seen;
+        int l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(popup_seen.c_str() + at, "popup\t2\t%d,%d,%d,%d", &l, &t, &r, &b), 4) << popup_seen;
+        EXPECT_EQ(b, rows == 2 ? int(work.bottom) : 320);
+        EXPECT_GE(t, 0);
+    }
+}
+
 struct AlignCase {
     const char* name;
     UINT flags;
@@ -254,6 +280,7 @@ struct AlignCase {
     // Which edge of the menu lies at x and y: 'l'eft, 'c'entre, 'r'ight;
     // 't'op, 'm'iddle, 'b'ottom; 'f'it: moved inside the 240 x 320 screen.
     char horizontal, vertical;
+    const char16_t* extra = nullptr;  // an entry added at the end
 };
 void PrintTo(const AlignCase& c, std::ostream* os) {
     *os << c.name;
@@ -264,6 +291,7 @@ class PopupAlignment : public ShellMenus, public ::testing::WithParamInterface<A
 TEST_P(PopupAlignment, TheFlagsSayWhichEdgeLiesAtThePoint) {
     const AlignCase& c = GetParam();
     const HMENU menu = sample_menu();
+    if (c.extra) AppendMenuW(menu, 0, 140, w(c.extra));
     PostMessage(owner_, look_at_popup, 0, 0);
     PostMessage(owner_, WM_KEYDOWN, VK_ESCAPE, 1);
     TrackPopupMenuEx(menu, TPM_RETURNCMD | c.flags, c.x, c.y, owner_, nullptr);
@@ -305,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AlignCase{"LeftTop", TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 'l', 't'},
                       AlignCase{"CentreMiddle", TPM_CENTERALIGN | TPM_VCENTERALIGN, 120, 160, 'c', 'm'},
                       AlignCase{"RightBottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 230, 290, 'r', 'b'},
-                      AlignCase{"KeptOnTheScreen", TPM_LEFTALIGN | TPM_TOPALIGN, 235, 315, 'f', 'f'}),
+                      AlignCase{"KeptOnTheScreen", TPM_LEFTALIGN | TPM_TOPALIGN, 235, 315, 'f', 'f'},
+                      AlignCase{"WiderThanTheScreen", TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 'f', 't',
+                                u"MP3 44 kHz, 96 kbit/s (best quality for music and speech)"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShellMenus, OwnerHearsOfEachMenuAndWithoutReturnCmdGetsTheCommand) {
