@@ -254,6 +254,31 @@ TEST(ShippedPictures, EachHasBothScalesWithItsMaskInEveryPlace) {
     }
 }
 
+// A tap hits a button only where its picture shows (the mask). The middle
+// half of every state's cell must show, or a finger on the button's middle
+// misses it.
+TEST(ShippedPictures, ButtonsAreSolidAcrossTheMiddleOfEveryCell) {
+    const struct {
+        const char* name;
+        int cells;  // states side by side
+    } buttons[] = {{"spin_left", 4}, {"spin_right", 4},    {"btn_play", 4},        {"btn_pause", 4},
+                   {"btn_stop", 4},  {"btn_seek_back", 4}, {"btn_seek_forward", 4}};
+    for (const auto& b : buttons) {
+        for (const std::string& base : {std::string(b.name), std::string(b.name) + "_x2"}) {
+            const auto m = read_picture(bin_dir / "skins/default" / (base + "_8.bmp"));
+            ASSERT_TRUE(m) << base;
+            const int cell_w = m->width / b.cells, h = m->height;
+            for (int cell = 0; cell < b.cells; ++cell) {
+                int solid = 0, all = 0;
+                for (int y = h / 4; y < h - h / 4; ++y)
+                    for (int x = cell * cell_w + cell_w / 4; x < (cell + 1) * cell_w - cell_w / 4; ++x, ++all)
+                        solid += (m->pixels[std::size_t(y) * m->width + x] & 0xFF) >= 0x80;
+                EXPECT_EQ(solid, all) << base << " cell " << cell;
+            }
+        }
+    }
+}
+
 TEST(ShippedPictures, SplashFitsTheSmallestScreen) {
     const auto splash = read_picture(bin_dir / "splash.bmp");
     ASSERT_TRUE(splash);

@@ -234,13 +234,11 @@ def chevron(left, colour):
 
 
 def spin_cell(left, state):
-    if state == 'pressed':
-        return f'<rect x="1" y="1" width="18" height="22" rx="5" fill="{PRESSED}"/>' + chevron(left, INK)
-    if state == 'focused':
-        return chevron(left, ACCENT)
-    if state == 'disabled':
-        return chevron(left, OFF_GLYPH)
-    return chevron(left, INK_SOFT)
+    # Taps hit a button only where its picture shows, so every state fills
+    # its whole cell: a bare chevron would be a 2 px target.
+    fill = PRESSED if state == 'pressed' else OFF_DISC
+    colour = {'pressed': INK, 'focused': ACCENT, 'disabled': OFF_GLYPH}.get(state, INK_SOFT)
+    return f'<rect x="1" y="1" width="18" height="22" rx="5" fill="{fill}"/>' + chevron(left, colour)
 
 
 for side, left in (('left', True), ('right', False)):
