@@ -61,6 +61,19 @@ void fit_picture(Point picture_size, Point box_size, int32_t h_alignment, int32_
     offset = {aligned(h_alignment, box_size.x - size.x), aligned(v_alignment, box_size.y - size.y)};
 }
 
+bool draw_fitted_picture(Canvas& canvas, const PictureRef& picture, Point position, Point box_size, int32_t h_alignment,
+                         int32_t v_alignment) {
+    const Point natural = picture.size();
+    Point offset, size;
+    fit_picture(natural, box_size, h_alignment, v_alignment, offset, size);
+    if (size.x <= 0 || size.y <= 0) return false;
+    if (size.x == natural.x && size.y == natural.y) return picture.draw(canvas, position + offset, size);
+    // Drawn as it stands, a picture larger than its box would only be cut.
+    PictureRef shrunk = picture;
+    shrunk.set_stretch(true);
+    return shrunk.draw(canvas, position + offset, size);
+}
+
 void ControlPicture::fitted_rect(Point& position, Point& size) const {
     Point offset;
     fit_picture(picture_.size(), this->size(), picture_h_alignment_, picture_v_alignment_, offset, size);
@@ -68,10 +81,7 @@ void ControlPicture::fitted_rect(Point& position, Point& size) const {
 }
 
 void ControlPicture::paint(Canvas& canvas, Point, Point) {
-    Point at, size;
-    fitted_rect(at, size);
-    if (size.x == 0 && size.y == 0) return;
-    picture_.draw(canvas, at, size);
+    draw_fitted_picture(canvas, picture_, position(), size(), picture_h_alignment_, picture_v_alignment_);
 }
 
 void ControlPicture::reload() {

@@ -14,6 +14,12 @@ namespace skin {
 void fit_picture(Point picture_size, Point box_size, int32_t h_alignment, int32_t v_alignment, Point& offset,
                  Point& size);
 
+// Draws picture into the part of the box at position that fit_picture
+// gives it (centred); a shrunk picture is scaled as a whole, whatever the
+// skin says of its edges. Returns false when there was nothing to draw.
+bool draw_fitted_picture(Canvas& canvas, const PictureRef& picture, Point position, Point box_size,
+                         int32_t h_alignment = 1, int32_t v_alignment = 1);
+
 class ControlPicture : public ControlButton {
 public:
     ControlPicture(Container& container, const std::u16string& name, ControlMode mode);

@@ -397,13 +397,17 @@ TEST_F(Buttons, PicturesShrinkToFitAndAlign) {
     }
 }
 
-TEST_F(Buttons, APictureIsDrawnOnlyInItsFittedRect) {
+// The whole picture, scaled down: its blue right half shows in the right
+// half of the fitted rect, not cut off by it.
+TEST_F(Buttons, APictureIsDrawnWholeOnlyInItsFittedRect) {
     skin::ControlPicture picture(form_, u"PictureWide", skin::MODE_NORMAL);
     skin_testing::Offscreen screen(100, 100, 0xFFFFFF);
     picture.paint(screen.canvas(), {0, 0}, {100, 100});
     EXPECT_EQ(screen.pixel(50, 24), 0xFFFFFFu);
-    EXPECT_EQ(screen.pixel(50, 25), ce::RGB(10, 200, 10));
-    EXPECT_EQ(screen.pixel(99, 74), ce::RGB(10, 200, 10));
+    EXPECT_EQ(screen.pixel(0, 25), ce::RGB(10, 200, 10));
+    EXPECT_EQ(screen.pixel(48, 50), ce::RGB(10, 200, 10));
+    EXPECT_EQ(screen.pixel(52, 50), ce::RGB(10, 10, 200));
+    EXPECT_EQ(screen.pixel(99, 74), ce::RGB(10, 10, 200));
     EXPECT_EQ(screen.pixel(50, 75), 0xFFFFFFu);
     // No picture, nothing drawn.
     picture.set_picture(skin::PictureRef());

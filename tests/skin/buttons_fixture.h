@@ -39,7 +39,7 @@ protected:
         make_bitmap("solid", "-size 40x20 xc:rgb(0,128,255)");
         make_bitmap("holed", "-size 40x20 xc:rgb(255,128,0) -fill white -draw 'rectangle 0,0 19,19'");
         make_bitmap("holed_1", "-size 40x20 xc:white -fill black -draw 'rectangle 0,0 19,19'");
-        make_bitmap("wide", "-size 200x100 xc:rgb(10,200,10)");
+        make_bitmap("wide", "-size 200x100 xc:rgb(10,200,10) -fill rgb(10,10,200) -draw 'rectangle 100,0 199,99'");
         make_bitmap("small", "-size 50x50 xc:rgb(200,10,10)");
         skin_testing::SkincRunner runner;
         const auto out = device_.host("Temp/buttons.skin");

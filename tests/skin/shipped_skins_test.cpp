@@ -259,10 +259,14 @@ TEST_P(ShippedSkins, KeepTheListClearOfThePanels) {
     const auto box = [&](const char16_t* control) { return box_of(skin, u"FormMain", control); };
     EXPECT_FALSE(overlap(box(u"lstFiles_playsize"), box(u"panelPlay")));
     EXPECT_FALSE(overlap(box(u"lstFiles_recordsize"), box(u"panelRecord")));
+    // The list's template is the narrowest the list asks to be: laid out in
+    // a narrower place, the list would widen the whole form past the screen.
+    const Point least = skin.get_form_point(u"FilesList", u"Size", {0, 0});
     for (const char16_t* list : {u"lstFiles", u"lstFiles_bigsize", u"lstFiles_playsize", u"lstFiles_recordsize"}) {
         SCOPED_TRACE(narrow(list));
         // A list too low for one row shows none.
         EXPECT_GE(box(list).size.y, skin.get_scaled_int(u"FormMain", u"lstFiles", u"ItemHeight", 0));
+        EXPECT_GE(box(list).size.x, least.x);
         for (const char16_t* status : {u"frmDate", u"frmSize"}) EXPECT_FALSE(overlap(box(list), box(status)));
     }
 }

@@ -138,14 +138,10 @@ void draw_form(skin::Properties& skin, const std::u16string& form, skin::Canvas&
         const skin::Point position = origin + skin.get_point(form, placed, u"Position", {0, 0});
         const skin::Point extent = skin.get_point(form, placed, u"Size", {0, 0});
         const std::u16string prefix = staging.checked.count(name) ? u"Checked" : u"";
-        skin::PictureRef picture = skin.get_picture(form, name, u"Picture", {});
-        const skin::Point natural = picture.size();
-        if (picture.picture() && natural.x > 0 && natural.y > 0) {
+        const skin::PictureRef picture = skin.get_picture(form, name, u"Picture", {});
+        if (picture.picture() && picture.size().x > 0 && picture.size().y > 0) {
             // As a picture control draws it: shrunk to fit, never enlarged.
-            skin::Point offset, fitted;
-            skin::fit_picture(natural, extent, 1, 1, offset, fitted);
-            if (fitted.x != natural.x || fitted.y != natural.y) picture.set_stretch(true);
-            picture.draw(canvas, position + offset, fitted);
+            skin::draw_fitted_picture(canvas, picture, position, extent);
         } else {
             skin.get_picture(form, name, prefix + u"Normal", {}).draw(canvas, position, extent);
         }

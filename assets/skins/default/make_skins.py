@@ -539,9 +539,10 @@ def default_skin():
     ])
     scroll_kinds(src)
     src.line('// The rename field laid over a row of the list.')
-    template_head(src, 'FilesList', (176, 20))
+    # No wider than the narrowest list: a wider template widens the form.
+    template_head(src, 'FilesList', (100, 20))
     src.open('control EditInList')
-    place(src, 0, 0, 176, 20)
+    place(src, 0, 0, 100, 20)
     src.line('picture Normal = spin_item 0 0 24 24 7 7 17 17 stretch')
     src.line('font Normal = text')
     src.line(f'color Normal = {INK}')
