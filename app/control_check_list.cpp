@@ -20,8 +20,10 @@ ControlCheckList::ControlCheckList(skin::Container& container, const std::u16str
 }
 
 void ControlCheckList::load_properties() {
-    icon_width_ = get_int(u"IconWidth", 0);
-    icon_indent_ = get_int(u"IconIndent", 0);
+    // At the skin's scale, as its pictures are: a 2x check mark in a 1x
+    // column would be cut in half.
+    icon_width_ = get_scaled_int(u"IconWidth", 0);
+    icon_indent_ = get_scaled_int(u"IconIndent", 0);
     icon_checked_ = get_picture(u"IconChecked", skin::PictureRef());
     icon_unchecked_ = get_picture(u"IconUnchecked", skin::PictureRef());
 }

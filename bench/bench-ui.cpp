@@ -167,14 +167,14 @@ ScreenFigures measure_screen(const char* name, int width, int height, int dpi) {
     forget_platform_detection_for_testing();
     make_recordings(device.host("My Documents/My Voxtrel"));
     copy_tree(bin / "skins" / "default", device.host("Temp/skins/default"));
-    fs::copy_file(bin / "english.lng", device.host("Temp/english.lng"), fs::copy_options::overwrite_existing);
+    fs::copy_file(bin / "English.lng", device.host("Temp/English.lng"), fs::copy_options::overwrite_existing);
 
     {
         Application app(nullptr, u"BenchUi");
         Document document;
         const skin::Point screen = skin::get_screen_size();
         document.main_properties.load(u"\\Temp\\skins\\default\\default.skin", screen, {0, 0});
-        document.main_properties.load_language(u"\\Temp\\english.lng");
+        document.main_properties.load_language(u"\\Temp\\English.lng");
         auto form = std::make_unique<FormMain>(
             skin::FormImpl::create(nullptr, document.main_properties, u"FormMain", false), document.main_properties);
         form->show(true);

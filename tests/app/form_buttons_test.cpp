@@ -44,8 +44,9 @@ void PrintTo(const Action& action, std::ostream* out) {
 
 class ButtonsForm : public DialogsTest {
 protected:
-    explicit ButtonsForm(const char* platform)
-        : DialogsTest(form_testing::headless_profile(platform)), platform_(platform) {
+    // doubled: a 480 x 640 screen at 192 dpi, where the skin counts twice.
+    explicit ButtonsForm(const char* platform, bool doubled = false)
+        : DialogsTest(profile(platform, doubled)), platform_(platform) {
         ce::create_device_folders();
         namespace fs = std::filesystem;
         const auto dir = device_.host("Temp");
@@ -71,6 +72,12 @@ protected:
     }
 
     bool smartphone() const { return platform_ == "Smartphone"; }
+    static ce::DeviceProfile profile(const char* platform, bool doubled) {
+        if (!doubled) return form_testing::headless_profile(platform);
+        ce::DeviceProfile p = form_testing::headless_profile(platform, 480, 640);
+        p.set("screen_dpi", "192");
+        return p;
+    }
 
     // The three buttons of the device, in the order the form lists them.
     static constexpr const char16_t* pocket_keys[] = {u"40C1", u"40C2", u"40C3"};
@@ -176,6 +183,20 @@ TEST_P(FormButtonsTest, TheIconColumnIsOnlyOnAPocketPc) {
     EXPECT_EQ(list.column_width(0), 18);
     EXPECT_EQ(list.column_width(1), smartphone() ? 0 : 14);
     EXPECT_EQ(list.column_width(2), -1);
+}
+
+class FormButtonsDoubled : public ButtonsForm {
+protected:
+    FormButtonsDoubled() : ButtonsForm("PocketPC", true) {}
+};
+
+// The skin's widths count at the skin's scale, as the pictures do: at 1x
+// they would cut the doubled check mark in half.
+TEST_F(FormButtonsDoubled, TheIconColumnsGrowWithTheScreen) {
+    FormButtons form(nullptr, *skin_, list_hardware_keys(), quick_record_command());
+    ControlCheckList& list = form.list();
+    EXPECT_EQ(list.column_width(0), 36);
+    EXPECT_EQ(list.column_width(1), 28);
 }
 
 TEST_P(FormButtonsTest, TheMarkIsSetInByTheIndentInThePicturesOwnSize) {

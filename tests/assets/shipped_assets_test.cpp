@@ -119,7 +119,7 @@ const char* const required_keys[] = {
     "QUARN_URL",
 };
 
-const char* const languages[] = {"english", "german"};
+const char* const languages[] = {"English", "German"};
 
 std::set<std::u16string> keys_of(const TextMap& map) {
     std::set<std::u16string> keys;
@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, ShippedLanguage, testing::ValuesIn(languages
                          [](const auto& param_info) { return std::string(param_info.param); });
 
 TEST(ShippedLanguages, HoldTheSameKeysAndAreTranslated) {
-    const TextMap english = language("english");
-    const TextMap german = language("german");
+    const TextMap english = language("English");
+    const TextMap german = language("German");
     EXPECT_EQ(keys_of(english), keys_of(german));
     // A German file that is a copy of the English one is no translation.
     for (const char16_t* key : {u"Menu_RefreshList", u"Record", u"Confirm_deleting", u"Menu_ScreenOff_never"})
@@ -313,11 +313,11 @@ TEST(Install, PutsLanguagesSoundsHelpSplashAndPicturesIntoTheProgramFolder) {
     ASSERT_EQ(result.status, 0) << result.out;
     const fs::path folder = device.host("Program Files/Voxtrel");
     for (const char* file :
-         {"english.lng", "german.lng", "Voicbeep.wav", "RecEnd.wav", "splash.bmp", "Voxtrel_help.htm",
+         {"English.lng", "German.lng", "Voicbeep.wav", "RecEnd.wav", "splash.bmp", "Voxtrel_help.htm",
           "Voxtrel_hilfe.htm", "skins/default/rec_big.bmp", "skins/default/rec_big_x2_8.bmp",
           "skins/settings/check_8.bmp", "skins/settings/msg_frame.bmp", "skins/settings/btn_primary_x2.bmp"})
         EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
-    EXPECT_EQ(read_bytes(folder / "german.lng"), read_bytes(bin_dir / "german.lng"));
+    EXPECT_EQ(read_bytes(folder / "German.lng"), read_bytes(bin_dir / "German.lng"));
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_P(ShippedSkins, HoldEveryFormAndControlTheProgramAsksFor) {
     expect_forms(dialogs, std::begin(dialog_forms), std::end(dialog_forms));
 
     // Every text a skin writes on a control is a key of both languages.
-    for (const char* language : {"english.lng", "german.lng"}) {
+    for (const char* language : {"English.lng", "German.lng"}) {
         SCOPED_TRACE(language);
         fs::copy_file(bin / language, device_.device().host(std::string("Temp/") + language),
                       fs::copy_options::overwrite_existing);

@@ -5,14 +5,14 @@
 #
 #   assets/skins/default/shots.sh BIN_DIR OUT_DIR [LANGUAGE]
 #
-# BIN_DIR is build/bin; LANGUAGE (default english) names BIN_DIR/LANGUAGE.lng.
+# BIN_DIR is build/bin; LANGUAGE (default English) names BIN_DIR/LANGUAGE.lng.
 # Each shot is OUT_DIR/SCREEN-FORM[-STATE].png, SCREEN one of p240x320,
 # p480x640, p320x240, p640x480, s176x220, s240x320.
 set -euo pipefail
 
 bin=${1:?BIN_DIR}
 out=${2:?OUT_DIR}
-language=${3:-english}
+language=${3:-English}
 mkdir -p "$out"
 device=$(mktemp -d)
 trap 'rm -rf "$device"' EXIT
