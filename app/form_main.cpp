@@ -352,8 +352,10 @@ int32_t FormMain::update() {
 }
 
 void FormMain::warn(int32_t code) {
-    const char16_t* key = warning_key(code);
-    if (!key) return;
+    if (const char16_t* key = warning_key(code)) warn(key);
+}
+
+void FormMain::warn(const char16_t* key) {
     const std::u16string text = properties().translate(key);
     const std::u16string caption = properties().translate_with_default(u"skin_ProgramName", u"QUARN Voxtrel");
     // Nobody reads a warning on a dark screen.

@@ -110,6 +110,10 @@ private:
     void location_command(const std::u16string& rest);
     void build_menu(skin::MenuItem& root);
     void warn(int32_t code);
+    void warn(const char16_t* key);
+    // Plays path from position; a file no reader takes gets a warning
+    // rather than nothing at all.
+    void play(const std::u16string& path, int32_t position);
 
     Document& document_;
     std::unique_ptr<skin::ControlMenuMain> menu_main_;

@@ -36,9 +36,9 @@ void FormMain::execute(const std::u16string& command) {
     std::u16string rest;
     bool save = false;
     if (command == u"Play" && record_key_->is_visible()) {
-        document_.play(files_->selected_path(), 0);
+        play(files_->selected_path(), 0);
     } else if (command == u"ResumePlay") {
-        document_.play(files_->selected_path(), int32_t(document_.resume_position));
+        play(files_->selected_path(), int32_t(document_.resume_position));
     } else if (command == u"Record" && record_key_->is_visible()) {
         document_.start_record(false, u"", 0);
     } else if (command == u"Append") {
@@ -141,6 +141,11 @@ void FormMain::stop_command() {
     document_.stop();
 }
 
+void FormMain::play(const std::u16string& path, int32_t position) {
+    document_.play(path, position);
+    if (!path.empty() && !document_.is_playing()) warn(u"Sorry_cannot_play");
+}
+
 void FormMain::display_step(int32_t by) {
     const auto& selection = files_->selection();
     if (selection.size() == 1) {
@@ -152,7 +157,7 @@ void FormMain::display_step(int32_t by) {
             files_->set_selected(new_row, true);
             files_->scroll_to_row(new_row + 1);
             files_->scroll_to_row(new_row);
-            document_.play(path, 0);
+            play(path, 0);
             return;
         }
     }

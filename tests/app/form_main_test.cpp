@@ -606,6 +606,24 @@ TEST_F(Commands, PlayRecordAndStopWaitForTheirKeys) {
     EXPECT_FALSE(form_->stop_key().own_visible());
 }
 
+// Play on a file no reader takes says so instead of doing nothing; a
+// playable neighbour warns of nothing.
+TEST_F(Commands, AFileThatCannotBePlayedIsAWarning) {
+    make_files({"damaged.mp3"});
+    make_form();
+    document_->notify(DocumentEvent::STOPPED);
+    wait(1050);
+    select_only(0);
+    form_->on_menu_item_click_broadcast(u"Play");
+    EXPECT_FALSE(document_->is_playing());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Sorry_cannot_play"), std::string::npos) << warnings[0];
+    // Nothing selected: nothing to say.
+    form_->files().clear();
+    form_->on_menu_item_click_broadcast(u"Play");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(Commands, ForwardedCommandLines) {
     make_form();
     document_->notify(DocumentEvent::STOPPED);
