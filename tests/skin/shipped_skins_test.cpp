@@ -145,6 +145,22 @@ protected:
         }
     }
 
+    // Controls that write a text never cover one another: one text would
+    // be drawn over the other.
+    void expect_texts_apart(skin::Properties& skin, const std::u16string& form) {
+        std::vector<std::pair<std::u16string, Box>> texts;
+        for (int i = 0; i < skin.get_control_count(form); ++i) {
+            const std::u16string control = skin.get_control_entry(form, i).name;
+            const Box box = box_of(skin, form, control);
+            if (box.size.x <= 0 || box.size.y <= 0) continue;
+            if (!skin.impl().find_form_node(form).find_control(control).find_string(u"Text")) continue;
+            for (const auto& [other, other_box] : texts)
+                EXPECT_FALSE(overlap(box, other_box))
+                    << narrow(form) << ": " << narrow(control) << " covers " << narrow(other);
+            texts.emplace_back(control, box);
+        }
+    }
+
     // The template a panel shows: it exists, it is as large as the panel
     // (its children are placed for that size), and it holds every child the
     // program builds in it, recursively.
@@ -210,6 +226,7 @@ protected:
                 if (lists.count(control)) expect_bar_kinds(skin, form, wide(control));
             }
             expect_controls_inside(skin, form);
+            expect_texts_apart(skin, form);
         }
     }
 

@@ -664,8 +664,9 @@ def about_form(src, family):
     # of a Smartphone) is btnExit's.
     src.open('control btnClose')
     bw, bh = 80, 26
-    if small:
-        place(src, (fw - bw) // 2, fh - bh - 4, bw, bh, 'CENTER', 'MAX_SIDE')
+    if devices == 'S':
+        # A Smartphone has no stylus: its OK soft key closes the form.
+        place(src, 0, 0, 0, 0)
     elif landscape:
         place(src, fw - bw - 10, fh - bh - 8, bw, bh, 'MAX_SIDE', 'MAX_SIDE')
     else:
