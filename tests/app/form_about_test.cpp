@@ -151,3 +151,67 @@ TEST_F(FormAboutTest, TheLogShowsHowFarConstructionCame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped About form, in each shipped language, on each shipped screen:
+// every wrapped text has room for all its lines (a cut third line was the
+// German blurb on a small Smartphone).
+struct ShippedScreen {
+    const char* name;
+    const char* platform;
+    int width, height, dpi;
+    const char* language;
+};
+
+void PrintTo(const ShippedScreen& s, std::ostream* os) {
+    *os << s.name;
+}
+
+ce::DeviceProfile shipped_profile(const ShippedScreen& s) {
+    ce::DeviceProfile p = form_testing::headless_profile(s.platform, s.width, s.height);
+    p.set("screen_dpi", std::to_string(s.dpi));
+    return p;
+}
+
+class ShippedAbout : public DialogsTest, public ::testing::WithParamInterface<ShippedScreen> {
+protected:
+    ShippedAbout() : DialogsTest(shipped_profile(GetParam())) {}
+};
+
+TEST_P(ShippedAbout, EveryWrappedTextHasRoomForItsLines) {
+    const fs::path bin = VOXTREL_BIN_DIR;
+    const fs::path folder = device_.host("Temp/settings");
+    fs::create_directories(folder);
+    fs::copy(bin / "skins/settings", folder, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    const std::string language = std::string(GetParam().language) + ".lng";
+    fs::copy_file(bin / language, device_.host("Temp/" + language), fs::copy_options::overwrite_existing);
+    skin::Properties dialogs(u"\\Temp\\settings\\dialogs.skin", skin::get_screen_size(), skin::Point{0, 0});
+    ASSERT_TRUE(dialogs.has_skin());
+    ASSERT_TRUE(dialogs.load_language(u"\\Temp\\" + std::u16string(language.begin(), language.end())));
+    FormAbout form(nullptr, dialogs, u"FormAbout", about_product_text());
+    int wrapped = 0;
+    for (skin::Control* child : form.children()) {
+        auto* label = dynamic_cast<skin::ControlLabel*>(child);
+        if (!label || !label->wrap() || label->text().empty()) continue;
+        ++wrapped;
+        const int line = label->font().text_extent(u"Ag").y;
+        const int room = label->size().y - label->border_min().y - label->border_max().y;
+        EXPECT_LE(int(label->lines().size()) * line, room)
+            << narrow(label->name()) << ": " << label->lines().size() << " lines of " << line << " in " << room;
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedAbout,
+                         ::testing::Values(ShippedScreen{"ppc_240x320_en", "PocketPC", 240, 320, 96, "English"},
+                                           ShippedScreen{"ppc_240x320_de", "PocketPC", 240, 320, 96, "German"},
+                                           ShippedScreen{"ppc_480x640_de", "PocketPC", 480, 640, 192, "German"},
+                                           ShippedScreen{"ppc_320x240_de", "PocketPC", 320, 240, 96, "German"},
+                                           ShippedScreen{"ppc_640x480_de", "PocketPC", 640, 480, 192, "German"},
+                                           ShippedScreen{"sp_176x220_en", "Smartphone", 176, 220, 96, "English"},
+                                           ShippedScreen{"sp_176x220_de", "Smartphone", 176, 220, 96, "German"},
+                                           ShippedScreen{"sp_240x320_de", "Smartphone", 240, 320, 96, "German"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
