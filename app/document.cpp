@@ -126,6 +126,7 @@ void Document::refresh_files() {
     WaitCursor wait;
     refresh_locations();
     records.clear();
+    listed_hashes_.clear();
     RecordingCollector collector(*this);
     for (const Location& l : locations) walk_directory(collector, l.folder, u"*", u"*", false);
     sort_files();
@@ -138,25 +139,38 @@ void Document::sort_files() {
 
 namespace {
 
-// Paths of one folder share their start and differ near their end: compare
-// from there, so that looking a path up in a long list stays cheap.
-bool same_path(const std::u16string& a, const std::u16string& b) {
-    return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin());
+std::size_t path_hash(const std::u16string& path) {
+    return std::hash<std::u16string>{}(path);
 }
 
 }  // namespace
 
 void Document::add_file(const FileRecord& record) {
-    for (FileRecord& r : records)
-        if (same_path(r.full_path, record.full_path)) {
-            r = record;
-            return;
-        }
+    if (listed_hashes_.size() != records.size()) {
+        listed_hashes_.clear();
+        for (const FileRecord& r : records) listed_hashes_.insert(path_hash(r.full_path));
+    }
+    const std::size_t hash = path_hash(record.full_path);
+    if (listed_hashes_.count(hash)) {
+        for (FileRecord& r : records)
+            if (r.full_path == record.full_path) {
+                r = record;
+                return;
+            }
+    }
     records.push_back(record);
+    listed_hashes_.insert(hash);
 }
 
 void Document::remove_file(const std::u16string& path) {
+    const std::size_t before = records.size();
     std::erase_if(records, [&](const FileRecord& r) { return r.full_path == path; });
+    // One hash for each copy taken.
+    for (std::size_t n = before - records.size(); n > 0; --n) {
+        const auto at = listed_hashes_.find(path_hash(path));
+        if (at == listed_hashes_.end()) break;
+        listed_hashes_.erase(at);
+    }
 }
 
 bool Document::find_file(const std::u16string& path, std::size_t* index) const {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace skin {
@@ -178,6 +179,12 @@ private:
     bool speaker_switched_ = false;                // switched on by this program's recording
     std::vector<std::u16string> created_folders_;  // innermost last
     std::u16string created_file_;                  // made by the recording starting now
+    // Hashes of the records' paths, so that a scan of thousands of files
+    // compares a new one with the list only when its hash is there (and
+    // costs a few dozen bytes a recording, not a second copy of each path).
+    // A count that differs from the list's means the list changed behind
+    // it: the set is made again before it is asked.
+    std::unordered_multiset<std::size_t> listed_hashes_;
 };
 
 // The document's scan re-sorts and redraws at these record counts only.

@@ -183,6 +183,24 @@ TEST_F(DocumentList, AddReplacesBySamePathAndRemoveTakesEveryCopy) {
     EXPECT_TRUE(document_->records.empty());
 }
 
+// After a rebuild that keeps the count (a rename), a file added again is
+// looked up among the new paths, not the old ones.
+TEST_F(DocumentList, AnAddAfterARebuildOfTheSameCountFindsTheNewPaths) {
+    make_file("My Documents/My Voxtrel/a.wav", 50);
+    make_file("My Documents/My Voxtrel/b.wav", 40);
+    scan();
+    ASSERT_EQ(document_->records.size(), 2u);
+    fs::rename(device_.host("My Documents/My Voxtrel/a.wav"), device_.host("My Documents/My Voxtrel/c.wav"));
+    document_->refresh_files();
+    ASSERT_EQ(listed_names(), (std::vector<std::string>{"b.wav", "c.wav"}));
+    document_->add_file(FileRecord(u"\\My Documents\\My Voxtrel\\c.wav"));
+    document_->add_file(FileRecord(u"\\My Documents\\My Voxtrel\\a.wav"));
+    EXPECT_EQ(document_->records.size(), 3u) << "c replaced, a (gone) added";
+    document_->remove_file(u"\\My Documents\\My Voxtrel\\a.wav");
+    document_->add_file(FileRecord(u"\\My Documents\\My Voxtrel\\b.wav"));
+    EXPECT_EQ(document_->records.size(), 2u);
+}
+
 TEST_F(DocumentList, ListenersHearInRegistrationOrderAndLeaveWhenDestroyed) {
     std::vector<int> order;
     struct Tagged : DocumentListener {
