@@ -672,7 +672,9 @@ TEST_F(RecorderContextMenu, AppendsRenamesMovesToTheCardAndDeletes) {
     // Renamed in place: the extension stays.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ASSERT_TRUE(choose_on_first_row({"Rename"})) << devicectl("menu").out;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The field raises the input panel as it opens: typing goes to it, not
+    // to the list's search.
+    ASSERT_TRUE(eventually([&] { return devicectl("sip").out.find("input panel on") != std::string::npos; })) << log();
     ASSERT_EQ(devicectl("type Talk").status, 0);
     ASSERT_EQ(devicectl("key Enter").status, 0);
     const fs::path renamed = recordings() / "Talk.mp3";
