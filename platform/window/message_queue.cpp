@@ -249,13 +249,19 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) 
     auto me = current_queue();
     for (;;) {
         handle_sent_messages(me);
-        pump_display_input();
+        // Noted before the display is pumped: an input event that arrives
+        // after the pump found the display's queue empty bumps it, so the
+        // wait below does not sleep on that event.
         std::uint64_t gen;
+        {
+            std::lock_guard lock(me->m);
+            gen = me->generation;
+        }
+        pump_display_input();
         bool took_input = false;
         {
             std::lock_guard lock(me->m);
             if (!me->sent.empty()) continue;
-            gen = me->generation;
             if (take_from(me->posted, out, filter, min, max, remove)) return Got::message;
             took_input = take_from(me->input, out, filter, min, max, remove);
             if (!took_input && me->quit && in_range(WM_QUIT, min, max)) {
