@@ -6,6 +6,7 @@
 #include "tests/e2e/support.h"
 #include "tests/launcher/placeholder_bmp.h"
 #include "tests/support/devicectl.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_device.h"
@@ -196,11 +197,7 @@ long differing_pixels(const fs::path& shot, const fs::path& picture, int x, int 
     const fs::path cut = shot.parent_path() / "cut.png";
     if (testing_support::run_tool({"convert", shot.string(), "-crop", crop, "+repage", cut.string()}).status != 0)
         return -1;
-    const auto r =
-        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", cut.string(), picture.string(), "null:"});
-    long count = -1;
-    if (std::sscanf(r.out.c_str(), "%ld", &count) != 1) return -1;
-    return count;
+    return testing_support::differing_pixels(cut.string(), picture.string());
 }
 
 TEST_F(Launcher, TheSplashShowsCentredWhileTheRecorderStartsAndGoesWithItsWindow) {

@@ -30,15 +30,7 @@ std::string skin_source(const std::string& version, const std::string& platforms
            "form FormMain {\n    point Size = 240 268\n}\n";
 }
 
-// Settings.ini as the program writes it: UTF-16LE after FF FE.
-std::string settings_bytes(const std::string& lines) {
-    std::string out = "\xFF\xFE";
-    for (char c : lines) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+using e2e::settings_bytes;
 
 class Recorder : public ::testing::Test {
 protected:

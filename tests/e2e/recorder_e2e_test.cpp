@@ -24,15 +24,7 @@ using e2e::bin;
 using testing_support::devicectl;
 using testing_support::eventually;
 
-// Settings.ini as the program writes it: UTF-16LE after FF FE.
-std::string settings_bytes(const std::string& lines) {
-    std::string out = "\xFF\xFE";
-    for (char c : lines) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+using e2e::settings_bytes;
 
 // The device ticks on the lines of the log that carry one after `prefix`.
 std::vector<long> ticks_after(const std::string& log, const std::string& prefix) {

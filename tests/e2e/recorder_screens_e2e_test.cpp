@@ -7,6 +7,7 @@
 // references instead (look at every one before committing them).
 #include "tests/e2e/support.h"
 #include "tests/support/devicectl.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_device.h"
@@ -49,16 +50,6 @@ ce::DeviceProfile profile_of(const ScreenCase& c) {
     p.set("screen_height", std::to_string(c.height));
     p.set("screen_dpi", std::to_string(c.dpi));
     return p;
-}
-
-// Pixels that differ by more than a small colour distance; -1 when there
-// is no count.
-long differing_pixels(const fs::path& shot, const std::string& reference) {
-    const auto r =
-        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", shot.string(), reference, "null:"});
-    char* end = nullptr;
-    const double count = std::strtod(r.out.c_str(), &end);
-    return end == r.out.c_str() ? -1 : long(count);
 }
 
 class RecorderScreens : public ::testing::TestWithParam<ScreenCase> {
@@ -123,7 +114,7 @@ TEST_P(RecorderScreens, TheMainFormMatchesItsReference) {
             fs::remove(previous);
             if (fs::exists(shot)) fs::rename(shot, previous);
             return devicectl("screenshot " + shot.string()).status == 0 && fs::exists(previous) && colours(shot) > 16 &&
-                   differing_pixels(shot, previous.string()) == 0;
+                   testing_support::differing_pixels(shot, previous.string()) == 0;
         },
         20000));
     const std::string reference = references + c.tag + ".png";
@@ -133,7 +124,7 @@ TEST_P(RecorderScreens, TheMainFormMatchesItsReference) {
         return;
     }
     const long allowed = 40L * (c.width / 176) * (c.width / 176);
-    const long differing = differing_pixels(shot, reference);
+    const long differing = testing_support::differing_pixels(shot, reference);
     EXPECT_GE(differing, 0) << "no reference " << reference;
     EXPECT_LE(differing, allowed) << "the shot is in " << shot << "; the reference is " << reference;
     if (differing < 0 || differing > allowed) {

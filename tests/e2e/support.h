@@ -22,6 +22,16 @@ extern char** environ;
 
 namespace e2e {
 
+// Settings.ini as the program writes it: UTF-16LE after FF FE.
+inline std::string settings_bytes(const std::string& lines) {
+    std::string out = "\xFF\xFE";
+    for (char c : lines) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 inline std::string bin(const std::string& name) {
     return std::string(VOXTREL_BIN_DIR) + "/" + name;
 }

@@ -11,6 +11,7 @@
 #include "platform/window/screen.h"
 #include "tests/skin/form_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -436,16 +437,6 @@ std::string reference_name(const ShotCase& c) {
     return std::string("gallery-") + (*c.page ? c.page : "FormGallery") + "-" + c.screen.tag + ".png";
 }
 
-// Pixels that differ by more than a small colour distance; -1 when there
-// is no count.
-long differing_pixels(const fs::path& shot, const std::string& reference) {
-    const auto r =
-        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", shot.string(), reference, "null:"});
-    char* end = nullptr;
-    const double count = std::strtod(r.out.c_str(), &end);
-    return end == r.out.c_str() ? -1 : long(count);
-}
-
 class GalleryScreens : public ::testing::TestWithParam<ShotCase> {};
 
 TEST_P(GalleryScreens, MatchTheirReferences) {
@@ -467,7 +458,7 @@ TEST_P(GalleryScreens, MatchTheirReferences) {
             fs::remove(previous);
             if (fs::exists(shot)) fs::rename(shot, previous);
             return devicectl({"screenshot", shot.string()}).status == 0 && fs::exists(previous) && colours(shot) > 16 &&
-                   differing_pixels(shot, previous.string()) == 0;
+                   testing_support::differing_pixels(shot, previous.string()) == 0;
         }));
         fs::create_directories(references);
         fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
@@ -478,7 +469,7 @@ TEST_P(GalleryScreens, MatchTheirReferences) {
     long differing = -1;
     eventually([&] {
         if (devicectl({"screenshot", shot.string()}).status != 0) return false;
-        differing = differing_pixels(shot, reference);
+        differing = testing_support::differing_pixels(shot, reference);
         return differing >= 0 && differing <= allowed;
     });
     EXPECT_GE(differing, 0) << "no reference " << reference;

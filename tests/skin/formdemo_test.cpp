@@ -7,6 +7,7 @@
 #include "tests/skin/form_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 
 #include <signal.h>
@@ -29,15 +30,6 @@ const std::string data = std::string(VOXTREL_SOURCE_DIR) + "/tests/skin/data/";
 testing_support::ToolResult devicectl(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), bin + "/devicectl");
     return testing_support::run_tool(arguments);
-}
-
-// Pixels that differ by more than a small colour distance.
-long differing_pixels(const fs::path& shot, const std::string& reference) {
-    const auto r =
-        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", shot.string(), reference, "null:"});
-    long count = -1;
-    if (std::sscanf(r.out.c_str(), "%ld", &count) != 1) return -1;
-    return count;
 }
 
 class FormDemo : public ::testing::Test {
@@ -74,7 +66,7 @@ protected:
         long differing = -1;
         eventually([&] {
             if (devicectl({"screenshot", shot.string()}).status != 0) return false;
-            differing = differing_pixels(shot, data + reference);
+            differing = testing_support::differing_pixels(shot, data + reference);
             return differing >= 0 && differing <= 40;
         });
         return differing;

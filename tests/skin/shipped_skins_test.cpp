@@ -10,6 +10,7 @@
 #include "skin/properties.h"
 #include "skin/screen_metrics.h"
 #include "tests/skin/drawing_support.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -291,16 +292,6 @@ TEST_P(ShippedSkins, KeepTheListClearOfThePanels) {
 INSTANTIATE_TEST_SUITE_P(Screens, ShippedSkins, ::testing::ValuesIn(screens),
                          [](const ::testing::TestParamInfo<Screen>& screen) { return std::string(screen.param.name); });
 
-// Pixels that differ by more than a small colour distance; -1 when there is
-// no count.
-long differing_pixels(const fs::path& a, const fs::path& b) {
-    const auto r =
-        testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a.string(), b.string(), "null:"});
-    char* end = nullptr;
-    const double count = std::strtod(r.out.c_str(), &end);
-    return end == r.out.c_str() ? -1 : long(count);
-}
-
 // What a person sees of every form at every screen, staged by the shots
 // script as the program fills the forms, against the reviewed pictures.
 TEST(ShippedSkinShots, MatchTheReferencePictures) {
@@ -319,7 +310,7 @@ TEST(ShippedSkinShots, MatchTheReferencePictures) {
         SCOPED_TRACE(name);
         // A few edge pixels of text may differ between font builds; a
         // missing 16 x 16 icon differs by some 200.
-        const long differing = differing_pixels(out / name, references / name);
+        const long differing = testing_support::differing_pixels(out / name, references / name);
         ASSERT_GE(differing, 0) << "compare failed";
         EXPECT_LE(differing, 40);
     }

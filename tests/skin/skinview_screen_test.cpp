@@ -7,6 +7,7 @@
 
 #include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,7 @@ int devicectl(const std::vector<std::string>& arguments) {
 // window's title, and the reference, skinview's own picture, has none.
 long differing_pixels(const fs::path& a, const std::string& b) {
     const std::string below_title_bar = "[240x294+0+26]";
-    const auto r = testing_support::run_tool(
-        {"compare", "-metric", "AE", "-fuzz", "6%", a.string() + below_title_bar, b + below_title_bar, "null:"});
-    char* end = nullptr;
-    const double count = std::strtod(r.out.c_str(), &end);
-    return end == r.out.c_str() ? -1 : long(count);
+    return testing_support::differing_pixels(a.string() + below_title_bar, b + below_title_bar);
 }
 
 class SkinviewOnTheScreen : public ::testing::Test {

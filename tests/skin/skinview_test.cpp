@@ -2,6 +2,7 @@
 // a fresh device's screen, headless, and the screenshot matches the
 // reference picture; with a display, the same program keeps an SDL window
 // open.
+#include "tests/support/image_compare.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/temp_device.h"
 
@@ -26,15 +27,6 @@ testing_support::ToolResult skinview(const std::vector<std::string>& arguments, 
     options.env = {std::string("VOXTREL_DISPLAY=") + display};
     options.timeout_ms = timeout_ms;
     return testing_support::run_tool(argv, options);
-}
-
-// Pixels that differ by more than a small colour distance (compare prints
-// the count on stderr); -1 when there is no count.
-long differing_pixels(const std::string& a, const std::string& b) {
-    const auto r = testing_support::run_tool({"compare", "-metric", "AE", "-fuzz", "6%", a, b, "null:"});
-    char* end = nullptr;
-    const double count = std::strtod(r.out.c_str(), &end);
-    return end == r.out.c_str() ? -1 : long(count);
 }
 
 struct ScreenCase {
@@ -63,7 +55,7 @@ TEST(Skinview, DrawsTheSampleFormAsTheReferenceShowsIt) {
         ASSERT_TRUE(std::filesystem::exists(shot));
         // Text rendering may differ by a few edge pixels between font builds;
         // a missing 16 x 16 picture differs by some 200.
-        const long differing = differing_pixels(shot.string(), data + c.reference);
+        const long differing = testing_support::differing_pixels(shot.string(), data + c.reference);
         ASSERT_GE(differing, 0) << "compare failed";
         EXPECT_LE(differing, 40);
     }
