@@ -168,15 +168,11 @@ void PrintTo(const ShippedScreen& s, std::ostream* os) {
     *os << s.name;
 }
 
-ce::DeviceProfile shipped_profile(const ShippedScreen& s) {
-    ce::DeviceProfile p = form_testing::headless_profile(s.platform, s.width, s.height);
-    p.set("screen_dpi", std::to_string(s.dpi));
-    return p;
-}
-
 class ShippedAbout : public DialogsTest, public ::testing::WithParamInterface<ShippedScreen> {
 protected:
-    ShippedAbout() : DialogsTest(shipped_profile(GetParam())) {}
+    ShippedAbout()
+        : DialogsTest(form_testing::headless_profile(GetParam().platform, GetParam().width, GetParam().height,
+                                                     GetParam().dpi)) {}
 };
 
 TEST_P(ShippedAbout, EveryWrappedTextHasRoomForItsLines) {

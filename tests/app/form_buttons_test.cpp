@@ -46,7 +46,9 @@ class ButtonsForm : public DialogsTest {
 protected:
     // doubled: a 480 x 640 screen at 192 dpi, where the skin counts twice.
     explicit ButtonsForm(const char* platform, bool doubled = false)
-        : DialogsTest(profile(platform, doubled)), platform_(platform) {
+        : DialogsTest(doubled ? form_testing::headless_profile(platform, 480, 640, 192)
+                              : form_testing::headless_profile(platform)),
+          platform_(platform) {
         ce::create_device_folders();
         namespace fs = std::filesystem;
         const auto dir = device_.host("Temp");
@@ -72,12 +74,6 @@ protected:
     }
 
     bool smartphone() const { return platform_ == "Smartphone"; }
-    static ce::DeviceProfile profile(const char* platform, bool doubled) {
-        if (!doubled) return form_testing::headless_profile(platform);
-        ce::DeviceProfile p = form_testing::headless_profile(platform, 480, 640);
-        p.set("screen_dpi", "192");
-        return p;
-    }
 
     // The three buttons of the device, in the order the form lists them.
     static constexpr const char16_t* pocket_keys[] = {u"40C1", u"40C2", u"40C3"};

@@ -77,13 +77,14 @@ private:
     }
 };
 
-inline ce::DeviceProfile headless_profile(const std::string& platform = "PocketPC", int width = 240, int height = 320) {
+inline ce::DeviceProfile headless_profile(const std::string& platform = "PocketPC", int width = 240, int height = 320,
+                                          int dpi = 96) {
     ce::DeviceProfile p = ce::default_device_profile();
     p.set("display", "headless");
     p.set("screen_depth", "32");
     p.set("screen_width", std::to_string(width));
     p.set("screen_height", std::to_string(height));
-    p.set("screen_dpi", "96");
+    p.set("screen_dpi", std::to_string(dpi));
     p.set("platform", platform);
     return p;
 }
